@@ -1,0 +1,27 @@
+# Settings shared by the gauge modules: strict warnings as errors, hidden
+# symbols but ImportTable and Linkage, and (on Windows) SSE2 floating point so
+# both builds compute the same results.
+function(tovrix_module_settings target)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror
+                                           -fno-exceptions -fno-rtti)
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  if(WIN32)
+    target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)
+  endif()
+endfunction()
+
+# A gauge module: a shared library named exactly after the deliverable
+# (TOVRIX.gau on Windows, TOVRIX.so here).
+function(tovrix_gauge_module name objects)
+  add_library(${name} SHARED $<TARGET_OBJECTS:${objects}>)
+  target_link_libraries(${name} PRIVATE ${CMAKE_DL_LIBS})
+  if(WIN32)
+    set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".gau")
+    target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++ -Wl,--kill-at)
+  else()
+    set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so")
+    # A module's own references stay inside it, whatever the host exports.
+    target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+  endif()
+endfunction()

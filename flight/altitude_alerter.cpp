@@ -1,0 +1,5 @@
+// Altitude alerter TOVRIXALTALRT and its knob TOVRIXALTALRTKNB.
+#include "frame/stub_gauge.h"
+
+STUB_GAUGE(altalrt_gauge, "TOVRIXALTALRT", 20496)
+STUB_GAUGE(altalrt_knob_gauge, "TOVRIXALTALRTKNB", 20502)

@@ -1,0 +1,12 @@
+// Module entry points: ImportTable and the DLL entry point.
+#include "frame/host_api.h"
+
+IMPORTTABLE ImportTable = {{IMPORT_PANELS_ID, nullptr}, {0, nullptr}};
+
+void module_init() {}
+void module_deinit() {}
+
+#if defined(_WIN32)
+#include <windows.h>
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+#endif

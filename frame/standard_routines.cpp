@@ -1,0 +1,38 @@
+#include "frame/standard_routines.h"
+
+#include "frame/host_api.h"
+
+namespace {
+
+ELEMENT_HEADER* first_root() { return module_gauge_list[0]->elements_list[0]; }
+
+ELEMENT_HEADER* nth_element(ELEMENT_HEADER* element, uint32_t n)
+{
+    for (uint32_t i = 0; i < n && element; ++i) {
+        ELEMENT_HEADER** children = element->next_element;
+        element = children ? children[0] : nullptr;
+    }
+    return element;
+}
+
+}  // namespace
+
+void gauge_query() { panels()->element_list_query(first_root()); }
+void gauge_install(uint32_t value) { panels()->element_list_install(first_root(), value); }
+void gauge_initialize() { panels()->element_list_initialize(first_root()); }
+void gauge_update() { panels()->element_list_update(first_root()); }
+void gauge_generate(uint32_t value) { panels()->element_list_generate(first_root(), value); }
+void gauge_draw() { panels()->element_list_plot(first_root()); }
+void gauge_kill() { panels()->element_list_kill(first_root()); }
+
+void set_nth_element_flags(ELEMENT_HEADER* first, uint32_t n, uint32_t mask)
+{
+    if (ELEMENT_HEADER* element = nth_element(first, n))
+        element->image_flags |= mask;
+}
+
+void clear_nth_element_flags(ELEMENT_HEADER* first, uint32_t n, uint32_t mask)
+{
+    if (ELEMENT_HEADER* element = nth_element(first, n))
+        element->image_flags &= ~mask;
+}

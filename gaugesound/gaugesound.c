@@ -1,0 +1,114 @@
+/* GaugeSound: the cockpit sound library the main gauge module binds by name.
+ *
+ * It keeps the set of looping sounds by identifier, so that a repeated play of
+ * a playing loop neither restarts nor doubles it and a stop of an identifier
+ * not playing does nothing; one-shots are not kept and may overlap. Every call,
+ * and the library's own loading and unloading, is reported to the hosting
+ * program's sink (gaugesound_sink.h), which turns them into audio and logs.
+ *
+ * Kept plain C on purpose: no C++ runtime statics, so the last FreeLibrary
+ * really unloads it. */
+#include "gaugesound_sink.h"
+
+#include <stdint.h>
+#include <string.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#define GAUGESOUND_API __declspec(dllexport)
+#else
+#include <dlfcn.h>
+#define GAUGESOUND_API __attribute__((visibility("default")))
+#endif
+
+enum { MAX_LOOPS = 64, MAX_ID = 64 };
+
+static char playing_loops[MAX_LOOPS][MAX_ID];
+static int playing_count;
+
+static GaugeSoundSink find_sink(void)
+{
+#if defined(_WIN32)
+    FARPROC entry = GetProcAddress(GetModuleHandleA(NULL), GAUGESOUND_SINK_SYMBOL);
+#else
+    void* entry = dlsym(RTLD_DEFAULT, GAUGESOUND_SINK_SYMBOL);
+#endif
+    GaugeSoundSink sink;
+    memcpy(&sink, &entry, sizeof sink);
+    return sink;
+}
+
+static void report(int kind, const char* file, const char* id, int loop, int effect)
+{
+    GaugeSoundSink sink = find_sink();
+    if (sink) {
+        struct GaugeSoundEvent event = {kind, file, id, loop, effect};
+        sink(&event);
+    }
+}
+
+static int find_loop(const char* id)
+{
+    for (int i = 0; i < playing_count; ++i)
+        if (strncmp(playing_loops[i], id, MAX_ID) == 0) return i;
+    return -1;
+}
+
+static int start_loop(const char* id)
+{
+    if (find_loop(id) >= 0) return GAUGESOUND_NO_EFFECT;
+    if (playing_count == MAX_LOOPS || strlen(id) >= MAX_ID) return GAUGESOUND_DROPPED;
+    strcpy(playing_loops[playing_count++], id);
+    return GAUGESOUND_STARTED_LOOP;
+}
+
+GAUGESOUND_API int32_t GaugePlaySound(const char* file, const char* id, int32_t loop)
+{
+    if (!file) file = "";
+    if (!id) id = "";
+    int effect = loop ? start_loop(id) : GAUGESOUND_STARTED_ONCE;
+    report(GAUGESOUND_PLAY, file, id, loop, effect);
+    return 1;
+}
+
+GAUGESOUND_API int32_t GaugeStopSound(const char* id)
+{
+    if (!id) id = "";
+    int index = find_loop(id);
+    int effect = GAUGESOUND_NO_EFFECT;
+    if (index >= 0) {
+        memmove(playing_loops[index], playing_loops[index + 1], (size_t)(playing_count - index - 1) * MAX_ID);
+        --playing_count;
+        effect = GAUGESOUND_STOPPED;
+    }
+    report(GAUGESOUND_STOP, NULL, id, 0, effect);
+    return 1;
+}
+
+GAUGESOUND_API int32_t TerminateSounds(void)
+{
+    playing_count = 0;
+    report(GAUGESOUND_TERMINATE, NULL, NULL, 0, GAUGESOUND_STOPPED);
+    return 1;
+}
+
+#if defined(_WIN32)
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
+    (void)instance;
+    (void)reserved;
+    if (reason == DLL_PROCESS_ATTACH) report(GAUGESOUND_LOADED, NULL, NULL, 0, GAUGESOUND_NO_EFFECT);
+    if (reason == DLL_PROCESS_DETACH) report(GAUGESOUND_UNLOADED, NULL, NULL, 0, GAUGESOUND_NO_EFFECT);
+    return TRUE;
+}
+#else
+__attribute__((constructor)) static void gaugesound_loaded(void)
+{
+    report(GAUGESOUND_LOADED, NULL, NULL, 0, GAUGESOUND_NO_EFFECT);
+}
+
+__attribute__((destructor)) static void gaugesound_unloaded(void)
+{
+    report(GAUGESOUND_UNLOADED, NULL, NULL, 0, GAUGESOUND_NO_EFFECT);
+}
+#endif

@@ -1,0 +1,75 @@
+#include "host/module.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace tovrix::host {
+
+namespace {
+
+constexpr size_t max_gauges = 1024;  // a longer list is taken as missing its end
+
+std::filesystem::path private_copy(const std::filesystem::path& file)
+{
+    static std::atomic<unsigned> counter{0};
+    auto dir = std::filesystem::temp_directory_path() / ("tovrix-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    auto copy = dir / (std::to_string(counter++) + "-" + file.filename().string());
+    std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+    return copy;
+}
+
+}  // namespace
+
+Module::Module(const std::filesystem::path& file, PANELS* host_table) : m_name(file.stem().string())
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        throw ModuleError(file.string() + ": no such gauge module");
+    m_copy = private_copy(file);
+    m_handle = dlopen(m_copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!m_handle) {
+        std::string reason = dlerror();
+        std::filesystem::remove(m_copy, ec);
+        throw ModuleError(file.string() + ": cannot load: " + reason);
+    }
+    try {
+        m_import_table = static_cast<IMPORTTABLE*>(dlsym(m_handle, "ImportTable"));
+        m_linkage = static_cast<const LINKAGE_HEAD*>(dlsym(m_handle, "Linkage"));
+        if (!m_import_table || !m_linkage) throw ModuleError(file.string() + ": does not export ImportTable and Linkage");
+        if (m_import_table->panels.id != IMPORT_PANELS_ID) throw ModuleError(file.string() + ": ImportTable has no panel entry");
+        if (m_linkage->module_id != GAUGE_MODULE_ID || m_linkage->module_version != GAUGE_LINKAGE_VERSION)
+            throw ModuleError(file.string() + ": Linkage has an unknown module identifier or version");
+        m_import_table->panels.table = host_table;
+
+        auto list = reinterpret_cast<GAUGEHDR* const*>(reinterpret_cast<const char*>(m_linkage) + LINKAGE_GAUGE_LIST_OFFSET);
+        for (size_t i = 0; list[i]; ++i) {
+            if (i == max_gauges) throw ModuleError(file.string() + ": gauge list has no end");
+            m_gauges.push_back(list[i]);
+        }
+    } catch (...) {
+        dlclose(m_handle);
+        std::filesystem::remove(m_copy, ec);
+        throw;
+    }
+}
+
+Module::~Module()
+{
+    dlclose(m_handle);
+    std::error_code ec;
+    std::filesystem::remove(m_copy, ec);
+    std::filesystem::remove(m_copy.parent_path(), ec);  // only once empty
+}
+
+GAUGEHDR* Module::find_gauge(const std::string& name) const
+{
+    for (GAUGEHDR* gauge : m_gauges)
+        if (gauge->gauge_name && name == gauge->gauge_name) return gauge;
+    return nullptr;
+}
+
+}  // namespace tovrix::host

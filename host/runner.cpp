@@ -1,0 +1,152 @@
+#include "host/runner.h"
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <type_traits>
+
+#include "host/module.h"
+#include "host/panel.h"
+
+namespace tovrix::host {
+
+namespace {
+
+template <class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+
+// Checks every gauge name against the modules and what is placed at each step.
+void check_gauges(const Scenario& scenario, const std::vector<std::string>& placement,
+                  const std::vector<std::unique_ptr<Module>>& modules)
+{
+    auto known = [&](const std::string& name) {
+        for (const auto& m : modules)
+            if (m->find_gauge(name)) return true;
+        return false;
+    };
+    for (const std::string& name : placement)
+        if (!known(name)) throw ScenarioError(scenario.source + ": gauges: unknown gauge \"" + name + "\"");
+
+    std::multiset<std::string> placed(placement.begin(), placement.end());
+    for (size_t i = 0; i < scenario.steps.size(); ++i) {
+        auto fail = [&](const std::string& what) {
+            throw ScenarioError(scenario.source + ": step " + std::to_string(i + 1) + ": " + what);
+        };
+        auto must_be_placed = [&](const std::string& name) {
+            if (!known(name)) fail("unknown gauge \"" + name + "\"");
+            if (!placed.count(name)) fail("gauge \"" + name + "\" is not placed");
+        };
+        std::visit(Overloaded{
+                       [&](const ClickStep& s) { must_be_placed(s.gauge); },
+                       [&](const RemoveStep& s) {
+                           must_be_placed(s.gauge);
+                           placed.erase(placed.find(s.gauge));
+                       },
+                       [&](const PlaceStep& s) {
+                           if (!known(s.gauge)) fail("unknown gauge \"" + s.gauge + "\"");
+                           placed.insert(s.gauge);
+                       },
+                       [](const auto&) {},
+                   },
+                   scenario.steps[i]);
+    }
+}
+
+GAUGEHDR* find_gauge(const std::vector<std::unique_ptr<Module>>& modules, const std::string& name)
+{
+    for (const auto& m : modules)
+        if (GAUGEHDR* g = m->find_gauge(name)) return g;
+    return nullptr;
+}
+
+void apply(Sim& sim, const Inputs& inputs)
+{
+    for (const auto& [id, value] : inputs.tokens) sim.set_token(id, value);
+    for (const auto& [name, value] : inputs.named) sim.set_named(name, value);
+}
+
+void run_ramp(Sim& sim, Panel& panel, const RampStep& ramp, bool trace)
+{
+    Inputs start;
+    for (const auto& [id, target] : ramp.targets.tokens) start.tokens[id] = sim.token(id);
+    for (const auto& [name, target] : ramp.targets.named) start.named.emplace_back(name, sim.named_value(sim.check_named(name)));
+    // The last frame lands on the target exactly, whatever the rounding (or a
+    // non-finite start) made of the formula.
+    auto at = [&](double from, double to, int64_t k) {
+        if (k == ramp.frames) return to;
+        return from + (to - from) * static_cast<double>(k) / static_cast<double>(ramp.frames);
+    };
+    for (int64_t k = 1; k <= ramp.frames; ++k) {
+        for (const auto& [id, target] : ramp.targets.tokens) sim.set_token(id, at(start.tokens[id], target, k));
+        for (size_t n = 0; n < ramp.targets.named.size(); ++n)
+            sim.set_named(ramp.targets.named[n].first, at(start.named[n].second, ramp.targets.named[n].second, k));
+        panel.run_frame(trace);
+    }
+}
+
+// Points the main module's library search at GaugeSound's folder, or at
+// nothing when the scenario runs without the library.
+void set_library_path(const Scenario& scenario, const RunOptions& options)
+{
+    std::string path = scenario.sound_library ? options.module_dir.string() : std::string();
+    setenv("TOVRIX_LIBRARY_PATH", path.c_str(), 1);
+}
+
+}  // namespace
+
+std::filesystem::path default_module_dir()
+{
+    if (const char* dir = std::getenv("TOVRIX_MODULE_DIR")) return dir;
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return exe.parent_path().parent_path() / "lib";
+}
+
+void run_scenario(const Scenario& scenario, const RunOptions& options)
+{
+    EventLog log(options.events);
+    Host host(log);
+    Sim& sim = host.sim();
+
+    std::vector<std::unique_ptr<Module>> modules;
+    for (const char* name : module_names)
+        modules.push_back(std::make_unique<Module>(options.module_dir / (std::string(name) + ".so"), host.function_table()));
+
+    std::vector<std::string> placement;
+    if (scenario.gauges) {
+        placement = *scenario.gauges;
+    } else {
+        for (const auto& m : modules)
+            for (GAUGEHDR* g : m->gauges()) placement.emplace_back(g->gauge_name);
+    }
+    check_gauges(scenario, placement, modules);
+
+    set_library_path(scenario, options);
+    apply(sim, scenario.initial);
+    Panel panel(host);
+    for (const std::string& name : placement) panel.place(find_gauge(modules, name));
+
+    for (const Step& step : scenario.steps) {
+        std::visit(Overloaded{
+                       [&](const FramesStep& s) {
+                           for (int64_t n = 0; n < s.frames; ++n) panel.run_frame(options.trace);
+                       },
+                       [&](const SetStep& s) { apply(sim, s.inputs); },
+                       [&](const RampStep& s) { run_ramp(sim, panel, s, options.trace); },
+                       [&](const ClickStep& s) {
+                           for (int64_t n = 0; n < s.repeat; ++n)
+                               panel.click(s.gauge, s.x, s.y, s.right ? MouseButton::right : MouseButton::left);
+                       },
+                       [&](const RemoveStep& s) { panel.remove(s.gauge); },
+                       [&](const PlaceStep& s) { panel.place(find_gauge(modules, s.gauge)); },
+                       [&](const MarkStep& s) { log.mark(s.label); },
+                   },
+                   step);
+    }
+    panel.remove_all();
+    modules.clear();
+}
+
+}  // namespace tovrix::host

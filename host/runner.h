@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+
+#include "host/scenario.h"
+
+namespace tovrix::host {
+
+struct RunOptions {
+    std::filesystem::path module_dir;  // TOVRIX.so, TOVRIX_PNLFLD.so and GaugeSound.so
+    std::ostream* events = nullptr;    // event log; null: none
+    bool trace = false;
+};
+
+// The two modules in the order their gauges are placed by default.
+inline constexpr const char* module_names[] = {"TOVRIX", "TOVRIX_PNLFLD"};
+
+// Where the modules are when nothing says otherwise: TOVRIX_MODULE_DIR, else
+// ../lib beside the running program.
+std::filesystem::path default_module_dir();
+
+// Runs the scenario from fresh copies of both modules. Gauge names are
+// checked before any frame runs (ScenarioError); ModuleError when a module
+// cannot be loaded.
+void run_scenario(const Scenario& scenario, const RunOptions& options);
+
+}  // namespace tovrix::host

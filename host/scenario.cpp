@@ -1,0 +1,203 @@
+#include "host/scenario.h"
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace tovrix::host {
+
+namespace {
+
+// Ordered, so named variables come to be in the order the file gives them.
+using json = nlohmann::ordered_json;
+
+// Where a problem lies, for the message.
+struct Place {
+    const std::string& source;
+    std::string where;  // "step 3", "tokens" ...
+
+    [[noreturn]] void fail(const std::string& what) const
+    {
+        throw ScenarioError(source + ": " + (where.empty() ? "" : where + ": ") + what);
+    }
+};
+
+void only_keys(const Place& place, const json& object, std::initializer_list<const char*> allowed)
+{
+    for (const auto& [key, value] : object.items()) {
+        bool known = false;
+        for (const char* a : allowed) known = known || key == a;
+        if (!known) place.fail("unknown key \"" + key + "\"");
+    }
+}
+
+double input_value(const Place& place, const std::string& name, const json& value)
+{
+    if (value.is_number()) return value.get<double>();
+    if (value.is_string()) {
+        const auto& s = value.get_ref<const std::string&>();
+        if (s == "nan") return std::numeric_limits<double>::quiet_NaN();
+        if (s == "inf") return std::numeric_limits<double>::infinity();
+        if (s == "-inf") return -std::numeric_limits<double>::infinity();
+    }
+    place.fail("value of " + name + " is not a number (nor \"nan\", \"inf\", \"-inf\")");
+}
+
+int64_t whole_number(const Place& place, const json& object, const char* key, int64_t min, int64_t max)
+{
+    const json& value = object.at(key);
+    if (!value.is_number_integer()) place.fail(std::string("\"") + key + "\" must be a whole number");
+    // Unsigned values above int64 range are out of range too.
+    if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(max))
+        place.fail(std::string("\"") + key + "\" must be at most " + std::to_string(max));
+    int64_t n = value.get<int64_t>();
+    if (n < min) place.fail(std::string("\"") + key + "\" must be at least " + std::to_string(min));
+    if (n > max) place.fail(std::string("\"") + key + "\" must be at most " + std::to_string(max));
+    return n;
+}
+
+std::string text(const Place& place, const json& object, const char* key)
+{
+    const json& value = object.at(key);
+    if (!value.is_string()) place.fail(std::string("\"") + key + "\" must be a string");
+    return value.get<std::string>();
+}
+
+Inputs inputs(const Place& place, const json& object)
+{
+    if (!object.is_object()) place.fail("inputs must be an object with \"tokens\" and \"named\"");
+    only_keys(place, object, {"tokens", "named"});
+    Inputs in;
+    if (object.contains("tokens")) {
+        const json& tokens = object["tokens"];
+        if (!tokens.is_object()) place.fail("\"tokens\" must be an object");
+        for (const auto& [key, value] : tokens.items()) {
+            int32_t id = 0;
+            std::istringstream parse(key);
+            if (!(parse >> id) || !parse.eof() || id <= 0) place.fail("token \"" + key + "\" is not a positive token number");
+            in.tokens[id] = input_value(place, "token " + key, value);
+        }
+    }
+    if (object.contains("named")) {
+        const json& named = object["named"];
+        if (!named.is_object()) place.fail("\"named\" must be an object");
+        for (const auto& [key, value] : named.items()) {
+            if (key.empty()) place.fail("a named variable needs a name");
+            in.named.emplace_back(key, input_value(place, "named variable " + key, value));
+        }
+    }
+    return in;
+}
+
+Step step(const Place& place, const json& s)
+{
+    if (!s.is_object()) place.fail("a step must be an object");
+    if (s.contains("frames") && s.size() == 1)
+        return FramesStep{whole_number(place, s, "frames", 1, std::numeric_limits<int32_t>::max())};
+    if (s.contains("set")) {
+        only_keys(place, s, {"set"});
+        return SetStep{inputs(place, s["set"])};
+    }
+    if (s.contains("ramp")) {
+        only_keys(place, s, {"ramp", "frames"});
+        if (!s.contains("frames")) place.fail("a ramp needs \"frames\"");
+        return RampStep{inputs(place, s["ramp"]), whole_number(place, s, "frames", 1, std::numeric_limits<int32_t>::max())};
+    }
+    if (s.contains("click")) {
+        only_keys(place, s, {"click"});
+        const json& c = s["click"];
+        if (!c.is_object()) place.fail("\"click\" must be an object");
+        only_keys(place, c, {"gauge", "x", "y", "button", "repeat"});
+        for (const char* key : {"gauge", "x", "y"})
+            if (!c.contains(key)) place.fail(std::string("a click needs \"") + key + "\"");
+        ClickStep click{text(place, c, "gauge"),
+                        static_cast<int32_t>(whole_number(place, c, "x", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())),
+                        static_cast<int32_t>(whole_number(place, c, "y", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())),
+                        false, 1};
+        if (c.contains("button")) {
+            std::string button = text(place, c, "button");
+            if (button != "left" && button != "right") place.fail("\"button\" must be \"left\" or \"right\"");
+            click.right = button == "right";
+        }
+        if (c.contains("repeat")) click.repeat = whole_number(place, c, "repeat", 1, 1000000);
+        return click;
+    }
+    if (s.contains("remove")) {
+        only_keys(place, s, {"remove"});
+        return RemoveStep{text(place, s, "remove")};
+    }
+    if (s.contains("place")) {
+        only_keys(place, s, {"place"});
+        return PlaceStep{text(place, s, "place")};
+    }
+    if (s.contains("mark")) {
+        only_keys(place, s, {"mark"});
+        return MarkStep{text(place, s, "mark")};
+    }
+    if (s.contains("frames")) place.fail("unknown key beside \"frames\"");
+    place.fail("unknown kind of step");
+}
+
+}  // namespace
+
+Scenario parse_scenario(const std::string& source_text, const std::string& source)
+{
+    json doc;
+    try {
+        doc = json::parse(source_text);
+    } catch (const json::parse_error& e) {
+        throw ScenarioError(source + ": not valid JSON: " + e.what());
+    }
+    Place top{source, ""};
+    if (!doc.is_object()) top.fail("a scenario must be a JSON object");
+    only_keys(top, doc, {"rate_hz", "gauges", "sound_library", "tokens", "named", "steps"});
+
+    Scenario scenario;
+    scenario.source = source;
+    if (doc.contains("rate_hz")) {
+        const json& rate = doc["rate_hz"];
+        if (!rate.is_number() || !(rate.get<double>() > 0) || !std::isfinite(rate.get<double>()))
+            top.fail("\"rate_hz\" must be a positive number");
+        scenario.rate_hz = rate.get<double>();
+    }
+    if (doc.contains("gauges")) {
+        const json& gauges = doc["gauges"];
+        if (!gauges.is_array()) top.fail("\"gauges\" must be a list of gauge names");
+        std::vector<std::string> names;
+        for (const json& g : gauges) {
+            if (!g.is_string()) top.fail("\"gauges\" must be a list of gauge names");
+            names.push_back(g.get<std::string>());
+        }
+        scenario.gauges = std::move(names);
+    }
+    if (doc.contains("sound_library")) {
+        if (!doc["sound_library"].is_boolean()) top.fail("\"sound_library\" must be true or false");
+        scenario.sound_library = doc["sound_library"].get<bool>();
+    }
+    json initial = json::object();
+    if (doc.contains("tokens")) initial["tokens"] = doc["tokens"];
+    if (doc.contains("named")) initial["named"] = doc["named"];
+    scenario.initial = inputs(top, initial);
+
+    if (doc.contains("steps")) {
+        const json& steps = doc["steps"];
+        if (!steps.is_array()) top.fail("\"steps\" must be a list");
+        for (size_t i = 0; i < steps.size(); ++i) scenario.steps.push_back(step(Place{source, "step " + std::to_string(i + 1)}, steps[i]));
+    }
+    return scenario;
+}
+
+Scenario load_scenario(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ScenarioError(file.string() + ": cannot be read");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parse_scenario(text.str(), file.string());
+}
+
+}  // namespace tovrix::host

@@ -1,0 +1,24 @@
+// The dynamic-library functions the modules bind the sound library with.
+//
+// On Windows these are the system's own. Elsewhere this layer gives the same
+// meaning over the dynamic loader: LoadLibraryA takes a reference,
+// GetModuleHandleA takes none and finds only a library already loaded,
+// FreeLibrary gives a reference back and the last one unloads.
+#pragma once
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+
+using HMODULE = void*;
+using FARPROC = void (*)();
+
+// A bare name ("GaugeSound") is looked for as NAME.so in each folder of the
+// colon-separated TOVRIX_LIBRARY_PATH; without that variable the loader's own
+// search applies. A name with a slash is a path.
+HMODULE LoadLibraryA(const char* name);
+HMODULE GetModuleHandleA(const char* name);
+FARPROC GetProcAddress(HMODULE module, const char* name);
+int FreeLibrary(HMODULE module);
+
+#endif

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Every test: the native build under AddressSanitizer and
+# UndefinedBehaviorSanitizer with all its tests, then the 32-bit Windows
+# modules cross-compiled with MinGW and their exports checked.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVRIX_SANITIZE=ON >/dev/null
+cmake --build build-test -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-test --output-on-failure --no-tests=error -j "$jobs"
+
+cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+cmake --build build-windows -j "$jobs"
+scripts/check-windows-modules.sh build-windows/bin
+echo "All tests passed."

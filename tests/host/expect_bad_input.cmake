@@ -1,0 +1,17 @@
+# Runs tovrix on a bad scenario: it must exit with status 2, print one line
+# on stderr naming the file, and write no event.
+execute_process(COMMAND ${TOVRIX} run ${SCENARIO} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 2)
+  message(FATAL_ERROR "exit status ${status}, expected 2: ${err}")
+endif()
+if(NOT out STREQUAL "")
+  message(FATAL_ERROR "events were written before the error: ${out}")
+endif()
+get_filename_component(name ${SCENARIO} NAME)
+string(FIND "${err}" "${name}" at)
+string(REGEX MATCHALL "\n" lines "${err}")
+list(LENGTH lines line_count)
+if(at EQUAL -1 OR NOT line_count EQUAL 1)
+  message(FATAL_ERROR "expected one line naming ${name}, got: ${err}")
+endif()
+message(STATUS "${err}")

@@ -1,0 +1,147 @@
+// The scenario runner: its format, its frame numbering and its refusals.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "host/runner.h"
+#include "tests/support/scenario_harness.h"
+
+namespace {
+
+using tovrix::host::ScenarioError;
+using tovrix::test::Json;
+using tovrix::test::run;
+
+TEST(Scenario, RefusesBadInputNamingThePlace)
+{
+    struct Case {
+        const char* reason;
+        const char* scenario;
+        const char* message;  // part of the message
+    } const cases[] = {
+        {"not JSON", "{", "not valid JSON"},
+        {"not an object", "[]", "must be a JSON object"},
+        {"unknown key", R"({"stepz": []})", "unknown key \"stepz\""},
+        {"unknown step", R"({"steps": [{"jump": 1}]})", "step 1: unknown kind of step"},
+        {"frames below 1", R"({"steps": [{"frames": 1}, {"frames": 0}]})", "step 2: \"frames\" must be at least 1"},
+        {"fractional frames", R"({"steps": [{"frames": 1.5}]})", "step 1: \"frames\" must be a whole number"},
+        {"extra key with frames", R"({"steps": [{"frames": 1, "x": 2}]})", "step 1: unknown key"},
+        {"ramp without frames", R"({"steps": [{"ramp": {"tokens": {"65": 1}}}]})", "step 1: a ramp needs \"frames\""},
+        {"non-numeric token", R"({"tokens": {"65": "fast"}})", "value of token 65 is not a number"},
+        {"non-numeric named", R"({"steps": [{"set": {"named": {"XMLBus": true}}}]})", "step 1: value of named variable XMLBus"},
+        {"bad token number", R"({"tokens": {"sixty": 1}})", "token \"sixty\" is not a positive token number"},
+        {"unknown inputs key", R"({"steps": [{"set": {"tokenz": {}}}]})", "step 1: unknown key \"tokenz\""},
+        {"click without y", R"({"steps": [{"click": {"gauge": "TOVRIXSGN", "x": 1}}]})", "step 1: a click needs \"y\""},
+        {"bad button", R"({"steps": [{"click": {"gauge": "TOVRIXSGN", "x": 1, "y": 1, "button": "middle"}}]})",
+         "\"button\" must be \"left\" or \"right\""},
+        {"repeat 0", R"({"steps": [{"click": {"gauge": "TOVRIXSGN", "x": 1, "y": 1, "repeat": 0}}]})",
+         "\"repeat\" must be at least 1"},
+        {"rate 0", R"({"rate_hz": 0})", "\"rate_hz\" must be a positive number"},
+        {"sound_library not bool", R"({"sound_library": 1})", "\"sound_library\" must be true or false"},
+        {"gauges not names", R"({"gauges": [4]})", "\"gauges\" must be a list of gauge names"},
+        {"unknown placed gauge", R"({"gauges": ["TOVRIXVSI", "TOVRIXHUD"]})", "gauges: unknown gauge \"TOVRIXHUD\""},
+        {"unknown clicked gauge", R"({"steps": [{"click": {"gauge": "NOPE", "x": 1, "y": 1}}]})", "step 1: unknown gauge \"NOPE\""},
+        {"unplaced clicked gauge", R"({"gauges": ["TOVRIXVSI"], "steps": [{"click": {"gauge": "TOVRIXSGN", "x": 1, "y": 1}}]})",
+         "step 1: gauge \"TOVRIXSGN\" is not placed"},
+        {"removed twice", R"({"gauges": ["TOVRIXVSI"], "steps": [{"remove": "TOVRIXVSI"}, {"frames": 1}, {"remove": "TOVRIXVSI"}]})",
+         "step 3: gauge \"TOVRIXVSI\" is not placed"},
+        {"place unknown", R"({"steps": [{"place": "TOVRIXvsi"}]})", "step 1: unknown gauge \"TOVRIXvsi\""},
+    };
+    for (const Case& c : cases) {
+        try {
+            run(c.scenario);
+            ADD_FAILURE() << c.reason << ": accepted";
+        } catch (const ScenarioError& e) {
+            std::string message = e.what();
+            EXPECT_EQ(message.rfind("test scenario: ", 0), 0u) << c.reason << ": " << message;
+            EXPECT_NE(message.find(c.message), std::string::npos) << c.reason << ": " << message;
+            EXPECT_EQ(message.find('\n'), std::string::npos) << c.reason;
+        }
+    }
+}
+
+TEST(Scenario, NumbersFramesFromOneAndStampsBetweenFrameEventsWithTheLastFrame)
+{
+    auto events = run(R"({"gauges": ["TOVRIXVSI"], "steps": [
+        {"mark": "before"}, {"frames": 2}, {"mark": "after two"}, {"ramp": {"tokens": {"65": 1}}, "frames": 3},
+        {"mark": "end"}]})",
+                      true);
+    auto marks = tovrix::test::only(events, {"mark"});
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_EQ(marks[0], (Json{{"frame", 0}, {"event", "mark"}, {"label", "before"}}));
+    EXPECT_EQ(marks[1]["frame"], 2);
+    EXPECT_EQ(marks[2]["frame"], 5);
+    EXPECT_EQ(tovrix::test::only(events, {"gauge"}).size(), 5u);
+    EXPECT_EQ(tovrix::test::only(events, {"named"}).size(), 5u);
+}
+
+TEST(Scenario, RampsEachInputFromItsValueToTheTarget)
+{
+    auto events = run(R"({"gauges": ["TOVRIXVSI"], "tokens": {"65": 100}, "named": {"XMLBus": 4}, "steps": [
+        {"ramp": {"tokens": {"65": 500}, "named": {"XMLBus": 0, "XMLNew": 0.3}}, "frames": 4}]})",
+                      true);
+    const double vsi[] = {200, 300, 400, 500};
+    const double bus[] = {3, 2, 1, 0};
+    for (int k = 1; k <= 4; ++k) {
+        auto needle = tovrix::test::element(tovrix::test::gauge_at(events, k, "TOVRIXVSI"), 1);
+        EXPECT_DOUBLE_EQ(needle["value"].get<double>(), vsi[k - 1] * 0.76894) << k;
+        auto named = tovrix::test::named_at(events, k);
+        EXPECT_EQ(named["XMLBus"], bus[k - 1]) << k;
+    }
+    // The last frame lands on the target exactly.
+    EXPECT_EQ(tovrix::test::named_at(events, 4)["XMLNew"], 0.3);
+}
+
+TEST(Scenario, TracesNamedVariablesInTheOrderTheyCameToBe)
+{
+    std::ostringstream out;
+    tovrix::host::run_scenario(tovrix::host::parse_scenario(R"({"gauges": ["TOVRIXVSI"], "named": {"XMLb": 1, "XMLa": "inf"},
+        "steps": [{"set": {"named": {"XMLc": "-inf", "XMLa": "nan"}}}, {"frames": 1}]})",
+                                                            "order"),
+                               {TOVRIX_TEST_MODULE_DIR, &out, true});
+    EXPECT_NE(out.str().find(R"({"frame":1,"event":"named","values":{"XMLb":1,"XMLa":"nan","XMLc":"-inf"}})"), std::string::npos)
+        << out.str();
+}
+
+TEST(Scenario, PlacesEveryGaugeOfBothModulesByDefault)
+{
+    auto events = run(R"({"steps": [{"frames": 1}]})", true);
+    auto gauges = tovrix::test::only(events, {"gauge"});
+    ASSERT_EQ(gauges.size(), 26u);
+    EXPECT_EQ(gauges.front()["gauge"], "TOVRIXComLnk");
+    EXPECT_EQ(gauges[15]["gauge"], "TOVRIXALTALRTKNB");
+    EXPECT_EQ(gauges[16]["gauge"], "TOVRIXCPNL");
+    EXPECT_EQ(gauges.back()["gauge"], "TOVRIXOVHD2");
+}
+
+TEST(Scenario, RemovedGaugeStopsUpdatingAndPlacedGaugeStartsAtTheEnd)
+{
+    auto events = run(R"({"gauges": ["TOVRIXVSI", "TOVRIXSGN"], "steps": [
+        {"frames": 1}, {"remove": "TOVRIXVSI"}, {"frames": 1}, {"place": "TOVRIXVSI"}, {"frames": 1}]})",
+                      true);
+    auto order = [&](int64_t frame) {
+        std::vector<std::string> names;
+        for (const Json& e : tovrix::test::only(events, {"gauge"}))
+            if (e["frame"] == frame) names.push_back(e["gauge"]);
+        return names;
+    };
+    EXPECT_EQ(order(1), (std::vector<std::string>{"TOVRIXVSI", "TOVRIXSGN"}));
+    EXPECT_EQ(order(2), (std::vector<std::string>{"TOVRIXSGN"}));
+    EXPECT_EQ(order(3), (std::vector<std::string>{"TOVRIXSGN", "TOVRIXVSI"}));
+}
+
+TEST(Scenario, ClickOutsideEveryRectangleDoesNothing)
+{
+    auto events = run(R"({"gauges": ["TOVRIXVSI"], "steps": [{"click": {"gauge": "TOVRIXVSI", "x": -5, "y": 99999}}, {"frames": 1}]})");
+    EXPECT_TRUE(tovrix::test::audible(events).empty());
+}
+
+TEST(Scenario, EveryRunStartsFromFreshModules)
+{
+    // Module-wide state is not carried from one run to the next: two identical
+    // runs in one process give identical logs.
+    const char* scenario = R"({"steps": [{"frames": 3}]})";
+    EXPECT_EQ(run(scenario, true), run(scenario, true));
+}
+
+}  // namespace
