@@ -1,0 +1,13 @@
+// What the cockpit sound link publishes to other gauges of the module.
+#pragma once
+
+#include <cstdint>
+
+// Level flags for the warning computer: 1 while the matching named variable
+// ("XMLOvspd", "XMLStalltst", "XMLFirewarn") reads 1, else 0.
+extern int32_t overspeedSoundOn;
+extern int32_t stallSoundOn;
+extern int32_t fireSoundOn;
+
+// The kept value of "XMLAltclk", read by the radio altimeter.
+extern int32_t altclkValue;
