@@ -1,5 +1,7 @@
 #include "host/event_log.h"
 
+#include <charconv>
+
 #include "host/json_number.h"
 
 namespace tovrix::host {
@@ -18,12 +20,20 @@ const char* kind_name(int32_t kind)
     }
 }
 
+void append_integer(std::string& out, int64_t value)
+{
+    char buffer[24];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
 }  // namespace
 
 void EventLog::begin(const char* event)
 {
-    m_line = "{\"frame\":";
-    m_line += std::to_string(m_frame);
+    m_line.clear();
+    m_line += "{\"frame\":";
+    append_integer(m_line, m_frame);
     m_line += ",\"event\":\"";
     m_line += event;
     m_line += '"';
@@ -32,20 +42,26 @@ void EventLog::begin(const char* event)
 void EventLog::end()
 {
     m_line += "}\n";
-    if (m_out) *m_out << m_line;
+    if (m_out) m_out->write(m_line.data(), static_cast<std::streamsize>(m_line.size()));
 }
 
 void EventLog::play(const char* file, const char* id, int32_t loop)
 {
     begin("play");
-    m_line += ",\"file\":" + quote(file ? file : "") + ",\"id\":" + quote(id ? id : "") + ",\"loop\":" + std::to_string(loop);
+    m_line += ",\"file\":";
+    append_quoted(m_line, file ? file : "");
+    m_line += ",\"id\":";
+    append_quoted(m_line, id ? id : "");
+    m_line += ",\"loop\":";
+    append_integer(m_line, loop);
     end();
 }
 
 void EventLog::stop(const char* id)
 {
     begin("stop");
-    m_line += ",\"id\":" + quote(id ? id : "");
+    m_line += ",\"id\":";
+    append_quoted(m_line, id ? id : "");
     end();
 }
 
@@ -58,7 +74,10 @@ void EventLog::terminate()
 void EventLog::key(uint32_t id, uint32_t value)
 {
     begin("key");
-    m_line += ",\"id\":" + std::to_string(id) + ",\"value\":" + std::to_string(value);
+    m_line += ",\"id\":";
+    append_integer(m_line, id);
+    m_line += ",\"value\":";
+    append_integer(m_line, value);
     end();
 }
 
@@ -72,7 +91,8 @@ void EventLog::library(bool loaded)
 void EventLog::mark(const std::string& label)
 {
     begin("mark");
-    m_line += ",\"label\":" + quote(label);
+    m_line += ",\"label\":";
+    append_quoted(m_line, label);
     end();
 }
 
@@ -80,11 +100,11 @@ void EventLog::named(const std::vector<std::pair<std::string, double>>& values)
 {
     begin("named");
     m_line += ",\"values\":{";
-    bool first = true;
-    for (const auto& [name, value] : values) {
-        if (!first) m_line += ',';
-        first = false;
-        m_line += quote(name) + ':' + format_number(value);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i) m_line += ',';
+        append_quoted(m_line, values[i].first);
+        m_line += ':';
+        append_number(m_line, values[i].second);
     }
     m_line += '}';
     end();
@@ -93,14 +113,26 @@ void EventLog::named(const std::vector<std::pair<std::string, double>>& values)
 void EventLog::gauge(const std::string& name, const std::vector<TracedElement>& elements)
 {
     begin("gauge");
-    m_line += ",\"gauge\":" + quote(name) + ",\"elements\":[";
-    bool first = true;
-    for (const TracedElement& e : elements) {
-        if (!first) m_line += ',';
-        first = false;
-        m_line += "{\"index\":" + std::to_string(e.index) + ",\"kind\":\"" + kind_name(e.kind) + "\",\"flags\":" + std::to_string(e.flags);
-        if (e.has_value) m_line += ",\"value\":" + format_number(e.value);
-        if (e.has_text) m_line += ",\"text\":" + quote(e.text);
+    m_line += ",\"gauge\":";
+    append_quoted(m_line, name);
+    m_line += ",\"elements\":[";
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const TracedElement& e = elements[i];
+        if (i) m_line += ',';
+        m_line += "{\"index\":";
+        append_integer(m_line, e.index);
+        m_line += ",\"kind\":\"";
+        m_line += kind_name(e.kind);
+        m_line += "\",\"flags\":";
+        append_integer(m_line, e.flags);
+        if (e.has_value) {
+            m_line += ",\"value\":";
+            append_number(m_line, e.value);
+        }
+        if (e.has_text) {
+            m_line += ",\"text\":";
+            append_quoted(m_line, e.text);
+        }
         m_line += '}';
     }
     m_line += ']';

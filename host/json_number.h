@@ -1,14 +1,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace tovrix::host {
 
 // A number as the event log prints it: shortest text that reads back to the
 // same double; NaN and infinities as the strings "nan", "inf", "-inf".
-std::string format_number(double value);
+void append_number(std::string& out, double value);
 
-// A JSON string literal, quotes and escapes included.
-std::string quote(const std::string& text);
+// A JSON string literal, quotes and escapes included. Appending into a
+// string that already has the room allocates nothing, so the event log
+// stays allocation-free once its line buffer has grown.
+void append_quoted(std::string& out, std::string_view text);
 
 }  // namespace tovrix::host
