@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "gaugesound_sink.h"
+#include "host/os.h"
 
 namespace tovrix::host {
 
@@ -53,7 +54,7 @@ Host::~Host() { s_current = nullptr; }
 }  // namespace tovrix::host
 
 // GaugeSound looks this up in the program each time it reports.
-extern "C" __attribute__((visibility("default"))) void tovrix_gaugesound_sink(const GaugeSoundEvent* event)
+TOVRIX_PROGRAM_EXPORT void tovrix_gaugesound_sink(const GaugeSoundEvent* event)
 {
     using tovrix::host::Host;
     Host* host = Host::current();

@@ -1,10 +1,9 @@
 #include "host/module.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstring>
+
+#include "host/os.h"
 
 namespace tovrix::host {
 
@@ -15,9 +14,7 @@ constexpr size_t max_gauges = 1024;  // a longer list is taken as missing its en
 std::filesystem::path private_copy(const std::filesystem::path& file)
 {
     static std::atomic<unsigned> counter{0};
-    auto dir = std::filesystem::temp_directory_path() / ("tovrix-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    auto copy = dir / (std::to_string(counter++) + "-" + file.filename().string());
+    auto copy = os::process_temp_folder() / (std::to_string(counter++) + "-" + file.filename().string());
     std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
     return copy;
 }
@@ -30,15 +27,15 @@ Module::Module(const std::filesystem::path& file, PANELS* host_table) : m_name(f
     if (!std::filesystem::is_regular_file(file, ec))
         throw ModuleError(file.string() + ": no such gauge module");
     m_copy = private_copy(file);
-    m_handle = dlopen(m_copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string reason;
+    m_handle = os::load_library(m_copy, reason);
     if (!m_handle) {
-        std::string reason = dlerror();
         std::filesystem::remove(m_copy, ec);
         throw ModuleError(file.string() + ": cannot load: " + reason);
     }
     try {
-        m_import_table = static_cast<IMPORTTABLE*>(dlsym(m_handle, "ImportTable"));
-        m_linkage = static_cast<const LINKAGE_HEAD*>(dlsym(m_handle, "Linkage"));
+        m_import_table = static_cast<IMPORTTABLE*>(os::find_symbol(m_handle, "ImportTable"));
+        m_linkage = static_cast<const LINKAGE_HEAD*>(os::find_symbol(m_handle, "Linkage"));
         if (!m_import_table || !m_linkage) throw ModuleError(file.string() + ": does not export ImportTable and Linkage");
         if (m_import_table->panels.id != IMPORT_PANELS_ID) throw ModuleError(file.string() + ": ImportTable has no panel entry");
         if (m_linkage->module_id != GAUGE_MODULE_ID || m_linkage->module_version != GAUGE_LINKAGE_VERSION)
@@ -51,7 +48,7 @@ Module::Module(const std::filesystem::path& file, PANELS* host_table) : m_name(f
             m_gauges.push_back(list[i]);
         }
     } catch (...) {
-        dlclose(m_handle);
+        os::unload_library(m_handle);
         std::filesystem::remove(m_copy, ec);
         throw;
     }
@@ -59,7 +56,7 @@ Module::Module(const std::filesystem::path& file, PANELS* host_table) : m_name(f
 
 Module::~Module()
 {
-    dlclose(m_handle);
+    os::unload_library(m_handle);
     std::error_code ec;
     std::filesystem::remove(m_copy, ec);
     std::filesystem::remove(m_copy.parent_path(), ec);  // only once empty

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "host/module.h"
+#include "host/os.h"
 #include "host/panel.h"
 
 namespace tovrix::host {
@@ -90,8 +91,9 @@ void run_ramp(Sim& sim, Panel& panel, const RampStep& ramp, bool trace)
 // nothing when the scenario runs without the library.
 void set_library_path(const Scenario& scenario, const RunOptions& options)
 {
-    std::string path = scenario.sound_library ? options.module_dir.string() : std::string();
-    setenv("TOVRIX_LIBRARY_PATH", path.c_str(), 1);
+    std::optional<std::filesystem::path> folder;
+    if (scenario.sound_library) folder = options.module_dir;
+    os::set_library_search(folder);
 }
 
 }  // namespace
@@ -99,9 +101,12 @@ void set_library_path(const Scenario& scenario, const RunOptions& options)
 std::filesystem::path default_module_dir()
 {
     if (const char* dir = std::getenv("TOVRIX_MODULE_DIR")) return dir;
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return exe.parent_path().parent_path() / "lib";
+    return os::program_folder().parent_path() / "lib";
+}
+
+std::filesystem::path module_file(const std::filesystem::path& module_dir, const char* name)
+{
+    return module_dir / (std::string(name) + os::module_extension);
 }
 
 void run_scenario(const Scenario& scenario, const RunOptions& options)
@@ -112,7 +117,7 @@ void run_scenario(const Scenario& scenario, const RunOptions& options)
 
     std::vector<std::unique_ptr<Module>> modules;
     for (const char* name : module_names)
-        modules.push_back(std::make_unique<Module>(options.module_dir / (std::string(name) + ".so"), host.function_table()));
+        modules.push_back(std::make_unique<Module>(module_file(options.module_dir, name), host.function_table()));
 
     std::vector<std::string> placement;
     if (scenario.gauges) {

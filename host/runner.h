@@ -8,7 +8,7 @@
 namespace tovrix::host {
 
 struct RunOptions {
-    std::filesystem::path module_dir;  // TOVRIX.so, TOVRIX_PNLFLD.so and GaugeSound.so
+    std::filesystem::path module_dir;  // TOVRIX, TOVRIX_PNLFLD and GaugeSound (.so; .gau and .dll on Windows)
     std::ostream* events = nullptr;    // event log; null: none
     bool trace = false;
 };
@@ -19,6 +19,9 @@ inline constexpr const char* module_names[] = {"TOVRIX", "TOVRIX_PNLFLD"};
 // Where the modules are when nothing says otherwise: TOVRIX_MODULE_DIR, else
 // ../lib beside the running program.
 std::filesystem::path default_module_dir();
+
+// The file of the named module in that folder: NAME.so (NAME.gau on Windows).
+std::filesystem::path module_file(const std::filesystem::path& module_dir, const char* name);
 
 // Runs the scenario from fresh copies of both modules. Gauge names are
 // checked before any frame runs (ScenarioError); ModuleError when a module

@@ -6,6 +6,7 @@
 
 #include "host/host.h"
 #include "host/module.h"
+#include "host/os.h"
 #include "host/runner.h"
 #include "host/scenario.h"
 
@@ -41,7 +42,7 @@ int list(const std::string& module_dir)
     host::EventLog log(nullptr);
     host::Host h(log);
     for (const char* name : host::module_names) {
-        host::Module module(modules_or_default(module_dir) / (std::string(name) + ".so"), h.function_table());
+        host::Module module(host::module_file(modules_or_default(module_dir), name), h.function_table());
         for (GAUGEHDR* gauge : module.gauges()) std::cout << name << '!' << gauge->gauge_name << '\n';
     }
     return 0;
@@ -51,10 +52,11 @@ int list(const std::string& module_dir)
 
 int main(int argc, char** argv)
 {
+    host::os::binary_standard_output();
     CLI::App app{"tovrix: panel host for the TOVRIX gauge modules"};
     app.require_subcommand(1);
     std::string module_dir;
-    app.add_option("--modules", module_dir, "Folder holding TOVRIX.so, TOVRIX_PNLFLD.so and GaugeSound.so");
+    app.add_option("--modules", module_dir, "Folder holding TOVRIX, TOVRIX_PNLFLD and GaugeSound (.so; .gau and .dll on Windows)");
 
     auto* run_cmd = app.add_subcommand("run", "Run a scenario and write its event log");
     std::string scenario_file;

@@ -1,0 +1,49 @@
+// What the host needs from the operating system, in one place: loading a
+// module file and finding its symbols, the program's own folder, where the
+// modules' library search looks for GaugeSound, and a folder for temporary
+// files. os_posix.cpp and os_windows.cpp give it; the rest of host/ is the
+// same on both.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// Marks a function of the program that loaded libraries find by name among
+// the program's exports (GaugeSound's sink).
+#if defined(_WIN32)
+#define TOVRIX_PROGRAM_EXPORT extern "C" __declspec(dllexport)
+#else
+#define TOVRIX_PROGRAM_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace tovrix::host::os {
+
+// File name endings of the gauge modules and of other loadable libraries:
+// ".gau" and ".dll" on Windows, ".so" elsewhere.
+extern const char* const module_extension;
+extern const char* const library_extension;
+
+// Loads the library at that path, its symbols kept from libraries loaded
+// later; null on failure, with the system's reason in `reason`.
+void* load_library(const std::filesystem::path& file, std::string& reason);
+// The address of an exported symbol, or null.
+void* find_symbol(void* library, const char* name);
+void unload_library(void* library);
+
+// The folder of the running program's file.
+std::filesystem::path program_folder();
+
+// From now on a bare library name that a module loads ("GaugeSound") is
+// looked for in that folder; with none, in no folder of ours, so a library
+// not already loaded is not found.
+void set_library_search(const std::optional<std::filesystem::path>& folder);
+
+// A folder for this process's temporary files, created if missing; its name
+// holds the process id, so concurrent runs never share one.
+std::filesystem::path process_temp_folder();
+
+// Standard output takes bytes as written: lines end in "\n" on every system.
+void binary_standard_output();
+
+}  // namespace tovrix::host::os

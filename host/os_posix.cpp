@@ -1,0 +1,50 @@
+// The host's system layer over POSIX and the dynamic loader.
+#include "host/os.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace tovrix::host::os {
+
+const char* const module_extension = ".so";
+const char* const library_extension = ".so";
+
+void* load_library(const std::filesystem::path& file, std::string& reason)
+{
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* error = dlerror();
+        reason = error ? error : "unknown error";
+    }
+    return handle;
+}
+
+void* find_symbol(void* library, const char* name) { return dlsym(library, name); }
+
+void unload_library(void* library) { dlclose(library); }
+
+std::filesystem::path program_folder()
+{
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+}
+
+// The modules' platform layer reads TOVRIX_LIBRARY_PATH at each load; an
+// empty value is a search through no folder.
+void set_library_search(const std::optional<std::filesystem::path>& folder)
+{
+    setenv("TOVRIX_LIBRARY_PATH", folder ? folder->c_str() : "", 1);
+}
+
+std::filesystem::path process_temp_folder()
+{
+    auto dir = std::filesystem::temp_directory_path() / ("tovrix-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+void binary_standard_output() {}
+
+}  // namespace tovrix::host::os
