@@ -7,6 +7,7 @@ packages=(
   cmake g++ ninja-build pkg-config
   nlohmann-json3-dev libcli11-dev libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
+  wine wine32 jq
 )
 
 missing=()
@@ -15,7 +16,10 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-line="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+# wine32 (32-bit Wine, for the Windows tests) comes from the i386 architecture.
+add_i386=""
+dpkg --print-foreign-architectures | grep -qx i386 || add_i386="dpkg --add-architecture i386 && "
+line="${add_i386}apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
 if [ "$(id -u)" -ne 0 ]; then
   echo "Missing packages. Install them first (as root):" >&2
   echo "  $line" >&2
@@ -23,5 +27,6 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "Installing: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
+[ -n "$add_i386" ] && dpkg --add-architecture i386
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

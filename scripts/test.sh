@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Every test: the native build under AddressSanitizer and
 # UndefinedBehaviorSanitizer with all its tests, then the 32-bit Windows
-# modules cross-compiled with MinGW and their exports checked.
+# build cross-compiled with MinGW (both modules, GaugeSound.dll, tovrix.exe):
+# the modules' exports checked, and the Windows host run under Wine against
+# the native one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -15,5 +17,6 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
 cmake --build build-windows -j "$jobs"
-scripts/check-windows-modules.sh build-windows/bin
+scripts/check-windows-modules.sh build-windows/lib
+scripts/check-windows-host.sh build-test/bin/tovrix build-windows
 echo "All tests passed."

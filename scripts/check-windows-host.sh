@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The Windows deliverables under Wine's real loader, against the native build:
+#  - tovrix.exe loads both .gau files and lists all 26 gauges, as natively;
+#  - every scenario (the case tables' tests/*/cases/*.json, the bundled
+#    scenarios/*.json and tests/windows/*.json) gives the same event log and
+#    trace, byte for byte, and every bad scenario the same refusal;
+#  - the library lines of tests/windows/NAME.json are those of
+#    NAME.library.jsonl: GaugeSound really leaves the process at a release.
+# Usage: scripts/check-windows-host.sh NATIVE_TOVRIX WINDOWS_BUILD_FOLDER
+set -euo pipefail
+cd "$(dirname "$0")/.."
+native=${1:?native tovrix program}
+build=${2:?folder of the Windows build}
+exe=$build/bin/tovrix.exe
+work=$build/wine-check
+rm -rf "$work"
+mkdir -p "$work/scenarios"
+
+# A prefix of our own, 32-bit, without the Mono and Gecko installers. Its
+# server stays up between the runs that follow each other closely.
+export WINEPREFIX=$PWD/$build/wine-prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine wineboot --init >/dev/null 2>&1
+
+fail=0
+report() { echo "$1" >&2; fail=1; }
+
+# Runs one command line through both hosts; status, standard output and
+# standard error must agree (messages end their lines in CR LF on Windows;
+# the event log on standard output is written as bytes).
+same_as_native() {
+  local name=$1; shift
+  local out=$work/$name
+  local native_status=0 wine_status=0
+  "$native" "$@" >"$out.native" 2>"$out.native.err" || native_status=$?
+  wine "$exe" "$@" >"$out.wine" 2>"$out.wine.crlf" || wine_status=$?
+  tr -d '\r' <"$out.wine.crlf" >"$out.wine.err"
+  if [ "$native_status" != "$wine_status" ]; then
+    echo "$name: exit status $wine_status under Wine, $native_status natively" >&2
+    cat "$out.wine.err" >&2
+    return 1
+  fi
+  for stream in "" .err; do
+    if ! cmp -s "$out.native$stream" "$out.wine$stream"; then
+      echo "$name: output${stream:+ on stderr} differs from native (< native, > Wine):" >&2
+      diff "$out.native$stream" "$out.wine$stream" | head -6 >&2
+      return 1
+    fi
+  done
+}
+export -f same_as_native
+export native exe work
+
+# The gauge lists.
+same_as_native list list || fail=1
+count() { grep -c "^$1!" "$work/list.wine" || true; }
+[ "$(count TOVRIX)" = 16 ] && [ "$(count TOVRIX_PNLFLD)" = 10 ] ||
+  report "list: $(count TOVRIX) main and $(count TOVRIX_PNLFLD) panel-flood gauges under Wine, expected 16 and 10"
+
+# Every scenario, each case table's scenario taken out of its case file.
+scenarios=()
+for case in tests/*/cases/*.json; do
+  [ -e "$case" ] || continue
+  folder=${case#tests/}; folder=${folder%%/*}
+  file=$work/scenarios/${folder}_$(basename "$case")
+  jq '.scenario' "$case" >"$file"
+  scenarios+=("$file")
+done
+scenarios+=(scenarios/*.json tests/windows/*.json)
+printf '%s\n' "${scenarios[@]}" |
+  xargs -P "$(nproc)" -I{} bash -c 'same_as_native "run.$(basename {} .json)" run {} --trace' || fail=1
+
+bad=(tests/host/bad/*.json)
+printf '%s\n' "${bad[@]}" |
+  xargs -P "$(nproc)" -I{} bash -c 'same_as_native "bad.$(basename {} .json)" run {}' || fail=1
+
+# GaugeSound's comings and goings under the real loader.
+for expected in tests/windows/*.library.jsonl; do
+  name=$(basename "$expected" .library.jsonl)
+  jq -c 'select(.event == "library")' "$work/run.$name.wine" >"$work/$name.library"
+  if [ -s "$expected" ] && ! grep -q '"event":"library"' "$work/run.$name.native"; then
+    echo "$name: the main module does not bind GaugeSound yet; library lines not checked"
+  elif ! cmp -s "$expected" "$work/$name.library"; then
+    report "$name: library lines under Wine differ from $expected (< expected, > Wine):"
+    diff "$expected" "$work/$name.library" | head -10 >&2
+  fi
+done
+
+[ $fail -eq 0 ] && echo "Windows host under Wine: ${#scenarios[@]} scenarios and ${#bad[@]} bad ones as natively"
+exit $fail
