@@ -2,8 +2,8 @@
 # Every test: the native build under AddressSanitizer and
 # UndefinedBehaviorSanitizer with all its tests, then the 32-bit Windows
 # build cross-compiled with MinGW (both modules, GaugeSound.dll, tovrix.exe):
-# the modules' exports checked, and the Windows host run under Wine against
-# the native one.
+# the modules' exports checked, the Windows host run under Wine against the
+# native one, and the user's package built and checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -19,4 +19,6 @@ cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build build-windows -j "$jobs"
 scripts/check-windows-modules.sh build-windows/lib
 scripts/check-windows-host.sh build-test/bin/tovrix build-windows
+scripts/package.sh >/dev/null
+scripts/check-windows-package.sh build-windows
 echo "All tests passed."

@@ -1,0 +1,25 @@
+# The user's package: a zip laid out as the simulator's main folder, so that
+# unpacking it there installs everything (see packaging/windows/INSTALL.txt):
+#   GaugeSound.dll            beside the simulator's program, found by the
+#                             modules' LoadLibraryA("GaugeSound")
+#   Gauges/                   both modules
+#   sound/TOVRIX/             the wave files the gauges play
+#   TOVRIX example/panel.cfg  an example panel configuration placing every gauge
+#   INSTALL-TOVRIX.txt
+# scripts/package.sh builds it (CPack's ZIP generator).
+install(FILES $<TARGET_FILE:TOVRIX> $<TARGET_FILE:TOVRIX_PNLFLD> DESTINATION Gauges)
+install(FILES $<TARGET_FILE:GaugeSound> DESTINATION .)
+
+# The texts with Windows line ends.
+set(package_texts ${CMAKE_BINARY_DIR}/package-texts)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/INSTALL.txt ${package_texts}/INSTALL-TOVRIX.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/panel.cfg ${package_texts}/panel.cfg @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${package_texts}/INSTALL-TOVRIX.txt DESTINATION .)
+install(FILES ${package_texts}/panel.cfg DESTINATION "TOVRIX example")
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME TOVRIX)
+set(CPACK_PACKAGE_FILE_NAME TOVRIX)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+include(CPack)

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Checks the user's package as a simulator user installs it: unpacked into a
+# folder that stands for the simulator's main one, with tovrix.exe in the
+# simulator program's place beside GaugeSound.dll.
+#  - the files of the layout are there, the modules those of the build;
+#  - the example panel configuration places every gauge the modules list,
+#    and nothing else;
+#  - flown from the unpacked gauge folder under Wine, the modules find
+#    GaugeSound where the package puts it: the sound scenarios give the event
+#    logs of scripts/check-windows-host.sh, which must have run before;
+#  - every wave file the gauges played in those runs is in sound/TOVRIX
+#    (once the package carries wave files at all).
+# Usage: scripts/check-windows-package.sh WINDOWS_BUILD_FOLDER
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:?folder of the Windows build}
+zip=$build/package/TOVRIX.zip
+runs=$build/wine-check
+root=$build/package-check
+rm -rf "$root"
+mkdir -p "$root"
+(cd "$root" && cmake -E tar xf "$OLDPWD/$zip")
+
+fail=0
+report() { echo "package: $*" >&2; fail=1; }
+
+for file in GaugeSound.dll Gauges/TOVRIX.gau Gauges/TOVRIX_PNLFLD.gau INSTALL-TOVRIX.txt "TOVRIX example/panel.cfg"; do
+  [ -f "$root/$file" ] || report "$file missing"
+done
+for module in Gauges/TOVRIX.gau Gauges/TOVRIX_PNLFLD.gau GaugeSound.dll; do
+  cmp -s "$root/$module" "$build/lib/$(basename "$module")" || report "$module is not the one built"
+done
+for text in INSTALL-TOVRIX.txt "TOVRIX example/panel.cfg"; do
+  [ "$(grep -c $'\r$' "$root/$text")" = "$(wc -l <"$root/$text")" ] || report "$text: not every line ends in CR LF"
+done
+
+export WINEPREFIX=$PWD/$build/wine-prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cp "$build/bin/tovrix.exe" "$root/"
+host() { (cd "$root" && wine tovrix.exe --modules Gauges "$@"); }
+
+# The panel configuration's gauge lines: gaugeNN=MODULE!GAUGE, x, y, width, height
+panel="$root/TOVRIX example/panel.cfg"
+bad_lines=$(tr -d '\r' <"$panel" | grep '^gauge' | grep -Ev '^gauge[0-9]{2}=[A-Za-z0-9_]+![A-Za-z0-9_]+( *, *[0-9]+){4}$' || true)
+[ -z "$bad_lines" ] || report "panel.cfg: malformed gauge lines: $bad_lines"
+placed=$(tr -d '\r' <"$panel" | sed -n 's/^gauge[0-9]*=\([^,]*\),.*/\1/p' | sort -u)
+listed=$(host list | sort -u)
+[ "$(echo "$listed" | wc -l)" = 26 ] || report "the unpacked modules list $(echo "$listed" | wc -l) gauges, expected 26"
+[ "$placed" = "$listed" ] || report "panel.cfg places other gauges than the modules list:
+$(diff <(echo "$listed") <(echo "$placed") | grep '^[<>]')"
+
+for name in binding_remove_in_turn whole_panel_flight; do
+  host run "../../tests/windows/$name.json" --trace >"$root/$name.jsonl"
+  cmp -s "$root/$name.jsonl" "$runs/run.$name.wine" ||
+    report "$name: the unpacked package gives another event log than the build"
+done
+
+played=$(cat "$runs"/run.*.wine | jq -r 'select(.event == "play") | .file' | sort -u)
+if [ -d "$root/sound/TOVRIX" ]; then
+  while read -r file; do
+    name=${file#sound\\TOVRIX\\}
+    [ -n "$(find "$root/sound/TOVRIX" -maxdepth 1 -iname "$name")" ] || report "sound/TOVRIX/$name missing"
+  done <<<"$played"
+else
+  echo "package: no wave files yet ($(grep -c . <<<"$played" || true) named by the gauges' play calls)"
+fi
+
+[ $fail -eq 0 ] && echo "Package: $(cmake -E tar tf "$zip" | grep -vc '/$') files in the simulator's layout"
+exit $fail
