@@ -1,7 +1,6 @@
 #include "host/bitmap.h"
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace tovrix::host {
@@ -27,11 +26,15 @@ Bitmap read_bitmap(const std::filesystem::path& bmp)
 {
     auto fail = [&](const std::string& what) -> Bitmap { throw ResourceError(bmp.string() + ": " + what); };
 
-    std::ifstream in(bmp, std::ios::binary);
+    std::ifstream in(bmp, std::ios::binary | std::ios::ate);
     if (!in)
         return fail("cannot be read");
-    const std::vector<uint8_t> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
+    const std::streamoff size = in.tellg();
+    if (size < 0)
+        return fail("cannot be read");
+    std::vector<uint8_t> data(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(data.data()), size))
         return fail("cannot be read");
 
     if (data.size() < file_header_size + info_header_size || data[0] != 'B' || data[1] != 'M')

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -71,15 +72,17 @@ void save(const std::filesystem::path& file, const std::vector<uint8_t>& bytes)
 void write_bitmap_24(const std::filesystem::path& file, const Picture& p)
 {
     auto b = headers(p.width, p.height, 24, {});
-    const uint32_t stride = stride_of(p.width, 24);
-    for (int y = p.height - 1; y >= 0; --y) {
+    const size_t stride = stride_of(p.width, 24);
+    const size_t start = b.size();
+    b.resize(start + stride * size_t(p.height));
+    for (int y = 0; y < p.height; ++y) {
         const uint32_t* row = p.rgb.data() + size_t(y) * size_t(p.width);
+        uint8_t* out = b.data() + start + size_t(p.height - 1 - y) * stride;
         for (int x = 0; x < p.width; ++x) {
-            b.push_back(uint8_t(row[x]));
-            b.push_back(uint8_t(row[x] >> 8));
-            b.push_back(uint8_t(row[x] >> 16));
+            *out++ = uint8_t(row[x]);
+            *out++ = uint8_t(row[x] >> 8);
+            *out++ = uint8_t(row[x] >> 16);
         }
-        b.resize(b.size() + stride - uint32_t(p.width) * 3);
     }
     save(file, b);
 }
@@ -87,11 +90,12 @@ void write_bitmap_24(const std::filesystem::path& file, const Picture& p)
 void write_bitmap_8(const std::filesystem::path& file, const PalettePicture& p)
 {
     auto b = headers(p.width, p.height, 8, p.palette);
-    const uint32_t stride = stride_of(p.width, 8);
-    for (int y = p.height - 1; y >= 0; --y) {
+    const size_t stride = stride_of(p.width, 8);
+    const size_t start = b.size();
+    b.resize(start + stride * size_t(p.height));
+    for (int y = 0; y < p.height; ++y) {
         const uint8_t* row = p.index.data() + size_t(y) * size_t(p.width);
-        b.insert(b.end(), row, row + p.width);
-        b.resize(b.size() + stride - uint32_t(p.width));
+        std::copy(row, row + p.width, b.data() + start + size_t(p.height - 1 - y) * stride);
     }
     save(file, b);
 }

@@ -152,6 +152,19 @@ double flood_light(double x, double y)
     return std::min(l, 1.15);
 }
 
+// The light at each pixel, the same for every flood picture.
+const std::vector<float>& light_map()
+{
+    static const std::vector<float> map = [] {
+        std::vector<float> m(size_t(panel_w) * panel_h);
+        for (int y = 0; y < panel_h; ++y)
+            for (int x = 0; x < panel_w; ++x)
+                m[size_t(y) * panel_w + size_t(x)] = float(flood_light(x + 0.5, y + 0.5));
+        return m;
+    }();
+    return map;
+}
+
 Picture flood_panel(const Layout& layout, const Colour& light)
 {
     Canvas c(panel_w, panel_h);
@@ -199,7 +212,7 @@ Picture flood_panel(const Layout& layout, const Colour& light)
             uint32_t& px = p.rgb[size_t(y) * panel_w + size_t(x)];
             if (px == 0)
                 continue;  // a hole: see-through
-            const double l = flood_light(x + 0.5, y + 0.5);
+            const double l = light_map()[size_t(y) * panel_w + size_t(x)];
             auto channel = [&](int shift, double tint) {
                 const double v = ((px >> shift) & 0xFF) * l * tint;
                 return uint32_t(std::clamp(std::lround(v), 0L, 255L));
