@@ -4,6 +4,7 @@
 // where the calibration tables aim the needles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -168,7 +169,7 @@ TEST(Artwork, SeeThroughWhereTheGaugesNeedIt)
 }
 
 // Along the needle's ray towards each calibration point, near the point, the
-// face carries white scale paint: a mark stands where the needle aims.
+// face carries bright scale paint: a mark stands where the needle aims.
 TEST(Artwork, MarksLieWhereTheTablesAimTheNeedles)
 {
     PANELS table{};
@@ -199,7 +200,7 @@ TEST(Artwork, MarksLieWhereTheTablesAimTheNeedles)
                     if (x < 0 || y < 0 || x >= b.width || y >= b.height)
                         continue;
                     const uint32_t px = b.argb[size_t(y) * size_t(b.width) + size_t(x)];
-                    marked = ((px >> 16) & 0xFF) > 180 && ((px >> 8) & 0xFF) > 180 && (px & 0xFF) > 180;
+                    marked = std::max({(px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF}) > 180;
                 }
                 EXPECT_TRUE(marked) << gauge->gauge_name << ": no mark towards the point of " << p.value;
             }

@@ -267,7 +267,6 @@ Picture aspd_dial(const ArtContext& ctx)
         speed_scale(c, *s);
     c.text("AIRSPEED", aspd_cx, aspd_cy - 30, 10, paint::marking, Weight::bold, 0.9);
     c.text("KNOTS", aspd_cx, aspd_cy + 34, 10, paint::marking, Weight::bold, 0.9);
-    c.text("MACH", aspd_cx - 36, aspd_cy - 2, 8, paint::marking, Weight::bold, 0.9);
     return c.picture();
 }
 
