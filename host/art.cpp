@@ -43,10 +43,22 @@ void Art::add(const std::string& module, int32_t id, Bitmap bitmap)
 
 std::vector<ArtModule> art_folder(const std::filesystem::path& folder)
 {
-    return {
-        {"TOVRIX", folder / "main" / "TOVRIX.rc", folder},
-        {"TOVRIX_PNLFLD", folder / "flood" / "TOVRIX_PNLFLD.rc", folder},
+    struct Layout {
+        const char* module;
+        const char* sub;
+        const char* script;
     };
+    const Layout layouts[] = {{"TOVRIX", "main", "TOVRIX.rc"}, {"TOVRIX_PNLFLD", "flood", "TOVRIX_PNLFLD.rc"}};
+    std::vector<ArtModule> out;
+    for (const Layout& l : layouts) {
+        // A folder of its own may carry its scripts; the build's uses the sources'.
+        std::filesystem::path script = folder / l.sub / l.script;
+        std::error_code ec;
+        if (!std::filesystem::exists(script, ec))
+            script = std::filesystem::path(TOVRIX_RESOURCE_DIR) / l.sub / l.script;
+        out.push_back({l.module, script, folder / l.sub});
+    }
+    return out;
 }
 
 std::filesystem::path default_art_dir()

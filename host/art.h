@@ -48,7 +48,10 @@ private:
     std::map<std::pair<std::string, int32_t>, Bitmap> m_bitmaps;
 };
 
-// The art of both modules as the build lays it out in `folder`.
+// The art of both modules in `folder` as the build lays it out: each
+// module's bitmaps in its own subfolder (main/, flood/), named by its
+// resource script: folder/main/TOVRIX.rc where that exists, else the one in
+// the sources' resources/main (likewise flood/TOVRIX_PNLFLD.rc).
 std::vector<ArtModule> art_folder(const std::filesystem::path& folder);
 
 // Where the art is when nothing says otherwise: TOVRIX_ART_DIR, else ../art

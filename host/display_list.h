@@ -34,8 +34,10 @@ struct DisplayItem {
     double pivot_x = 0.0, pivot_y = 0.0;
     double angle = 0.0;
 
-    // A moving image shows only through its window: bitmap `window` with its
-    // top-left at (window_x, window_y), where that bitmap is not pure black.
+    // A moving image is seen through its window: bitmap `window` with its
+    // top-left at (window_x, window_y). Nothing of the strip shows outside
+    // the window's rectangle, and the window is drawn over the strip, its
+    // pure black see-through.
     int32_t window = -1;
     double window_x = 0.0, window_y = 0.0;
 

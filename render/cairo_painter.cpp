@@ -151,13 +151,16 @@ void CairoPainter::paint_item(cairo_t* cr, const std::string& module, const host
     double w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
     cairo_save(cr);
     if (item.window >= 0) {
-        // The strip shows where its window is not black, nowhere else.
-        cairo_surface_t* window = surface(module, item.window, Look::keyed, 1.0);
-        double x = std::round(item.x), y = std::round(item.y);
-        cairo_rectangle(cr, x, y, w, h);
+        // The strip inside its window's frame, then the frame over it.
+        Look frame_look = item.dim ? Look::keyed_dimmed : Look::keyed;
+        cairo_surface_t* window = surface(module, item.window, frame_look, level);
+        cairo_rectangle(cr, item.window_x, item.window_y, cairo_image_surface_get_width(window),
+                        cairo_image_surface_get_height(window));
         cairo_clip(cr);
-        cairo_set_source_surface(cr, image, x, y);
-        cairo_mask_surface(cr, window, item.window_x, item.window_y);
+        cairo_set_source_surface(cr, image, std::round(item.x), std::round(item.y));
+        cairo_paint(cr);
+        cairo_set_source_surface(cr, window, item.window_x, item.window_y);
+        cairo_paint(cr);
     } else {
         // Unturned images stay on whole pixels: sharp, and Cairo's fast path.
         // Edge pixels are padded outwards so a stretched image keeps its edges.

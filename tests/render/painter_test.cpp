@@ -153,7 +153,7 @@ TEST(Painter, DrumValueShowsItsCellThroughTheWindow)
     Art art;
     art.add(module, 1, solid(12, 30, grey));
     art.add(module, 10, bands(4, 10, {red, green, blue, yellow}));
-    art.add(module, 11, solid(6, 10, white));  // window, wider than the strip
+    art.add(module, 11, solid(6, 10, black));  // window, all open, wider than the strip
     struct Case {
         double low, high;  // range bounds: top cell, bottom cell
         double value;
@@ -180,13 +180,13 @@ TEST(Painter, DrumValueShowsItsCellThroughTheWindow)
     }
 }
 
-TEST(Painter, DrumShowsOnlyWhereItsWindowIsNotBlack)
+TEST(Painter, DrumShowsWhereItsWindowIsBlack)
 {
     Art art;
     art.add(module, 1, solid(12, 30, grey));
     art.add(module, 10, bands(4, 10, {red, green}));
-    Bitmap window = solid(4, 10, white);
-    for (int y = 0; y < 10; ++y) window.argb[size_t(y) * 4] = black;
+    Bitmap window = solid(4, 10, black);
+    for (int y = 0; y < 10; ++y) window.argb[size_t(y) * 4] = white;  // a frame down its left side
     art.add(module, 11, window);
     ELEMENT_STATIC_IMAGE back = image(1, {0, 0}, 0x4083);
     ELEMENT_MOVING_IMAGE drum{{ELEMENT_TYPE_MOVING_IMAGE, 10, {2, 10}, 0x4083, nullptr, 0, nullptr, nullptr},
@@ -196,7 +196,7 @@ TEST(Painter, DrumShowsOnlyWhereItsWindowIsNotBlack)
                               0};
     Gauge g({&back.header, &drum.header});
     Picture p(art, g);
-    EXPECT_EQ(p.at(2, 15), grey);
+    EXPECT_EQ(p.at(2, 15), white);
     EXPECT_EQ(p.at(3, 15), red);
 }
 
