@@ -10,7 +10,8 @@ namespace tovrix::render {
 
 namespace {
 
-constexpr int largest_picture_side = 32767;  // Cairo's image surfaces end there
+constexpr int largest_picture_side = 32767;       // Cairo's image surfaces end there
+constexpr double largest_picture_area = 1 << 27;  // pixels: 512 MiB of picture
 
 // Cairo and fontconfig keep fonts and their configuration for the whole
 // process; this hands them back at exit, so leak checkers see a clean end.
@@ -28,6 +29,39 @@ void set_rgb(cairo_t* cr, uint32_t rgb, double level)
 {
     cairo_set_source_rgb(cr, (rgb >> 16 & 0xFF) / 255.0 * level, (rgb >> 8 & 0xFF) / 255.0 * level,
                          (rgb & 0xFF) / 255.0 * level);
+}
+
+// Whether the context maps user space onto the picture without turning it,
+// growing it along both axes.
+bool upright(const cairo_matrix_t& m) { return m.xy == 0.0 && m.yx == 0.0 && m.xx > 0.0 && m.yy > 0.0; }
+
+// The picture pixels a user-space box covers, edges rounded to whole pixels,
+// so that boxes sharing an edge in user space share it on the picture.
+struct PixelBox {
+    int x, y, width, height;
+};
+PixelBox pixel_box(const cairo_matrix_t& m, double x, double y, double width, double height)
+{
+    auto left = std::lround(m.xx * x + m.x0), right = std::lround(m.xx * (x + width) + m.x0);
+    auto top = std::lround(m.yy * y + m.y0), bottom = std::lround(m.yy * (y + height) + m.y0);
+    return {int(left), int(top), int(right - left), int(bottom - top)};
+}
+
+// Clips to a user-space box: on whole pixels where the context is upright.
+void clip_box(cairo_t* cr, double x, double y, double width, double height)
+{
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (!upright(m)) {
+        cairo_rectangle(cr, x, y, width, height);
+        cairo_clip(cr);
+        return;
+    }
+    PixelBox b = pixel_box(m, x, y, width, height);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, b.x, b.y, b.width, b.height);
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &m);
 }
 
 }  // namespace
@@ -50,44 +84,79 @@ std::string font_family(const std::string& asked)
 
 CairoPainter::~CairoPainter()
 {
-    for (auto& [key, s] : m_surfaces) cairo_surface_destroy(s);
+    for (auto& [key, i] : m_images) cairo_surface_destroy(i.surface);
     for (auto& [name, f] : m_fonts) cairo_font_face_destroy(f);
 }
 
-cairo_surface_t* CairoPainter::surface(const std::string& module, int32_t id, Look look, double level)
+const CairoPainter::Image& CairoPainter::image(const std::string& module, int32_t id, Look look, double level,
+                                               int width, int height)
 {
     bool keyed = look == Look::keyed || look == Look::keyed_dimmed;
     bool dimmed = look == Look::dimmed || look == Look::keyed_dimmed;
     if (!dimmed) level = 1.0;
-    auto key = std::make_tuple(module, id, look, level);
-    if (auto found = m_surfaces.find(key); found != m_surfaces.end()) return found->second;
+    auto key = std::make_tuple(module, id, look, level, width, height);
+    if (auto found = m_images.find(key); found != m_images.end()) return found->second;
 
-    const host::Bitmap& b = m_art.bitmap(module, id);
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b.width, b.height);
+    cairo_surface_t* s = nullptr;
+    if (width == 0) {
+        const host::Bitmap& b = m_art.bitmap(module, id);
+        s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b.width, b.height);
+        if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+            cairo_surface_flush(s);
+            unsigned char* data = cairo_image_surface_get_data(s);
+            int stride = cairo_image_surface_get_stride(s);
+            for (int y = 0; y < b.height; ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+                for (int x = 0; x < b.width; ++x) {
+                    uint32_t argb = b.argb[static_cast<size_t>(y) * b.width + x];
+                    if (keyed && (argb & 0xFFFFFF) == 0) {
+                        row[x] = 0;
+                        continue;
+                    }
+                    // Cairo keeps colours premultiplied by alpha.
+                    double k = (dimmed ? level : 1.0) * (argb >> 24) / 255.0;
+                    auto channel = [&](int shift) {
+                        return static_cast<uint32_t>(std::lround((argb >> shift & 0xFF) * k)) << shift;
+                    };
+                    row[x] = (argb & 0xFF000000) | channel(16) | channel(8) | channel(0);
+                }
+            }
+            cairo_surface_mark_dirty(s);
+        }
+    } else {
+        // Stretched once with a good filter; each frame then only copies it.
+        const Image& own = image(module, id, look, level);
+        s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_t* cr = cairo_create(s);
+        cairo_scale(cr, double(width) / cairo_image_surface_get_width(own.surface),
+                    double(height) / cairo_image_surface_get_height(own.surface));
+        cairo_set_source_surface(cr, own.surface, 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+    }
     if (cairo_status_t status = cairo_surface_status(s); status != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
         throw RenderError(module + " bitmap " + std::to_string(id) + ": " + cairo_status_to_string(status));
     }
-    cairo_surface_flush(s);
-    unsigned char* data = cairo_image_surface_get_data(s);
+
+    Image i{s, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s), 0, 0};
+    const unsigned char* data = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < b.height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
-        for (int x = 0; x < b.width; ++x) {
-            uint32_t argb = b.argb[static_cast<size_t>(y) * b.width + x];
-            if (keyed && (argb & 0xFFFFFF) == 0) {
-                row[x] = 0;
-                continue;
-            }
-            // Cairo keeps colours premultiplied by alpha.
-            double a = (argb >> 24) / 255.0, k = (dimmed ? level : 1.0) * a;
-            auto channel = [&](int shift) { return static_cast<uint32_t>(std::lround((argb >> shift & 0xFF) * k)) << shift; };
-            row[x] = (argb & 0xFF000000) | channel(16) | channel(8) | channel(0);
+    for (int y = 0; y < cairo_image_surface_get_height(s); ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < cairo_image_surface_get_width(s); ++x) {
+            if (!(row[x] >> 24)) continue;
+            i.left = std::min(i.left, x);
+            i.right = std::max(i.right, x + 1);
+            i.top = std::min(i.top, y);
+            i.bottom = std::max(i.bottom, y + 1);
         }
     }
-    cairo_surface_mark_dirty(s);
-    m_surfaces.emplace(key, s);
-    return s;
+    return m_images.emplace(key, i).first->second;
 }
 
 cairo_font_face_t* CairoPainter::font(const std::string& asked)
@@ -116,9 +185,61 @@ void CairoPainter::paint_gauge(cairo_t* cr, const host::GaugeDisplay& g, double 
     cairo_save(cr);
     cairo_translate(cr, g.x, g.y);
     cairo_scale(cr, g.scale_x, g.scale_y);
-    cairo_rectangle(cr, 0, 0, g.width, g.height);
-    cairo_clip(cr);
+    clip_box(cr, 0, 0, g.width, g.height);
     for (const host::DisplayItem& item : g.items) paint_item(cr, g.module, item, level);
+    cairo_restore(cr);
+}
+
+void CairoPainter::place(cairo_t* cr, const std::string& module, int32_t id, Look look, double level, double x,
+                         double y)
+{
+    const Image& own = image(module, id, look, level);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (!upright(m)) return turn(cr, own, x, y, 0, 0, 0);
+    // Unturned images go onto whole pixels: sharp, and Cairo's fast path.
+    int w = cairo_image_surface_get_width(own.surface), h = cairo_image_surface_get_height(own.surface);
+    PixelBox box = pixel_box(m, x, y, w, h);
+    if (box.width <= 0 || box.height <= 0) return;
+    const Image& i = box.width == w && box.height == h ? own : image(module, id, look, level, box.width, box.height);
+    if (i.right <= i.left) return;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, i.surface, box.x, box.y);
+    cairo_rectangle(cr, box.x + i.left, box.y + i.top, i.right - i.left, i.bottom - i.top);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void CairoPainter::turn(cairo_t* cr, const Image& i, double x, double y, double pivot_x, double pivot_y,
+                        double degrees)
+{
+    if (i.right <= i.left) return;
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, degrees * std::numbers::pi / 180.0);
+    cairo_translate(cr, -pivot_x, -pivot_y);
+    // Only the pixels the turned image can reach, as a whole-pixel box: the
+    // filter shades the image's own edges, so no outline needs drawing.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (auto [cx, cy] : {std::pair{i.left, i.top}, {i.right, i.top}, {i.left, i.bottom}, {i.right, i.bottom}}) {
+        double dx = cx, dy = cy;
+        cairo_matrix_transform_point(&m, &dx, &dy);
+        left = std::min(left, dx);
+        right = std::max(right, dx);
+        top = std::min(top, dy);
+        bottom = std::max(bottom, dy);
+    }
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, std::floor(left) - 1, std::floor(top) - 1, std::ceil(right) - std::floor(left) + 2,
+                    std::ceil(bottom) - std::floor(top) + 2);
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &m);
+    cairo_set_source_surface(cr, i.surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_paint(cr);
     cairo_restore(cr);
 }
 
@@ -147,44 +268,28 @@ void CairoPainter::paint_item(cairo_t* cr, const std::string& module, const host
     if (item.bitmap < 0) return;
 
     Look look = item.transparent ? (item.dim ? Look::keyed_dimmed : Look::keyed) : (item.dim ? Look::dimmed : Look::plain);
-    cairo_surface_t* image = surface(module, item.bitmap, look, level);
-    double w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
-    cairo_save(cr);
     if (item.window >= 0) {
         // The strip inside its window's frame, then the frame over it.
-        Look frame_look = item.dim ? Look::keyed_dimmed : Look::keyed;
-        cairo_surface_t* window = surface(module, item.window, frame_look, level);
-        cairo_rectangle(cr, item.window_x, item.window_y, cairo_image_surface_get_width(window),
-                        cairo_image_surface_get_height(window));
-        cairo_clip(cr);
-        cairo_set_source_surface(cr, image, std::round(item.x), std::round(item.y));
-        cairo_paint(cr);
-        cairo_set_source_surface(cr, window, item.window_x, item.window_y);
-        cairo_paint(cr);
+        const Image& window = image(module, item.window, item.dim ? Look::keyed_dimmed : Look::keyed, level);
+        cairo_save(cr);
+        clip_box(cr, item.window_x, item.window_y, cairo_image_surface_get_width(window.surface),
+                 cairo_image_surface_get_height(window.surface));
+        place(cr, module, item.bitmap, look, level, item.x, item.y);
+        place(cr, module, item.window, item.dim ? Look::keyed_dimmed : Look::keyed, level, item.window_x,
+              item.window_y);
+        cairo_restore(cr);
+    } else if (item.angle == 0.0) {
+        place(cr, module, item.bitmap, look, level, item.x - item.pivot_x, item.y - item.pivot_y);
     } else {
-        // Unturned images stay on whole pixels: sharp, and Cairo's fast path.
-        // Edge pixels are padded outwards so a stretched image keeps its edges.
-        double x = -item.pivot_x, y = -item.pivot_y;
-        if (item.angle == 0.0) {
-            x = std::round(item.x - item.pivot_x);
-            y = std::round(item.y - item.pivot_y);
-        } else {
-            cairo_translate(cr, item.x, item.y);
-            cairo_rotate(cr, item.angle * std::numbers::pi / 180.0);
-        }
-        cairo_set_source_surface(cr, image, x, y);
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-        cairo_rectangle(cr, x, y, w, h);
-        cairo_fill(cr);
+        turn(cr, image(module, item.bitmap, look, level), item.x, item.y, item.pivot_x, item.pivot_y, item.angle);
     }
-    cairo_restore(cr);
 }
 
 void CairoPainter::write_png(const host::DisplayList& list, double scale, const std::filesystem::path& file)
 {
     double w = std::ceil(list.width * scale), h = std::ceil(list.height * scale);
-    if (!(scale > 0.0) || !(w >= 1.0 && w <= largest_picture_side && h >= 1.0 && h <= largest_picture_side))
+    if (!(scale > 0.0) || !(w >= 1.0 && w <= largest_picture_side && h >= 1.0 && h <= largest_picture_side) ||
+        w * h > largest_picture_area)
         throw RenderError(file.string() + ": no picture can be made of " + std::to_string(list.width) + " x " +
                           std::to_string(list.height) + " pixels at scale " + std::to_string(scale));
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> s(

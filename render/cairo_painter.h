@@ -43,13 +43,25 @@ public:
 private:
     enum class Look { plain, keyed, dimmed, keyed_dimmed };
 
-    cairo_surface_t* surface(const std::string& module, int32_t id, Look look, double level);
+    // A bitmap made ready to draw at one size, and the box of its pixels
+    // that are not wholly see-through (empty when right <= left).
+    struct Image {
+        cairo_surface_t* surface = nullptr;
+        int left = 0, top = 0, right = 0, bottom = 0;
+    };
+
+    // The bitmap in that look, at its own size or stretched to width x height.
+    const Image& image(const std::string& module, int32_t id, Look look, double level, int width = 0, int height = 0);
     cairo_font_face_t* font(const std::string& asked);
     void paint_gauge(cairo_t* cr, const host::GaugeDisplay& gauge, double level);
     void paint_item(cairo_t* cr, const std::string& module, const host::DisplayItem& item, double level);
+    // Draws an image unturned with its top-left at (x, y).
+    void place(cairo_t* cr, const std::string& module, int32_t id, Look look, double level, double x, double y);
+    // Draws an image with its pixel `pivot` at (x, y), turned by `degrees`.
+    void turn(cairo_t* cr, const Image& image, double x, double y, double pivot_x, double pivot_y, double degrees);
 
     host::Art& m_art;
-    std::map<std::tuple<std::string, int32_t, Look, double>, cairo_surface_t*> m_surfaces;
+    std::map<std::tuple<std::string, int32_t, Look, double, int, int>, Image> m_images;
     std::map<std::string, cairo_font_face_t*> m_fonts;
 };
 

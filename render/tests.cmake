@@ -13,7 +13,7 @@ if(TARGET tovrix_art)
   add_test(NAME cli.render.panel_day
            COMMAND tovrix render ${tour} --panel ${shipped_panel} --mark cruise --out ${render_work}/panel_day.png)
   add_test(NAME cli.render.panel_night
-           COMMAND tovrix render ${tour} --panel ${shipped_panel} --mark "flood on" --night
+           COMMAND tovrix render ${tour} --panel ${shipped_panel} --mark "flood on" --night --scale 0.5
                    --out ${render_work}/panel_night.png)
   add_test(NAME cli.render.gauge
            COMMAND tovrix render ${tour} --gauge TOVRIXVSI --frame 30 --scale 2 --out ${render_work}/vsi.png)
