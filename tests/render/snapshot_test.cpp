@@ -61,6 +61,13 @@ TEST(Snapshot, GaugeAtAMarkAimsItsNeedleByTheTable)
     EXPECT_TRUE(climbing.night);
     EXPECT_TRUE(climbing.gauges[0].items[1].dim);
 
+    nlohmann::json json = to_json(climbing)["gauges"][0];
+    EXPECT_EQ(json["gauge"], "TOVRIXVSI");
+    EXPECT_EQ(json["items"][1]["bitmap"], 4422);
+    EXPECT_EQ(json["items"][1]["pivot"], nlohmann::json({46, 8}));
+    EXPECT_EQ(json["items"][1]["angle"], climbing.gauges[0].items[1].angle);
+    EXPECT_EQ(json["items"][1]["dim"], true);
+
     SnapshotOptions frame{TOVRIX_TEST_MODULE_DIR, 3, {}, false};
     DisplayList third = snapshot_gauge(s, "TOVRIXVSI", art, frame);
     EXPECT_NEAR(apart(third.gauges[0].items[1].angle, toward(23, 127) + 8), 0, 1e-9) << "one update of 8 degrees";
