@@ -1,9 +1,126 @@
 // Ground proximity warning computer TOVRIXGPWS.
-#include "frame/stub_gauge.h"
-#include "aural/gpws_inputs.h"
+//
+// Reads thirteen simulation inputs and the flags other gauges publish, and
+// starts, stops or fires sounds: five looping warning modes, the altitude
+// callouts, the configuration and warning sounds (one pre-draw pass), and the
+// flap and slat callouts (the readout's value function). Shows only a text
+// readout of the radio altitude over a see-through background; takes no clicks.
+// Radio-altitude limits are in metres.
+#include "aural/gpws.h"
+
+#include "frame/host_api.h"
+#include "frame/standard_routines.h"
+#include "modules/main_gauges.h"
+#include "sound/sound_binding.h"
 
 MODULE_VAR radioAltitudeVar = {614, 0};
 MODULE_VAR altitudeVar = {74, 0};
+MODULE_VAR verticalSpeedVar = {556, 0};
+MODULE_VAR glidePathVar = {41, 0};
+MODULE_VAR configurationVar = {331, 0};
+MODULE_VAR spoilerVar = {327, 0};
+MODULE_VAR flapVar = {907, 0};
+MODULE_VAR gear334Var = {334, 0};
+MODULE_VAR gear333Var = {333, 0};
+MODULE_VAR airspeedVar = {61, 0};
+MODULE_VAR condition60Var = {60, 0};
+MODULE_VAR condition324Var = {324, 0};
+MODULE_VAR parkingBrakeVar = {323, 0};
 
+void loop_while(bool holds, const char* path, const char* id)
+{
+    if (holds)
+        play_sound(path, id, 1);
+    else
+        stop_sound(id);
+}
 
-STUB_GAUGE(gpws_gauge, "TOVRIXGPWS", 256)
+namespace {
+
+// Refreshed in this order on every pre-update.
+MODULE_VAR* const inputs[] = {
+    &radioAltitudeVar, &verticalSpeedVar, &glidePathVar, &configurationVar, &spoilerVar,
+    &flapVar,          &gear334Var,       &gear333Var,   &airspeedVar,      &condition60Var,
+    &condition324Var,  &parkingBrakeVar,  &altitudeVar,
+};
+
+void refresh_inputs()
+{
+    for (MODULE_VAR* input : inputs) lookup_var(input);
+}
+
+// Each mode is decided afresh on every pass; any number may sound at once.
+void warning_modes()
+{
+    const double r = radioAltitudeVar.var_value;         // m
+    const double v = verticalSpeedVar.var_value;
+    const double glidePath = glidePathVar.var_value;
+    const double configuration = configurationVar.var_value;
+    const double airspeed = airspeedVar.var_value;       // kt
+
+    loop_while(glidePath < -55 && 20 < r && r < 305 && configuration > 0, "sound\\TOVRIX\\ZV4GLIDE.wav", "actglide");
+    loop_while(305 < r && r < 914 && v < -50, "sound\\TOVRIX\\ZV4SINKRT.wav", "actsink");
+    loop_while(r < 305 && v < -41, "sound\\TOVRIX\\ZV4WPULLUP.wav", "actpull1");
+    loop_while(91 < r && r < 152 && configuration < 10 && airspeed > 250, "sound\\TOVRIX\\ZV4Terrain.wav", "actter1");
+    loop_while(r < 91 && configuration < 10 && airspeed > 250, "sound\\TOVRIX\\ZV4TPULLUP.wav", "actpull2");
+}
+
+void pre_draw_pass()
+{
+    minimums_callout();
+    altitude_alert_tone();
+    gear_lock_sounds();
+    spoiler_full_sound();
+    warning_modes();
+    radio_altitude_callouts();
+    spoilers_extended_sound();
+    parking_brake_sounds();
+    warning_loops();
+}
+
+// Radio altitude in metres, refreshed by the host for this element.
+ELEMENT_STRING gpwsReadout = {
+    {ELEMENT_TYPE_STRING, -1, {0, 0}, 0x83, nullptr, 0, nullptr, nullptr},
+    {614, 0},
+    flap_callouts_value,
+    30,
+    10,
+    0xFFFFFF,
+    0,
+    0,
+    "Courier New",
+    {100, 1, 0, 0x4240},
+    {},
+};
+ELEMENT_HEADER* gpwsReadoutList[] = {&gpwsReadout.header, nullptr};
+
+// 28 x 28 black, see-through.
+ELEMENT_STATIC_IMAGE gpwsBackground = {
+    {ELEMENT_TYPE_STATIC_IMAGE, 256, {0, 0}, 0x83, nullptr, 0, gpwsReadoutList, nullptr},
+};
+ELEMENT_HEADER* gpwsElements[] = {&gpwsBackground.header, nullptr};
+
+// No click areas.
+MOUSERECT gpwsMouse[] = {
+    {MOUSE_RECT_PARENT, {0, 0, 0, 0}, CURSOR_NONE, 0, 0, 0, nullptr},
+    {MOUSE_RECT_END_PARENT, {0, 0, 0, 0}, 0, 0, 0, 0, nullptr},
+    {MOUSE_RECT_EOL, {0, 0, 0, 0}, 0, 0, 0, 0, nullptr},
+};
+
+void gpws_callback(GAUGEHDR*, int32_t service_id, uint32_t)
+{
+    switch (service_id) {
+    case PANEL_SERVICE_PRE_INITIALIZE: sound_bind_on_initialize(); break;
+    case PANEL_SERVICE_PRE_UPDATE:
+        sound_bind_on_update();
+        refresh_inputs();
+        break;
+    case PANEL_SERVICE_PRE_DRAW: pre_draw_pass(); break;
+    case PANEL_SERVICE_PRE_KILL: sound_release_on_kill(); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+GAUGEHDR gpws_gauge = GAUGE_HEADER("TOVRIXGPWS", gpwsElements, gpwsMouse, gpws_callback);

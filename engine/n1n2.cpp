@@ -1,7 +1,130 @@
-// N1 and N2 indicators.
-#include "frame/stub_gauge.h"
+// N1 and N2 indicators TOVRIX_E1N1, TOVRIX_E2N1, TOVRIX_E1N2, TOVRIX_E2N2.
+//
+// One design for the four: a percent-RPM face whose main pointer shows the
+// speed on a 0 to 105 scale, and a sub-dial whose units pointer turns once per
+// 10 percent so the speed reads to a tenth. Input: the gauge's engine speed
+// token in percent, read by the main pointer through its own source variable
+// and by the callback through the token's module-wide record. State, per
+// gauge: the units pointer value computed on every pre-draw. The N1 and N2
+// faces differ only in where the 20 percent point lies.
+#include "engine/n1n2.h"
 
-STUB_GAUGE(e1n1_gauge, "TOVRIX_E1N1", 4439)
-STUB_GAUGE(e2n1_gauge, "TOVRIX_E2N1", 4439)
-STUB_GAUGE(e1n2_gauge, "TOVRIX_E1N2", 4439)
-STUB_GAUGE(e2n2_gauge, "TOVRIX_E2N2", 4439)
+#include "engine/engine_speeds.h"
+#include "frame/convert.h"
+#include "frame/host_api.h"
+#include "frame/standard_routines.h"
+#include "modules/main_gauges.h"
+
+MODULE_VAR engine1N2Var = {625, 0};
+MODULE_VAR engine2N2Var = {644, 0};
+
+namespace {
+
+MODULE_VAR engine1N1Var = {624, 0};
+MODULE_VAR engine2N1Var = {643, 0};
+
+constexpr int16_t maxPercent = 110;  // main pointer stop, past the scale's 105 mark
+
+constexpr PIXPOINT n1_point_20 = {153, 33};
+constexpr PIXPOINT n2_point_20 = {143, 23};
+
+// value %, dial point the main pointer aims at, seen from (87, 90)
+template <PIXPOINT point_20>
+const NONLINEARITY n1n2_main_table[] = {
+    {{82, 2}, 0, 0},    {{122, 9}, 10, 0},   {point_20, 20, 0},   {{172, 68}, 30, 0},
+    {{171, 109}, 40, 0}, {{152, 144}, 50, 0}, {{119, 166}, 60, 0}, {{79, 171}, 70, 0},
+    {{41, 159}, 80, 0},  {{13, 130}, 90, 0},  {{1, 92}, 100, 0},   {{3, 79}, 105, 0},
+};
+
+// value % modulo 10, sub-dial point the units pointer aims at, seen from (60, 50)
+const NONLINEARITY n1n2_units_table[] = {
+    {{59, 28}, 0.0, 0},
+    {{61, 73}, 5.0, 0},
+    {{56, 28}, 9.99, 0},
+};
+
+// Per gauge, by its speed record: the units value of the latest pre-draw.
+template <MODULE_VAR& speed>
+double unitsValue = 0;
+
+}  // namespace
+
+double n1n2_main_percent(double percent)
+{
+    if (maxPercent < percent) return maxPercent;
+    if (percent < 0) return 0;
+    return percent;
+}
+
+double n1n2_units_percent(double percent)
+{
+    uint32_t tens = truncate_to_uint32(percent) / 10;
+    return (percent / 10 - tens) * 10;
+}
+
+double n1n2_main_needle_value(ELEMENT_NEEDLE* needle) { return n1n2_main_percent(needle->source_var.var_value); }
+
+namespace {
+
+template <MODULE_VAR& speed>
+double n1n2_units_needle_value(ELEMENT_NEEDLE*)
+{
+    return unitsValue<speed>;
+}
+
+// Elements of one gauge: its token, the token's module-wide record and the
+// dial point of 20 percent.
+template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
+ELEMENT_NEEDLE n1n2_main_needle = {
+    {ELEMENT_TYPE_NEEDLE, 4440, {87, 90}, 0x4083, nullptr, 0, nullptr, nullptr},
+    {16, 17},
+    {token, 0},
+    n1n2_main_needle_value,
+    n1n2_main_table<point_20>,
+    sizeof n1n2_main_table<point_20> / sizeof(NONLINEARITY),
+    0,
+    0,
+};
+template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
+ELEMENT_HEADER* n1n2_main_list[] = {&n1n2_main_needle<token, speed, point_20>.header, nullptr};
+
+template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
+ELEMENT_NEEDLE n1n2_units_needle = {
+    {ELEMENT_TYPE_NEEDLE, 4441, {60, 50}, 0x4083, nullptr, 0, n1n2_main_list<token, speed, point_20>, nullptr},
+    {10, 4},
+    {0, 0},
+    n1n2_units_needle_value<speed>,
+    n1n2_units_table,
+    sizeof n1n2_units_table / sizeof n1n2_units_table[0],
+    0,
+    0,
+};
+template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
+ELEMENT_HEADER* n1n2_units_list[] = {&n1n2_units_needle<token, speed, point_20>.header, nullptr};
+
+template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
+ELEMENT_STATIC_IMAGE n1n2_dial = {
+    {ELEMENT_TYPE_STATIC_IMAGE, 4439, {0, 0}, 0x4083, nullptr, 0, n1n2_units_list<token, speed, point_20>, nullptr},
+};
+template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
+ELEMENT_HEADER* n1n2_elements[] = {&n1n2_dial<token, speed, point_20>.header, nullptr};
+
+template <MODULE_VAR& speed>
+void n1n2_callback(GAUGEHDR*, int32_t service_id, uint32_t)
+{
+    if (service_id != PANEL_SERVICE_PRE_DRAW) return;
+    lookup_var(&speed);
+    unitsValue<speed> = n1n2_units_percent(speed.var_value);
+}
+
+}  // namespace
+
+// gauge, input token and its record, dial point of 20 percent
+GAUGEHDR e1n1_gauge = GAUGE_HEADER("TOVRIX_E1N1", (n1n2_elements<624, engine1N1Var, n1_point_20>), nullptr,
+                                   n1n2_callback<engine1N1Var>);
+GAUGEHDR e2n1_gauge = GAUGE_HEADER("TOVRIX_E2N1", (n1n2_elements<643, engine2N1Var, n1_point_20>), nullptr,
+                                   n1n2_callback<engine2N1Var>);
+GAUGEHDR e1n2_gauge = GAUGE_HEADER("TOVRIX_E1N2", (n1n2_elements<625, engine1N2Var, n2_point_20>), nullptr,
+                                   n1n2_callback<engine1N2Var>);
+GAUGEHDR e2n2_gauge = GAUGE_HEADER("TOVRIX_E2N2", (n1n2_elements<644, engine2N2Var, n2_point_20>), nullptr,
+                                   n1n2_callback<engine2N2Var>);

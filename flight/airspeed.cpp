@@ -1,4 +1,245 @@
 // Airspeed indicator TOVRIXASPD.
-#include "frame/stub_gauge.h"
+//
+// A pointer shows the airspeed on a dial graduated 0 to 400 kt, clockwise
+// from twelve o'clock. Behind a window in the dial face a Mach ring turns with
+// altitude. The speed-select marker shows the simulation's selected airspeed,
+// which the knob at the lower right sets through key event 66037; three
+// reference speed markers are set by mouse and kept only here.
+// Inputs: token 61 airspeed (kt), token 73 altitude (m), token 116 selected
+// airspeed (kt). Output: key event 66037 with the new selected speed (kt).
+#include "flight/airspeed.h"
 
-STUB_GAUGE(airspeed_gauge, "TOVRIXASPD", 4432)
+#include "frame/convert.h"
+#include "frame/host_api.h"
+#include "frame/standard_routines.h"
+#include "modules/main_gauges.h"
+
+namespace {
+
+constexpr double feet_per_metre = 3.28084;
+constexpr double ring_top_ft = 40000.0;
+constexpr double dial_top_kt = 400.0;
+constexpr uint32_t speed_select_top = 400;            // kt; 0 stands for this too
+constexpr uint32_t key_speed_select = 0x101F5;        // 66037: sets the selected airspeed
+constexpr uint32_t left_click_repeat = MOUSE_LEFTSINGLE | MOUSE_REPEAT;
+
+// value kt, dial pixel the needle aims at; every needle has its own copy
+template <int needle>
+const NONLINEARITY speed_table[] = {
+    {{118, 25}, 0, 0},
+    {{149, 34}, 60, 0},
+    {{184, 63}, 100, 0},
+    {{197, 92}, 120, 0},
+    {{200, 110}, 130, 0},
+    {{199, 128}, 140, 0},
+    {{195, 147}, 150, 0},
+    {{186, 164}, 160, 0},
+    {{157, 192}, 180, 0},
+    {{118, 204}, 200, 0},
+    {{75, 195}, 225, 0},
+    {{44, 170}, 250, 0},
+    {{26, 103}, 300, 0},
+    {{57, 48}, 350, 0},
+    {{102, 29}, 400, 0},
+};
+constexpr int32_t speed_points = sizeof speed_table<0> / sizeof speed_table<0>[0];
+
+// value ft, dial pixel the ring's three o'clock direction aims at; declared
+// from the top of the ring down
+const NONLINEARITY altitude_table[] = {
+    {{172, 50}, 40000, 0},
+    {{187, 66}, 37500, 0},
+    {{199, 89}, 35000, 0},
+    {{203, 114}, 32500, 0},
+    {{202, 134}, 30000, 0},
+    {{194, 155}, 27500, 0},
+    {{184, 172}, 25000, 0},
+    {{169, 186}, 22500, 0},
+    {{152, 197}, 20000, 0},
+    {{133, 203}, 17500, 0},
+    {{115, 205}, 15000, 0},
+    {{98, 204}, 12500, 0},
+    {{74, 195}, 10000, 0},
+    {{57, 184}, 7500, 0},
+    {{45, 171}, 5000, 0},
+    {{38, 160}, 2500, 0},
+    {{34, 154}, 0, 0},
+};
+constexpr int32_t altitude_points = sizeof altitude_table / sizeof altitude_table[0];
+
+// Knots, 1 to 400; 0 stands for 400 with 1 as the next step up.
+uint32_t speedSelect = 0;
+// Reference speeds, kt; shown only, never sent.
+uint32_t speedMarker1 = 100;
+uint32_t speedMarker2 = 110;
+uint32_t speedMarker3 = 120;
+
+// The ring refreshes its own altitude record; the callback seeds the knob
+// from its own selected-airspeed record.
+MODULE_VAR ringAltitudeVar = {73, 0};
+MODULE_VAR selectedSpeedVar = {116, 0};
+
+template <const uint32_t& marker>
+double speed_marker_value(ELEMENT_NEEDLE*)
+{
+    return marker;
+}
+
+// A marker steps 1 kt at a time within lo to hi.
+template <uint32_t& marker, uint32_t lo, uint32_t hi>
+int32_t speed_marker_down(PIXPOINT*, uint32_t)
+{
+    marker = marker <= lo ? lo : marker - 1;
+    return 0;
+}
+
+template <uint32_t& marker, uint32_t lo, uint32_t hi>
+int32_t speed_marker_up(PIXPOINT*, uint32_t)
+{
+    marker = marker >= hi ? hi : marker + 1;
+    return 0;
+}
+
+constexpr NEEDLE_UPDATE_CALLBACK speed_marker1_value = speed_marker_value<speedMarker1>;
+constexpr NEEDLE_UPDATE_CALLBACK speed_marker2_value = speed_marker_value<speedMarker2>;
+constexpr NEEDLE_UPDATE_CALLBACK speed_marker3_value = speed_marker_value<speedMarker3>;
+constexpr MOUSE_FUNCTION speed_marker1_down = speed_marker_down<speedMarker1, 60, 380>;
+constexpr MOUSE_FUNCTION speed_marker1_up = speed_marker_up<speedMarker1, 60, 380>;
+constexpr MOUSE_FUNCTION speed_marker2_down = speed_marker_down<speedMarker2, 70, 390>;
+constexpr MOUSE_FUNCTION speed_marker2_up = speed_marker_up<speedMarker2, 70, 390>;
+constexpr MOUSE_FUNCTION speed_marker3_down = speed_marker_down<speedMarker3, 80, 400>;
+constexpr MOUSE_FUNCTION speed_marker3_up = speed_marker_up<speedMarker3, 80, 400>;
+
+}  // namespace
+
+double mach_ring_feet(double token73)
+{
+    double feet = token73 * feet_per_metre;
+    if (feet > ring_top_ft)
+        feet = ring_top_ft;
+    else if (feet < 0)
+        feet = 0;
+    return feet;  // NaN passes both tests unchanged
+}
+
+double dial_knots(double knots)
+{
+    if (knots > dial_top_kt) return dial_top_kt;
+    if (knots < 0) return 0;
+    return knots;  // NaN passes both tests unchanged
+}
+
+uint32_t speed_select_seed(double token116)
+{
+    if (token116 == dial_top_kt) return 0;
+    return truncate_to_uint32(token116);
+}
+
+double mach_ring_value(ELEMENT_NEEDLE*)
+{
+    lookup_var(&ringAltitudeVar);
+    return mach_ring_feet(ringAltitudeVar.var_value);
+}
+
+double speed_select_marker_value(ELEMENT_NEEDLE* needle) { return dial_knots(needle->source_var.var_value); }
+
+double airspeed_pointer_value(ELEMENT_NEEDLE* needle) { return dial_knots(needle->source_var.var_value); }
+
+// The simulation is never sent 0: stepping down from 1 (or from 0, which
+// stands for 400) gives 400, stepping up from 400 sends 400 once more and
+// leaves 0, so that the next step up gives 1.
+int32_t speed_select_down(PIXPOINT*, uint32_t)
+{
+    speedSelect = speedSelect <= 1 ? speed_select_top : speedSelect - 1;
+    trigger_key_event(key_speed_select, speedSelect);
+    return 0;
+}
+
+int32_t speed_select_up(PIXPOINT*, uint32_t)
+{
+    if (speedSelect >= speed_select_top) {
+        speedSelect = 0;
+        trigger_key_event(key_speed_select, speed_select_top);
+    } else {
+        ++speedSelect;
+        trigger_key_event(key_speed_select, speedSelect);
+    }
+    return 0;
+}
+
+namespace {
+
+// The child list of element n holds element n + 1.
+extern ELEMENT_HEADER* aspd_children[7][2];
+
+// kind, bitmap, position, flags, failure, special, child list, gauge
+ELEMENT_STATIC_IMAGE aspd_dial = {
+    {ELEMENT_TYPE_STATIC_IMAGE, 4432, {0, 0}, 0x4081, nullptr, 0, aspd_children[0], nullptr},
+};
+ELEMENT_NEEDLE aspd_mach_ring = {
+    {ELEMENT_TYPE_NEEDLE, 4433, {115, 116}, 0x4083, nullptr, 0, aspd_children[1], nullptr},
+    {89, 89}, {73, 0}, mach_ring_value, altitude_table, altitude_points, 7, 0,
+};
+ELEMENT_ICON aspd_face_overlay = {
+    {ELEMENT_TYPE_ICON, 4434, {0, 0}, 0x4003, nullptr, 0, aspd_children[2], nullptr},
+    {0, 0}, nullptr, 1, 0, 0,
+};
+ELEMENT_NEEDLE aspd_speed_select_marker = {
+    {ELEMENT_TYPE_NEEDLE, 4436, {115, 116}, 0x4083, nullptr, 0, aspd_children[3], nullptr},
+    {0, 13}, {116, 0}, speed_select_marker_value, speed_table<3>, speed_points, 0, 0,
+};
+ELEMENT_NEEDLE aspd_airspeed_pointer = {
+    {ELEMENT_TYPE_NEEDLE, 4435, {115, 116}, 0x4083, nullptr, 0, aspd_children[4], nullptr},
+    {32, 6}, {61, 0}, airspeed_pointer_value, speed_table<4>, speed_points, 0, 0,
+};
+ELEMENT_NEEDLE aspd_speed_marker3 = {
+    {ELEMENT_TYPE_NEEDLE, 4438, {115, 116}, 0x4083, nullptr, 0, aspd_children[5], nullptr},
+    {0, 4}, {0, 0}, speed_marker3_value, speed_table<5>, speed_points, 0, 0,
+};
+ELEMENT_NEEDLE aspd_speed_marker2 = {
+    {ELEMENT_TYPE_NEEDLE, 4437, {115, 116}, 0x4083, nullptr, 0, aspd_children[6], nullptr},
+    {0, 4}, {0, 0}, speed_marker2_value, speed_table<6>, speed_points, 0, 0,
+};
+ELEMENT_NEEDLE aspd_speed_marker1 = {
+    {ELEMENT_TYPE_NEEDLE, 4438, {115, 116}, 0x4083, nullptr, 0, nullptr, nullptr},
+    {0, 4}, {0, 0}, speed_marker1_value, speed_table<7>, speed_points, 0, 0,
+};
+
+ELEMENT_HEADER* aspd_children[7][2] = {
+    {&aspd_mach_ring.header, nullptr},
+    {&aspd_face_overlay.header, nullptr},
+    {&aspd_speed_select_marker.header, nullptr},
+    {&aspd_airspeed_pointer.header, nullptr},
+    {&aspd_speed_marker3.header, nullptr},
+    {&aspd_speed_marker2.header, nullptr},
+    {&aspd_speed_marker1.header, nullptr},
+};
+ELEMENT_HEADER* aspd_elements[] = {&aspd_dial.header, nullptr};
+
+// type, box (x, y, width, height), cursor, help, flags, event, function
+MOUSERECT aspd_mouse[] = {
+    {MOUSE_RECT_PARENT, {0, 0, 0, 0}, CURSOR_NONE, 0, 0, 0, nullptr},
+    {MOUSE_RECT_CHILD, {170, 178, 30, 53}, CURSOR_DOWNARROW, 0, left_click_repeat, 0, speed_select_down},
+    {MOUSE_RECT_CHILD, {199, 178, 30, 53}, CURSOR_UPARROW, 0, left_click_repeat, 0, speed_select_up},
+    {MOUSE_RECT_CHILD, {109, 0, 60, 70}, CURSOR_DOWNARROW, 0, left_click_repeat, 0, speed_marker1_down},
+    {MOUSE_RECT_CHILD, {169, 0, 60, 70}, CURSOR_UPARROW, 0, left_click_repeat, 0, speed_marker1_up},
+    {MOUSE_RECT_CHILD, {109, 71, 60, 70}, CURSOR_DOWNARROW, 0, left_click_repeat, 0, speed_marker2_down},
+    {MOUSE_RECT_CHILD, {169, 71, 60, 70}, CURSOR_UPARROW, 0, left_click_repeat, 0, speed_marker2_up},
+    {MOUSE_RECT_CHILD, {32, 162, 60, 70}, CURSOR_DOWNARROW, 0, left_click_repeat, 0, speed_marker3_down},
+    {MOUSE_RECT_CHILD, {92, 162, 60, 70}, CURSOR_UPARROW, 0, left_click_repeat, 0, speed_marker3_up},
+    {MOUSE_RECT_END_PARENT, {0, 0, 0, 0}, CURSOR_NONE, 0, 0, 0, nullptr},
+    {MOUSE_RECT_EOL, {0, 0, 0, 0}, CURSOR_NONE, 0, 0, 0, nullptr},
+};
+
+}  // namespace
+
+// Each install seeds the knob from the simulation; the markers keep their
+// values for the module's lifetime.
+void aspd_callback(GAUGEHDR*, int32_t service_id, uint32_t)
+{
+    if (service_id != PANEL_SERVICE_PRE_INSTALL) return;
+    lookup_var(&selectedSpeedVar);
+    speedSelect = speed_select_seed(selectedSpeedVar.var_value);
+}
+
+GAUGEHDR airspeed_gauge = GAUGE_HEADER("TOVRIXASPD", aspd_elements, aspd_mouse, aspd_callback);

@@ -1,8 +1,170 @@
 // Radio altimeter TOVRIXRADALT.
-#include "frame/stub_gauge.h"
+//
+// A pointer shows the height above the ground on a dial reading 0 to 500 ft
+// on a wide scale and 500 to 2500 ft on a compressed one; a cover masks the
+// sector between the 2500 mark and zero. The SET knob sets the decision
+// height, shown by a marker on the same scale; the DH lamp lights within
+// 10 ft of it, and the red warning flag shows while "XMLAltclk" is 0.
+// Inputs: token 614 radio altitude (m), through the record shared with the
+// warning computer; altclkValue from the cockpit sound link.
+// Output: minimumsFlag, from which the warning computer calls minimums.
 #include "flight/radio_altimeter.h"
+
+#include "aural/comlnk.h"
+#include "aural/gpws_inputs.h"
+#include "flight/knob_angle.h"
+#include "frame/host_api.h"
+#include "frame/standard_routines.h"
+#include "modules/main_gauges.h"
 
 int32_t minimumsFlag = 0;
 
+namespace {
 
-STUB_GAUGE(radalt_gauge, "TOVRIXRADALT", 4608)
+constexpr double feet_per_metre = 3.28084;
+constexpr double pointer_top_ft = 3000.0;
+constexpr uint32_t decision_height_top = 2500;  // ft; at the top the flag is left as it is
+constexpr uint32_t minimums_window = 10;        // ft either side of the decision height
+constexpr uint32_t dh_lamp = 5;                 // element indices along the chain
+constexpr uint32_t warning_flag = 6;
+constexpr uint32_t left_click_repeat = MOUSE_LEFTSINGLE | MOUSE_REPEAT;
+
+// value ft, dial pixel the needle aims at: each value lies 6 ft above its
+// mark, so 6 ft of radio height reads zero; every needle has its own copy
+template <int needle>
+const NONLINEARITY height_table[] = {
+    {{133, 28}, 6, 0},
+    {{190, 49}, 106, 0},
+    {{224, 99}, 206, 0},
+    {{224, 159}, 306, 0},
+    {{186, 205}, 406, 0},
+    {{130, 223}, 506, 0},
+    {{111, 221}, 606, 0},
+    {{92, 215}, 706, 0},
+    {{76, 205}, 806, 0},
+    {{60, 193}, 906, 0},
+    {{48, 179}, 1006, 0},
+    {{32, 128}, 1506, 0},
+    {{40, 86}, 2006, 0},
+    {{65, 55}, 2506, 0},
+};
+constexpr int32_t height_points = sizeof height_table<0> / sizeof height_table<0>[0];
+
+uint32_t decisionHeight = 0;      // ft, 0 to 2500
+uint16_t dhKnobAngle = 0;         // degrees, 0 to 350
+double radioAltitudeFeet = 0.0;   // ft, as of the last pre-draw
+
+}  // namespace
+
+double radio_altitude_value(ELEMENT_NEEDLE*)
+{
+    if (radioAltitudeFeet > pointer_top_ft) return pointer_top_ft;
+    if (radioAltitudeFeet < 0) return 0;
+    return radioAltitudeFeet;  // NaN passes both tests unchanged
+}
+
+double dh_marker_value(ELEMENT_NEEDLE*) { return decisionHeight; }
+
+double dh_knob_value(ELEMENT_NEEDLE*) { return dhKnobAngle; }
+
+// The setting stops at both ends, and so does the knob.
+int32_t dh_down(PIXPOINT*, uint32_t)
+{
+    if (decisionHeight == 0) return 0;
+    --decisionHeight;
+    dhKnobAngle = knob_angle_down(dhKnobAngle);
+    return 0;
+}
+
+int32_t dh_up(PIXPOINT*, uint32_t)
+{
+    if (decisionHeight >= decision_height_top) {
+        decisionHeight = decision_height_top;
+        return 0;
+    }
+    ++decisionHeight;
+    dhKnobAngle = knob_angle_up(dhKnobAngle);
+    return 0;
+}
+
+namespace {
+
+// The child list of element n holds element n + 1.
+extern ELEMENT_HEADER* radalt_children[6][2];
+
+// kind, bitmap, position, flags, failure, special, child list, gauge
+ELEMENT_STATIC_IMAGE radalt_dial = {
+    {ELEMENT_TYPE_STATIC_IMAGE, 4608, {0, 0}, 0x4083, nullptr, 0, radalt_children[0], nullptr},
+};
+ELEMENT_NEEDLE radalt_dh_marker = {
+    {ELEMENT_TYPE_NEEDLE, 4611, {131, 128}, 0x4083, nullptr, 0, radalt_children[1], nullptr},
+    {0, 9}, {0, 0}, dh_marker_value, height_table<1>, height_points, 0, 0,
+};
+ELEMENT_NEEDLE radalt_pointer = {
+    {ELEMENT_TYPE_NEEDLE, 4610, {131, 128}, 0x4083, nullptr, 0, radalt_children[2], nullptr},
+    {13, 16}, {0, 0}, radio_altitude_value, height_table<2>, height_points, 0, 0,
+};
+ELEMENT_NEEDLE radalt_set_knob = {
+    {ELEMENT_TYPE_NEEDLE, 4612, {223, 225}, 0x4083, nullptr, 0, radalt_children[3], nullptr},
+    {21, 21}, {0, 0}, dh_knob_value, nullptr, 0, 0, 0,
+};
+ELEMENT_STATIC_IMAGE radalt_cover = {
+    {ELEMENT_TYPE_STATIC_IMAGE, 4609, {0, 0}, 0x3, nullptr, 0, radalt_children[4], nullptr},
+};
+ELEMENT_STATIC_IMAGE radalt_dh_lamp = {
+    {ELEMENT_TYPE_STATIC_IMAGE, 4614, {18, 19}, 0x7, nullptr, 0, radalt_children[5], nullptr},
+};
+ELEMENT_STATIC_IMAGE radalt_warning_flag = {
+    {ELEMENT_TYPE_STATIC_IMAGE, 4613, {185, 47}, 0x4003, nullptr, 0, nullptr, nullptr},
+};
+
+ELEMENT_HEADER* radalt_children[6][2] = {
+    {&radalt_dh_marker.header, nullptr},
+    {&radalt_pointer.header, nullptr},
+    {&radalt_set_knob.header, nullptr},
+    {&radalt_cover.header, nullptr},
+    {&radalt_dh_lamp.header, nullptr},
+    {&radalt_warning_flag.header, nullptr},
+};
+ELEMENT_HEADER* radalt_elements[] = {&radalt_dial.header, nullptr};
+
+// type, box (x, y, width, height), cursor, help, flags, event, function
+MOUSERECT radalt_mouse[] = {
+    {MOUSE_RECT_PARENT, {0, 0, 0, 0}, CURSOR_NONE, 0, 0, 0, nullptr},
+    {MOUSE_RECT_CHILD, {186, 191, 36, 67}, CURSOR_DOWNARROW, 0, left_click_repeat, 0, dh_down},
+    {MOUSE_RECT_CHILD, {222, 191, 36, 67}, CURSOR_UPARROW, 0, left_click_repeat, 0, dh_up},
+    {MOUSE_RECT_END_PARENT, {0, 0, 0, 0}, CURSOR_NONE, 0, 0, 0, nullptr},
+    {MOUSE_RECT_EOL, {0, 0, 0, 0}, CURSOR_NONE, 0, 0, 0, nullptr},
+};
+
+void show_element(uint32_t index, bool shown)
+{
+    if (shown)
+        clear_nth_element_flags(&radalt_dial.header, index, IMAGE_HIDDEN);
+    else
+        set_nth_element_flags(&radalt_dial.header, index, IMAGE_HIDDEN);
+}
+
+}  // namespace
+
+void radalt_callback(GAUGEHDR*, int32_t service_id, uint32_t)
+{
+    if (service_id != PANEL_SERVICE_PRE_DRAW) return;
+
+    lookup_var(&radioAltitudeVar);
+    radioAltitudeFeet = radioAltitudeVar.var_value * feet_per_metre;
+
+    // A setting below 10 ft never calls minimums; at the top of the range the
+    // flag keeps what it had.
+    if (decisionHeight < decision_height_top) {
+        double dh = decisionHeight;
+        bool near = decisionHeight >= minimums_window && dh - minimums_window < radioAltitudeFeet &&
+                    radioAltitudeFeet < dh + minimums_window;
+        minimumsFlag = near ? 1 : 0;
+    }
+
+    show_element(warning_flag, altclkValue == 0);
+    show_element(dh_lamp, minimumsFlag == 1);
+}
+
+GAUGEHDR radalt_gauge = GAUGE_HEADER("TOVRIXRADALT", radalt_elements, radalt_mouse, radalt_callback);

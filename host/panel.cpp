@@ -106,7 +106,8 @@ void update_element(Sim& sim, ELEMENT_HEADER* element)
 
 void Panel::place(GAUGEHDR* gauge)
 {
-    GaugeInstance instance{gauge, element_chain(gauge->elements_list ? gauge->elements_list[0] : nullptr)};
+    GaugeInstance instance{gauge, element_chain(gauge->elements_list ? gauge->elements_list[0] : nullptr), {}};
+    instance.needles.resize(instance.elements.size());
     for (ELEMENT_HEADER* element : instance.elements) element->gauge_header = gauge;
 
     callback(gauge, PANEL_SERVICE_PRE_QUERY);
@@ -158,6 +159,10 @@ void Panel::run_frame(bool trace)
         if (i.gauge->update_routine) i.gauge->update_routine();
         for (ELEMENT_HEADER* element : i.elements) update_element(sim, element);
     }
+    for (auto& i : m_instances)
+        for (size_t e = 0; e < i.elements.size(); ++e)
+            if (i.elements[e]->element_type == ELEMENT_TYPE_NEEDLE)
+                advance_needle(i.needles[e], *reinterpret_cast<const ELEMENT_NEEDLE*>(i.elements[e]));
     for (auto& i : m_instances) callback(i.gauge, PANEL_SERVICE_POST_UPDATE);
     for (auto& i : m_instances) callback(i.gauge, PANEL_SERVICE_PRE_DRAW);
     if (trace) m_drawn.assign(m_instances.size(), {});

@@ -6,16 +6,19 @@
 
 #include "frame/gauge.h"
 #include "host/host.h"
+#include "host/needle.h"
 
 namespace tovrix::host {
 
 enum class MouseButton { left, right };
 
-// One placed gauge: its header, and its element tree in drawing order
-// (parent first, children in list order).
+// One placed gauge: its header, its element tree in drawing order (parent
+// first, children in list order) and, beside each element, where it stands
+// if it is a needle (the host turns needles, so each placement has its own).
 struct GaugeInstance {
     GAUGEHDR* gauge;
     std::vector<ELEMENT_HEADER*> elements;
+    std::vector<NeedleState> needles;
 };
 
 // The panel: the gauge instances in placement order and the frame that
@@ -33,7 +36,8 @@ public:
     void remove_all();
 
     // One frame: pre-update, element update, post-update, pre-draw, draw,
-    // post-draw, each phase over every placed gauge.
+    // post-draw, each phase over every placed gauge. The needles turn towards
+    // their new values once the element update is done.
     void run_frame(bool trace);
 
     // Routes a click to the first child rectangle containing (x, y) of the

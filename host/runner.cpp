@@ -68,7 +68,10 @@ void apply(Sim& sim, const Inputs& inputs)
     for (const auto& [name, value] : inputs.named) sim.set_named(name, value);
 }
 
-void run_ramp(Sim& sim, Panel& panel, const RampStep& ramp, bool trace)
+// Runs one frame and asks the checkpoint; true when the run ends there.
+using FrameRunner = std::function<bool()>;
+
+bool run_ramp(Sim& sim, const RampStep& ramp, const FrameRunner& frame)
 {
     Inputs start;
     for (const auto& [id, target] : ramp.targets.tokens) start.tokens[id] = sim.token(id);
@@ -83,8 +86,9 @@ void run_ramp(Sim& sim, Panel& panel, const RampStep& ramp, bool trace)
         for (const auto& [id, target] : ramp.targets.tokens) sim.set_token(id, at(start.tokens[id], target, k));
         for (size_t n = 0; n < ramp.targets.named.size(); ++n)
             sim.set_named(ramp.targets.named[n].first, at(start.named[n].second, ramp.targets.named[n].second, k));
-        panel.run_frame(trace);
+        if (frame()) return true;
     }
+    return false;
 }
 
 // Points the main module's library search at GaugeSound's folder, or at
@@ -133,20 +137,34 @@ void run_scenario(const Scenario& scenario, const RunOptions& options)
     Panel panel(host);
     for (const std::string& name : placement) panel.place(find_gauge(modules, name));
 
+    bool stopped = false;
+    auto checkpoint = [&](const std::string* mark) {
+        stopped = options.checkpoint && options.checkpoint(Checkpoint{log.frame(), mark, panel});
+        return stopped;
+    };
+    FrameRunner frame = [&] {
+        panel.run_frame(options.trace);
+        return checkpoint(nullptr);
+    };
     for (const Step& step : scenario.steps) {
+        if (stopped) break;
         std::visit(Overloaded{
                        [&](const FramesStep& s) {
-                           for (int64_t n = 0; n < s.frames; ++n) panel.run_frame(options.trace);
+                           for (int64_t n = 0; n < s.frames; ++n)
+                               if (frame()) break;
                        },
                        [&](const SetStep& s) { apply(sim, s.inputs); },
-                       [&](const RampStep& s) { run_ramp(sim, panel, s, options.trace); },
+                       [&](const RampStep& s) { run_ramp(sim, s, frame); },
                        [&](const ClickStep& s) {
                            for (int64_t n = 0; n < s.repeat; ++n)
                                panel.click(s.gauge, s.x, s.y, s.right ? MouseButton::right : MouseButton::left);
                        },
                        [&](const RemoveStep& s) { panel.remove(s.gauge); },
                        [&](const PlaceStep& s) { panel.place(find_gauge(modules, s.gauge)); },
-                       [&](const MarkStep& s) { log.mark(s.label); },
+                       [&](const MarkStep& s) {
+                           log.mark(s.label);
+                           checkpoint(&s.label);
+                       },
                    },
                    step);
     }

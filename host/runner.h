@@ -1,16 +1,32 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <ostream>
+#include <string>
 
 #include "host/scenario.h"
 
 namespace tovrix::host {
 
+class Panel;
+
+// A point of a run where a caller may look at the panel: after a frame
+// (mark null), or at a mark step (after `frame` frames).
+struct Checkpoint {
+    int64_t frame;
+    const std::string* mark;
+    const Panel& panel;
+};
+
 struct RunOptions {
     std::filesystem::path module_dir;  // TOVRIX, TOVRIX_PNLFLD and GaugeSound (.so; .gau and .dll on Windows)
     std::ostream* events = nullptr;    // event log; null: none
     bool trace = false;
+    // Called at every checkpoint; returning true ends the run there (the
+    // gauges are then removed and the modules unloaded as after the last step).
+    std::function<bool(const Checkpoint&)> checkpoint = nullptr;
 };
 
 // The two modules in the order their gauges are placed by default.

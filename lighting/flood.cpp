@@ -1,11 +1,85 @@
-// Panel flood overlays.
-#include "frame/stub_gauge.h"
+// Panel flood overlays TOVRIXCPNL, TOVRIXCPNLB, TOVRIXFOPNL, TOVRIXFOPNLB,
+// TOVRIX4CPNL, TOVRIX4CPNLB, TOVRIX4FOPNL, TOVRIX4FOPNLB.
+//
+// Each lays a flood-lit picture of a whole main panel (1024 x 512) over the
+// panel: an all-black, hence see-through, canvas carrying one two-state icon
+// whose first state is the picture. The picture is shown, drawn bright, while
+// the flood lighting conditions hold, and hidden otherwise. The eight are one
+// design and differ only in their picture.
+// Inputs: tokens 10 and 769, on/off, on when exactly 1; refreshed on every
+// pre-update into the module's shared records. Output: the icon's image flags.
+#include "lighting/flood.h"
 
-STUB_GAUGE(cpnl_gauge, "TOVRIXCPNL", 4352)
-STUB_GAUGE(cpnlb_gauge, "TOVRIXCPNLB", 4352)
-STUB_GAUGE(fopnl_gauge, "TOVRIXFOPNL", 4352)
-STUB_GAUGE(fopnlb_gauge, "TOVRIXFOPNLB", 4352)
-STUB_GAUGE(cpnl4_gauge, "TOVRIX4CPNL", 4352)
-STUB_GAUGE(cpnl4b_gauge, "TOVRIX4CPNLB", 4352)
-STUB_GAUGE(fopnl4_gauge, "TOVRIX4FOPNL", 4352)
-STUB_GAUGE(fopnl4b_gauge, "TOVRIX4FOPNLB", 4352)
+#include "frame/host_api.h"
+#include "frame/standard_routines.h"
+#include "lighting/lighting_inputs.h"
+#include "modules/flood_gauges.h"
+
+MODULE_VAR floodConditionVar = {10, 0};
+MODULE_VAR lightingConditionVar = {769, 0};
+
+namespace {
+
+constexpr int32_t canvas_bitmap = 4352;  // 1024 x 512, 1-bit, all black
+constexpr int32_t picture_states = 2;    // P, the picture; P + 1, all black
+constexpr int32_t two_state_switch = 3;
+
+}  // namespace
+
+bool flood_lights_on(double token10, double token769) { return token10 == 1.0 && token769 == 1.0; }
+
+// Always returns the icon's own source value: it has no source token, so that
+// is 0 and the icon stays on its first state, the picture. Lighting it only
+// moves the hidden and bright bits; the bright bit, once set, stays.
+double flood_overlay_value(ELEMENT_ICON* icon)
+{
+    double state = icon->source_var.var_value;
+    if (flood_lights_on(floodConditionVar.var_value, lightingConditionVar.var_value)) {
+        icon->header.image_flags &= ~IMAGE_HIDDEN;
+        icon->header.image_flags |= IMAGE_USE_BRIGHT;
+    } else {
+        icon->header.image_flags |= IMAGE_HIDDEN;
+    }
+    return state;
+}
+
+namespace {
+
+// One overlay's element chain, by its picture bitmap P.
+template <int32_t picture>
+ELEMENT_ICON flood_picture = {
+    {ELEMENT_TYPE_ICON, picture, {0, 0}, 0x83, nullptr, 0, nullptr, nullptr},
+    {0, 0},
+    flood_overlay_value,
+    picture_states,
+    two_state_switch,
+    0,
+};
+template <int32_t picture>
+ELEMENT_HEADER* flood_picture_list[2] = {&flood_picture<picture>.header, nullptr};
+
+template <int32_t picture>
+ELEMENT_STATIC_IMAGE flood_canvas = {
+    {ELEMENT_TYPE_STATIC_IMAGE, canvas_bitmap, {0, 0}, 0x83, nullptr, 0, flood_picture_list<picture>, nullptr},
+};
+template <int32_t picture>
+ELEMENT_HEADER* flood_elements[2] = {&flood_canvas<picture>.header, nullptr};
+
+}  // namespace
+
+void flood_callback(GAUGEHDR*, int32_t service_id, uint32_t)
+{
+    if (service_id != PANEL_SERVICE_PRE_UPDATE) return;
+    lookup_var(&floodConditionVar);
+    lookup_var(&lightingConditionVar);
+}
+
+// The eight members, each by its picture P (P + 1 is its all-black second state).
+GAUGEHDR cpnl_gauge    = GAUGE_HEADER("TOVRIXCPNL",    flood_elements<4368>, nullptr, flood_callback);
+GAUGEHDR cpnlb_gauge   = GAUGE_HEADER("TOVRIXCPNLB",   flood_elements<4370>, nullptr, flood_callback);
+GAUGEHDR fopnl_gauge   = GAUGE_HEADER("TOVRIXFOPNL",   flood_elements<4372>, nullptr, flood_callback);
+GAUGEHDR fopnlb_gauge  = GAUGE_HEADER("TOVRIXFOPNLB",  flood_elements<4374>, nullptr, flood_callback);
+GAUGEHDR cpnl4_gauge   = GAUGE_HEADER("TOVRIX4CPNL",   flood_elements<4384>, nullptr, flood_callback);
+GAUGEHDR cpnl4b_gauge  = GAUGE_HEADER("TOVRIX4CPNLB",  flood_elements<4386>, nullptr, flood_callback);
+GAUGEHDR fopnl4_gauge  = GAUGE_HEADER("TOVRIX4FOPNL",  flood_elements<4388>, nullptr, flood_callback);
+GAUGEHDR fopnl4b_gauge = GAUGE_HEADER("TOVRIX4FOPNLB", flood_elements<4390>, nullptr, flood_callback);

@@ -6,7 +6,9 @@ set -euo pipefail
 packages=(
   cmake g++ ninja-build pkg-config
   nlohmann-json3-dev libcli11-dev libgtest-dev libbenchmark-dev
+  libcairo2-dev libfontconfig-dev fonts-liberation
   g++-mingw-w64-i686 binutils-mingw-w64-i686
+  libcairo2-dev libfontconfig-dev libimagequant-dev fonts-dejavu-core
   wine wine32 jq
 )
 

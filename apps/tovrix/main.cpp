@@ -1,14 +1,21 @@
 // tovrix: the panel host's command line.
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include <CLI/CLI.hpp>
 
+#include "host/art.h"
 #include "host/host.h"
 #include "host/module.h"
 #include "host/os.h"
+#include "host/panel_config.h"
 #include "host/runner.h"
 #include "host/scenario.h"
+#include "host/snapshot.h"
+#if TOVRIX_WITH_RENDERER
+#include "render/cairo_painter.h"
+#endif
 
 namespace {
 
@@ -19,6 +26,14 @@ constexpr int exit_bad_input = 2;
 std::filesystem::path modules_or_default(const std::string& module_dir)
 {
     return module_dir.empty() ? host::default_module_dir() : std::filesystem::path(module_dir);
+}
+
+// What the user can mend in the input: a scenario, a panel file, the art, or
+// a snapshot asked for that the scenario does not reach.
+bool bad_input(const std::exception& e)
+{
+    return dynamic_cast<const host::ScenarioError*>(&e) || dynamic_cast<const host::PanelConfigError*>(&e) ||
+           dynamic_cast<const host::ResourceError*>(&e) || dynamic_cast<const host::SnapshotError*>(&e);
 }
 
 int run(const std::string& scenario_file, const std::string& events_file, bool trace, const std::string& module_dir)
@@ -48,6 +63,38 @@ int list(const std::string& module_dir)
     return 0;
 }
 
+#if TOVRIX_WITH_RENDERER
+struct RenderArgs {
+    std::string scenario;
+    std::string gauge;
+    std::string panel;
+    int64_t frame = 0;
+    std::string mark;
+    std::string out;
+    bool night = false;
+    double scale = 1.0;
+    std::string art_dir;
+};
+
+int render(const RenderArgs& a, bool by_frame, const std::string& module_dir)
+{
+    host::Scenario scenario = host::load_scenario(a.scenario);
+    std::optional<host::PanelConfig> panel;
+    if (!a.panel.empty()) panel = host::load_panel_config(a.panel);
+    host::Art art(host::art_folder(a.art_dir.empty() ? host::default_art_dir() : std::filesystem::path(a.art_dir)));
+    host::SnapshotOptions options{modules_or_default(module_dir), {}, {}, a.night};
+    if (by_frame)
+        options.frame = a.frame;
+    else
+        options.mark = a.mark;
+    host::DisplayList list = panel ? host::snapshot_panel(scenario, *panel, art, options)
+                                   : host::snapshot_gauge(scenario, a.gauge, art, options);
+    tovrix::render::CairoPainter painter(art);
+    painter.write_png(list, a.scale, a.out);
+    return 0;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -68,6 +115,31 @@ int main(int argc, char** argv)
 
     auto* list_cmd = app.add_subcommand("list", "List every gauge of both modules as MODULE!GAUGE");
 
+#if TOVRIX_WITH_RENDERER
+    auto* render_cmd =
+        app.add_subcommand("render", "Fly a scenario to a frame or a mark and draw a gauge or a panel as PNG");
+    RenderArgs render_args;
+    render_cmd->add_option("scenario", render_args.scenario, "Scenario file (JSON)")->required();
+    auto* gauge_opt = render_cmd->add_option("--gauge", render_args.gauge, "Draw this gauge at its own size");
+    auto* panel_opt = render_cmd->add_option("--panel", render_args.panel, "Draw the gauges this panel file places");
+    gauge_opt->excludes(panel_opt);
+    auto* frame_opt =
+        render_cmd->add_option("--frame", render_args.frame, "Draw after this frame (from 1)")->check(CLI::PositiveNumber);
+    auto* mark_opt = render_cmd->add_option("--mark", render_args.mark, "Draw at the first mark of this label");
+    frame_opt->excludes(mark_opt);
+    render_cmd->add_option("--out", render_args.out, "PNG file to write")->required();
+    render_cmd->add_flag("--night", render_args.night, "Dim everything but the bright elements");
+    render_cmd->add_option("--scale", render_args.scale, "Picture size as a multiple of the panel's pixels")
+        ->capture_default_str()
+        ->check(CLI::Range(0.05, 8.0));
+    render_cmd->add_option("--art", render_args.art_dir,
+                           "Folder of the generated bitmaps (default: $TOVRIX_ART_DIR, else ../art beside the program)");
+    render_cmd->callback([&] {
+        if (!*gauge_opt && !*panel_opt) throw CLI::RequiredError("--gauge or --panel");
+        if (!*frame_opt && !*mark_opt) throw CLI::RequiredError("--frame or --mark");
+    });
+#endif
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -77,15 +149,12 @@ int main(int argc, char** argv)
     try {
         if (*run_cmd) return run(scenario_file, events_file, trace, module_dir);
         if (*list_cmd) return list(module_dir);
-    } catch (const host::ScenarioError& e) {
-        std::cerr << "tovrix: " << e.what() << '\n';
-        return exit_bad_input;
-    } catch (const host::ModuleError& e) {
-        std::cerr << "tovrix: " << e.what() << '\n';
-        return 1;
+#if TOVRIX_WITH_RENDERER
+        if (*render_cmd) return render(render_args, bool(*frame_opt), module_dir);
+#endif
     } catch (const std::exception& e) {
         std::cerr << "tovrix: " << e.what() << '\n';
-        return 1;
+        return bad_input(e) ? exit_bad_input : 1;
     }
     return 0;
 }

@@ -89,7 +89,12 @@ std::vector<std::string> check_case(const std::filesystem::path& file)
     std::vector<std::string> problems;
 
     if (c.contains("events")) {
-        std::vector<Json> got = audible(events);
+        std::vector<Json> got;
+        for (const Json& e : audible(events)) {
+            bool ignored = false;
+            for (const Json& kind : c.value("ignore", Json::array())) ignored = ignored || e["event"] == kind;
+            if (!ignored) got.push_back(e);
+        }
         const Json& want = c["events"];
         size_t n = std::max(got.size(), want.size());
         for (size_t i = 0; i < n; ++i) {

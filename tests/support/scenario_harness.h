@@ -35,7 +35,8 @@ std::vector<std::filesystem::path> case_files(const std::string& folder);
 
 // Runs one case file: {"scenario": {...}, "events": [...], "trace": [checks]}
 // and returns a description of every mismatch (empty when it passes).
-// "events" is compared exactly with audible(); each trace check is
+// "events" is compared exactly with audible(), less the kinds listed in an
+// optional "ignore" (e.g. ["stop"]); each trace check is
 // {"frame": F, "gauge": G, "index": I, and any of "value", "flags", "text", "kind"}
 // (numbers match within a relative 1e-12)
 // or {"frame": F, "named": {NAME: VALUE...}}.

@@ -1,0 +1,176 @@
+#include "host/display_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "frame/convert.h"
+
+namespace tovrix::host {
+
+namespace {
+
+// Element texts are single bytes in the Windows Latin-1 range.
+std::string latin1_to_utf8(const char* text, size_t size)
+{
+    std::string out;
+    for (size_t i = 0; i < size; ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// A Windows colour value (0x00BBGGRR) as 0xRRGGBB.
+uint32_t rgb_of_colorref(uint32_t c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
+
+// Where a value puts a strip along one axis: the lower bound shows its start
+// in the window, the upper its end; values beyond stay at the end they passed.
+double strip_offset(double value, double start_value, double end_value, double travel)
+{
+    if (!(start_value != end_value) || std::isnan(value)) return 0.0;
+    double t = (value - start_value) / (end_value - start_value);
+    return std::clamp(t, 0.0, 1.0) * travel;
+}
+
+int32_t icon_state(const ELEMENT_ICON& icon)
+{
+    int32_t last = std::max(icon.picture_count, 1) - 1;
+    return std::clamp(truncate_to_int32(icon.value), 0, last);
+}
+
+std::string color_text(uint32_t rgb)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06x", rgb & 0xFFFFFF);
+    return text;
+}
+
+}  // namespace
+
+std::pair<int, int> gauge_size(const GaugeInstance& instance, const std::string& module, Art& art)
+{
+    if (instance.elements.empty()) return {0, 0};
+    const ELEMENT_HEADER* root = instance.elements.front();
+    if (root->element_type == ELEMENT_TYPE_STRING) return {0, 0};
+    const Bitmap& b = art.bitmap(module, root->resource_id);
+    return {b.width, b.height};
+}
+
+GaugeDisplay display_gauge(const GaugeInstance& instance, const std::string& module, Art& art,
+                           const Placement& placement, bool night)
+{
+    GaugeDisplay g;
+    g.module = module;
+    g.gauge = instance.gauge->gauge_name;
+    std::tie(g.width, g.height) = gauge_size(instance, module, art);
+    g.x = placement.x;
+    g.y = placement.y;
+    if (placement.width && g.width > 0) g.scale_x = *placement.width / g.width;
+    if (placement.height && g.height > 0)
+        g.scale_y = *placement.height / g.height;
+    else if (placement.width)
+        g.scale_y = g.scale_x;
+
+    for (size_t n = 0; n < instance.elements.size(); ++n) {
+        const ELEMENT_HEADER* e = instance.elements[n];
+        if (e->image_flags & IMAGE_HIDDEN) continue;
+        DisplayItem item;
+        item.element = static_cast<int>(n);
+        item.kind = e->element_type;
+        item.flags = e->image_flags;
+        item.transparent = e->image_flags & IMAGE_USE_TRANSPARENCY;
+        item.dim = night && !(e->image_flags & IMAGE_USE_BRIGHT);
+        item.x = e->position.x;
+        item.y = e->position.y;
+        switch (e->element_type) {
+        case ELEMENT_TYPE_STATIC_IMAGE:
+            item.bitmap = e->resource_id;
+            art.bitmap(module, item.bitmap);
+            break;
+        case ELEMENT_TYPE_NEEDLE: {
+            auto* needle = reinterpret_cast<const ELEMENT_NEEDLE*>(e);
+            item.bitmap = e->resource_id;
+            art.bitmap(module, item.bitmap);
+            item.pivot_x = needle->needle_pivot.x;
+            item.pivot_y = needle->needle_pivot.y;
+            item.angle = std::remainder(needle_angle(instance.needles[n], *needle), 360.0);
+            break;
+        }
+        case ELEMENT_TYPE_STRING: {
+            auto* string = reinterpret_cast<const ELEMENT_STRING*>(e);
+            item.text = latin1_to_utf8(string->string, strnlen(string->string, sizeof string->string));
+            item.font = string->font_face ? string->font_face : "";
+            item.box_width = string->size_x;
+            item.box_height = string->size_y;
+            item.font_size = string->size_y;
+            item.color = rgb_of_colorref(string->fg_color);
+            if (!(item.transparent && rgb_of_colorref(string->bg_color) == 0))
+                item.background = rgb_of_colorref(string->bg_color);
+            break;
+        }
+        case ELEMENT_TYPE_ICON: {
+            auto* icon = reinterpret_cast<const ELEMENT_ICON*>(e);
+            item.bitmap = e->resource_id + icon_state(*icon);
+            art.bitmap(module, item.bitmap);
+            break;
+        }
+        case ELEMENT_TYPE_MOVING_IMAGE: {
+            auto* moving = reinterpret_cast<const ELEMENT_MOVING_IMAGE*>(e);
+            item.bitmap = e->resource_id;
+            item.window = e->resource_id + 1;
+            const Bitmap& strip = art.bitmap(module, item.bitmap);
+            const Bitmap& window = art.bitmap(module, item.window);
+            item.window_x = item.x;
+            item.window_y = item.y;
+            item.x -= strip_offset(moving->value_x, moving->x.min, moving->x.max, strip.width - window.width);
+            item.y -= strip_offset(moving->value_y, moving->y.min, moving->y.max, strip.height - window.height);
+            break;
+        }
+        default: continue;  // nothing a painter could draw
+        }
+        g.items.push_back(std::move(item));
+    }
+    return g;
+}
+
+nlohmann::json to_json(const DisplayList& list)
+{
+    using nlohmann::json;
+    json gauges = json::array();
+    for (const GaugeDisplay& g : list.gauges) {
+        json items = json::array();
+        for (const DisplayItem& i : g.items) {
+            json item = {{"element", i.element}, {"kind", i.kind}, {"flags", i.flags},
+                         {"transparent", i.transparent}, {"dim", i.dim}, {"x", i.x}, {"y", i.y}};
+            if (i.kind != ELEMENT_TYPE_STRING) {
+                item["bitmap"] = i.bitmap;
+                item["pivot"] = {i.pivot_x, i.pivot_y};
+                item["angle"] = i.angle;
+            }
+            if (i.window >= 0) item["window"] = {{"bitmap", i.window}, {"x", i.window_x}, {"y", i.window_y}};
+            if (i.kind == ELEMENT_TYPE_STRING) {
+                item["text"] = i.text;
+                item["font"] = i.font;
+                item["font_size"] = i.font_size;
+                item["box"] = {i.box_width, i.box_height};
+                item["color"] = color_text(i.color);
+                item["background"] = i.background ? json(color_text(*i.background)) : json(nullptr);
+            }
+            items.push_back(std::move(item));
+        }
+        gauges.push_back({{"module", g.module}, {"gauge", g.gauge}, {"width", g.width}, {"height", g.height},
+                          {"x", g.x}, {"y", g.y}, {"scale", {g.scale_x, g.scale_y}}, {"items", std::move(items)}});
+    }
+    return {{"width", list.width},           {"height", list.height},
+            {"background", color_text(list.background)}, {"night", list.night},
+            {"night_level", list.night_level}, {"gauges", std::move(gauges)}};
+}
+
+}  // namespace tovrix::host

@@ -1,0 +1,93 @@
+// Display lists: what every placed gauge shows, element by element, as plain
+// data. The host computes them from the element trees and the latest update;
+// painters only draw them (the Cairo painter in render/, others from JSON).
+//
+// Coordinates are gauge pixels inside a gauge (its root bitmap's pixels,
+// origin top-left, y down) and picture pixels outside; angles are degrees
+// clockwise on the picture.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host/art.h"
+#include "host/panel.h"
+
+namespace tovrix::host {
+
+// One drawn element.
+struct DisplayItem {
+    int element = 0;           // place along the gauge's element chain, root 0
+    int32_t kind = 0;          // element kind (ELEMENT_TYPE_*)
+    uint32_t flags = 0;        // image flags as they stood
+    bool transparent = false;  // pure black (0,0,0) is see-through
+    bool dim = false;          // drawn dimmed: night, and the element is not bright
+
+    // An image: bitmap `bitmap` of the gauge's module, its pixel
+    // (pivot_x, pivot_y) put at (x, y) and turned by `angle` about it.
+    int32_t bitmap = -1;
+    double x = 0.0, y = 0.0;
+    double pivot_x = 0.0, pivot_y = 0.0;
+    double angle = 0.0;
+
+    // A moving image is seen through its window: bitmap `window` with its
+    // top-left at (window_x, window_y). Nothing of the strip shows outside
+    // the window's rectangle, and the window is drawn over the strip, its
+    // pure black see-through.
+    int32_t window = -1;
+    double window_x = 0.0, window_y = 0.0;
+
+    // A string (bitmap -1): `text` (UTF-8) from the top-left (x, y) of a box
+    // of box_width x box_height, in `font` with an em of font_size pixels.
+    std::string text;
+    std::string font;
+    double font_size = 0.0;
+    double box_width = 0.0, box_height = 0.0;
+    uint32_t color = 0;                     // 0xRRGGBB
+    std::optional<uint32_t> background;     // 0xRRGGBB box fill; none: see-through
+};
+
+// One placed gauge: its items in drawing order, within its own size, put on
+// the picture at (x, y) and stretched by (scale_x, scale_y). Nothing of it is
+// drawn outside its own size.
+struct GaugeDisplay {
+    std::string module;
+    std::string gauge;
+    int width = 0, height = 0;  // its root bitmap's size
+    double x = 0.0, y = 0.0;
+    double scale_x = 1.0, scale_y = 1.0;
+    std::vector<DisplayItem> items;
+};
+
+struct DisplayList {
+    double width = 0.0, height = 0.0;  // the picture, before any painter's scale
+    uint32_t background = 0x2b2e31;    // 0xRRGGBB under every gauge (dimmed at night)
+    bool night = false;
+    double night_level = 0.3;          // brightness of dimmed colours, 0 to 1
+    std::vector<GaugeDisplay> gauges;  // in drawing order
+};
+
+// Where a gauge goes on the picture: its top-left, and the size it is
+// stretched to (only a width: the height keeps its proportions; neither: its
+// own size).
+struct Placement {
+    double x = 0.0, y = 0.0;
+    std::optional<double> width, height;
+};
+
+// What one placed gauge shows now. Hidden elements give no item (their
+// children still do). Bitmap sizes come from `art` (ResourceError when one
+// is missing or cannot be read).
+GaugeDisplay display_gauge(const GaugeInstance& instance, const std::string& module, Art& art,
+                           const Placement& placement, bool night);
+
+// The size a gauge is drawn at without stretching: its root bitmap's.
+std::pair<int, int> gauge_size(const GaugeInstance& instance, const std::string& module, Art& art);
+
+nlohmann::json to_json(const DisplayList& list);
+
+}  // namespace tovrix::host

@@ -1,0 +1,85 @@
+#include "host/needle.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace tovrix::host {
+
+namespace {
+
+constexpr int32_t max_table_points = 1024;  // a longer count is taken as corrupt
+
+double direction(const ELEMENT_NEEDLE& needle, const NONLINEARITY& point)
+{
+    double dx = static_cast<double>(point.pt.x) - needle.header.position.x;
+    double dy = static_cast<double>(point.pt.y) - needle.header.position.y;
+    return std::atan2(dy, dx) * 180.0 / std::numbers::pi;
+}
+
+// The clockwise turn from a to b, in [0, 360).
+double clockwise(double a, double b)
+{
+    double d = std::fmod(b - a, 360.0);
+    return d < 0.0 ? d + 360.0 : d;
+}
+
+}  // namespace
+
+double needle_target_angle(const ELEMENT_NEEDLE& needle, double value)
+{
+    if (std::isnan(value)) return value;
+    int32_t count = needle.nonlinearity ? needle.nonlinearity_count : 0;
+    if (count <= 0) return value;
+    if (count > max_table_points) count = max_table_points;
+    const NONLINEARITY* table = needle.nonlinearity;
+    if (count == 1) return direction(needle, table[0]);
+
+    double total_cw = 0.0, total_ccw = 0.0;
+    for (int32_t i = 0; i + 1 < count; ++i) {
+        double cw = clockwise(direction(needle, table[i]), direction(needle, table[i + 1]));
+        total_cw += cw;
+        total_ccw += cw == 0.0 ? 0.0 : 360.0 - cw;
+    }
+    bool turns_clockwise = total_cw <= total_ccw;
+    auto step = [&](int32_t i) {
+        double cw = clockwise(direction(needle, table[i]), direction(needle, table[i + 1]));
+        return turns_clockwise ? cw : (cw == 0.0 ? 0.0 : cw - 360.0);
+    };
+
+    bool ascending = table[0].value <= table[count - 1].value;
+    auto before = [&](double a, double b) { return ascending ? a <= b : a >= b; };
+    double angle = direction(needle, table[0]);
+    if (before(value, table[0].value)) return angle;
+    for (int32_t i = 0; i + 1 < count; ++i) {
+        double from = table[i].value, to = table[i + 1].value, turn = step(i);
+        if (from != to && before(value, to) && before(from, value)) return angle + turn * (value - from) / (to - from);
+        angle += turn;
+    }
+    return angle;  // beyond the last point
+}
+
+void advance_needle(NeedleState& state, const ELEMENT_NEEDLE& needle)
+{
+    double target = needle_target_angle(needle, needle.value);
+    if (!std::isfinite(target)) return;
+    double limit = needle.max_degrees_per_tick;
+    if (!state.placed || !(limit > 0.0)) {
+        state.angle = target;
+    } else if (target > state.angle + limit) {
+        state.angle += limit;
+    } else if (target < state.angle - limit) {
+        state.angle -= limit;
+    } else {
+        state.angle = target;
+    }
+    state.placed = true;
+}
+
+double needle_angle(const NeedleState& state, const ELEMENT_NEEDLE& needle)
+{
+    if (state.placed) return state.angle;
+    double target = needle_target_angle(needle, needle.value);
+    return std::isfinite(target) ? target : 0.0;
+}
+
+}  // namespace tovrix::host

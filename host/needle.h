@@ -1,0 +1,37 @@
+// Needle geometry: where a needle points for a value, and how far it may
+// turn in one update.
+//
+// Angles are in degrees, clockwise on the screen (y grows downwards), 0 along
+// the needle bitmap's own x axis: a needle turned by 0 lies as drawn.
+#pragma once
+
+#include "frame/gauge.h"
+
+namespace tovrix::host {
+
+// The angle a needle's value asks for. With a calibration table: the
+// direction from the needle's position to the table point of that value,
+// between neighbouring points interpolated by value, at the end point beyond
+// either end. A table turns one way throughout, the way of the shorter total
+// sweep, so a step of half a turn between two points is still taken the way
+// its neighbours go. Without a table the value is the angle. NaN for a value
+// that is not a number.
+double needle_target_angle(const ELEMENT_NEEDLE& needle, double value);
+
+// Where a needle stands between updates.
+struct NeedleState {
+    double angle = 0.0;
+    bool placed = false;  // false until the first update that gave it a target
+};
+
+// One update: turns towards the angle of the needle's latest value, at most
+// its movement limit (none when the limit is 0). The first target places the
+// needle at once; a value without a finite angle (NaN, or an infinite value
+// without a table) leaves it where it is.
+void advance_needle(NeedleState& state, const ELEMENT_NEEDLE& needle);
+
+// The angle to draw: the state's once placed, else that of the current value
+// (or 0 when that has no finite angle).
+double needle_angle(const NeedleState& state, const ELEMENT_NEEDLE& needle);
+
+}  // namespace tovrix::host

@@ -1,0 +1,46 @@
+// Snapshots: a scenario flown up to a frame or a mark, and what its placed
+// gauges show there as a display list.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "host/art.h"
+#include "host/display_list.h"
+#include "host/panel_config.h"
+#include "host/scenario.h"
+
+namespace tovrix::host {
+
+// A snapshot that cannot be taken as asked (the scenario never reaches the
+// frame or mark, the gauge is not placed there, a panel names a gauge its
+// module does not have): one line naming the file and place.
+class SnapshotError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct SnapshotOptions {
+    std::filesystem::path module_dir;
+    std::optional<int64_t> frame;     // after this frame (from 1) ...
+    std::optional<std::string> mark;  // ... or at the first mark of this label
+    bool night = false;
+};
+
+// One gauge at its own size, as the scenario places it (the first placed
+// instance of that name).
+DisplayList snapshot_gauge(const Scenario& scenario, const std::string& gauge, Art& art,
+                           const SnapshotOptions& options);
+
+// A whole panel file: its gauges are what is placed (in the scenario's
+// stead), in window order and each window's order; the windows stand one
+// below the other, each as wide and high as its size_mm (or as its gauges
+// reach). A gauge takes the place of the panel line of the same name and
+// occurrence; one placed by a scenario step beyond those is not drawn.
+DisplayList snapshot_panel(const Scenario& scenario, const PanelConfig& panel, Art& art,
+                           const SnapshotOptions& options);
+
+}  // namespace tovrix::host

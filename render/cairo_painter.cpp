@@ -1,0 +1,306 @@
+#include "render/cairo_painter.h"
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include <fontconfig/fontconfig.h>
+
+namespace tovrix::render {
+
+namespace {
+
+constexpr int largest_picture_side = 32767;       // Cairo's image surfaces end there
+constexpr double largest_picture_area = 1 << 27;  // pixels: 512 MiB of picture
+
+// Cairo and fontconfig keep fonts and their configuration for the whole
+// process; this hands them back at exit, so leak checkers see a clean end.
+struct FontCachesAtExit {
+    ~FontCachesAtExit()
+    {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+};
+
+void release_font_caches_at_exit() { static FontCachesAtExit at_exit; }
+
+void set_rgb(cairo_t* cr, uint32_t rgb, double level)
+{
+    cairo_set_source_rgb(cr, (rgb >> 16 & 0xFF) / 255.0 * level, (rgb >> 8 & 0xFF) / 255.0 * level,
+                         (rgb & 0xFF) / 255.0 * level);
+}
+
+// Whether the context maps user space onto the picture without turning it,
+// growing it along both axes.
+bool upright(const cairo_matrix_t& m) { return m.xy == 0.0 && m.yx == 0.0 && m.xx > 0.0 && m.yy > 0.0; }
+
+// The picture pixels a user-space box covers, edges rounded to whole pixels,
+// so that boxes sharing an edge in user space share it on the picture.
+struct PixelBox {
+    int x, y, width, height;
+};
+PixelBox pixel_box(const cairo_matrix_t& m, double x, double y, double width, double height)
+{
+    auto left = std::lround(m.xx * x + m.x0), right = std::lround(m.xx * (x + width) + m.x0);
+    auto top = std::lround(m.yy * y + m.y0), bottom = std::lround(m.yy * (y + height) + m.y0);
+    return {int(left), int(top), int(right - left), int(bottom - top)};
+}
+
+// Clips to a user-space box: on whole pixels where the context is upright.
+void clip_box(cairo_t* cr, double x, double y, double width, double height)
+{
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (!upright(m)) {
+        cairo_rectangle(cr, x, y, width, height);
+        cairo_clip(cr);
+        return;
+    }
+    PixelBox b = pixel_box(m, x, y, width, height);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, b.x, b.y, b.width, b.height);
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &m);
+}
+
+}  // namespace
+
+std::string font_family(const std::string& asked)
+{
+    release_font_caches_at_exit();
+    const std::string fallback = "Liberation Mono";
+    if (asked.empty()) return fallback;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(asked.c_str()));
+    FcObjectSet* fields = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, fields);
+    bool found = fonts && fonts->nfont > 0;
+    if (fonts) FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(fields);
+    FcPatternDestroy(pattern);
+    return found ? asked : fallback;
+}
+
+CairoPainter::~CairoPainter()
+{
+    for (auto& [key, i] : m_images) cairo_surface_destroy(i.surface);
+    for (auto& [name, f] : m_fonts) cairo_font_face_destroy(f);
+}
+
+const CairoPainter::Image& CairoPainter::image(const std::string& module, int32_t id, Look look, double level,
+                                               int width, int height)
+{
+    bool keyed = look == Look::keyed || look == Look::keyed_dimmed;
+    bool dimmed = look == Look::dimmed || look == Look::keyed_dimmed;
+    if (!dimmed) level = 1.0;
+    auto key = std::make_tuple(module, id, look, level, width, height);
+    if (auto found = m_images.find(key); found != m_images.end()) return found->second;
+
+    cairo_surface_t* s = nullptr;
+    if (width == 0) {
+        const host::Bitmap& b = m_art.bitmap(module, id);
+        s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b.width, b.height);
+        if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+            cairo_surface_flush(s);
+            unsigned char* data = cairo_image_surface_get_data(s);
+            int stride = cairo_image_surface_get_stride(s);
+            for (int y = 0; y < b.height; ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+                for (int x = 0; x < b.width; ++x) {
+                    uint32_t argb = b.argb[static_cast<size_t>(y) * b.width + x];
+                    if (keyed && (argb & 0xFFFFFF) == 0) {
+                        row[x] = 0;
+                        continue;
+                    }
+                    // Cairo keeps colours premultiplied by alpha.
+                    double k = (dimmed ? level : 1.0) * (argb >> 24) / 255.0;
+                    auto channel = [&](int shift) {
+                        return static_cast<uint32_t>(std::lround((argb >> shift & 0xFF) * k)) << shift;
+                    };
+                    row[x] = (argb & 0xFF000000) | channel(16) | channel(8) | channel(0);
+                }
+            }
+            cairo_surface_mark_dirty(s);
+        }
+    } else {
+        // Stretched once with a good filter; each frame then only copies it.
+        const Image& own = image(module, id, look, level);
+        s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_t* cr = cairo_create(s);
+        cairo_scale(cr, double(width) / cairo_image_surface_get_width(own.surface),
+                    double(height) / cairo_image_surface_get_height(own.surface));
+        cairo_set_source_surface(cr, own.surface, 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+    }
+    if (cairo_status_t status = cairo_surface_status(s); status != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        throw RenderError(module + " bitmap " + std::to_string(id) + ": " + cairo_status_to_string(status));
+    }
+
+    Image i{s, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s), 0, 0};
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < cairo_image_surface_get_height(s); ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < cairo_image_surface_get_width(s); ++x) {
+            if (!(row[x] >> 24)) continue;
+            i.left = std::min(i.left, x);
+            i.right = std::max(i.right, x + 1);
+            i.top = std::min(i.top, y);
+            i.bottom = std::max(i.bottom, y + 1);
+        }
+    }
+    return m_images.emplace(key, i).first->second;
+}
+
+cairo_font_face_t* CairoPainter::font(const std::string& asked)
+{
+    if (auto found = m_fonts.find(asked); found != m_fonts.end()) return found->second;
+    cairo_font_face_t* face =
+        cairo_toy_font_face_create(font_family(asked).c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    m_fonts.emplace(asked, face);
+    return face;
+}
+
+void CairoPainter::paint(cairo_t* cr, const host::DisplayList& list)
+{
+    double level = list.night ? list.night_level : 1.0;
+    cairo_save(cr);
+    set_rgb(cr, list.background, level);
+    cairo_rectangle(cr, 0, 0, list.width, list.height);
+    cairo_fill(cr);
+    for (const host::GaugeDisplay& g : list.gauges) paint_gauge(cr, g, list.night_level);
+    cairo_restore(cr);
+}
+
+void CairoPainter::paint_gauge(cairo_t* cr, const host::GaugeDisplay& g, double level)
+{
+    if (!(g.scale_x > 0.0 && g.scale_y > 0.0 && std::isfinite(g.scale_x) && std::isfinite(g.scale_y))) return;
+    cairo_save(cr);
+    cairo_translate(cr, g.x, g.y);
+    cairo_scale(cr, g.scale_x, g.scale_y);
+    clip_box(cr, 0, 0, g.width, g.height);
+    for (const host::DisplayItem& item : g.items) paint_item(cr, g.module, item, level);
+    cairo_restore(cr);
+}
+
+void CairoPainter::place(cairo_t* cr, const std::string& module, int32_t id, Look look, double level, double x,
+                         double y)
+{
+    const Image& own = image(module, id, look, level);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (!upright(m)) return turn(cr, own, x, y, 0, 0, 0);
+    // Unturned images go onto whole pixels: sharp, and Cairo's fast path.
+    int w = cairo_image_surface_get_width(own.surface), h = cairo_image_surface_get_height(own.surface);
+    PixelBox box = pixel_box(m, x, y, w, h);
+    if (box.width <= 0 || box.height <= 0) return;
+    const Image& i = box.width == w && box.height == h ? own : image(module, id, look, level, box.width, box.height);
+    if (i.right <= i.left) return;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, i.surface, box.x, box.y);
+    cairo_rectangle(cr, box.x + i.left, box.y + i.top, i.right - i.left, i.bottom - i.top);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void CairoPainter::turn(cairo_t* cr, const Image& i, double x, double y, double pivot_x, double pivot_y,
+                        double degrees)
+{
+    if (i.right <= i.left) return;
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, degrees * std::numbers::pi / 180.0);
+    cairo_translate(cr, -pivot_x, -pivot_y);
+    // Only the pixels the turned image can reach, as a whole-pixel box: the
+    // filter shades the image's own edges, so no outline needs drawing.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (auto [cx, cy] : {std::pair{i.left, i.top}, {i.right, i.top}, {i.left, i.bottom}, {i.right, i.bottom}}) {
+        double dx = cx, dy = cy;
+        cairo_matrix_transform_point(&m, &dx, &dy);
+        left = std::min(left, dx);
+        right = std::max(right, dx);
+        top = std::min(top, dy);
+        bottom = std::max(bottom, dy);
+    }
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, std::floor(left) - 1, std::floor(top) - 1, std::ceil(right) - std::floor(left) + 2,
+                    std::ceil(bottom) - std::floor(top) + 2);
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &m);
+    cairo_set_source_surface(cr, i.surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+void CairoPainter::paint_item(cairo_t* cr, const std::string& module, const host::DisplayItem& item, double level)
+{
+    double dim = item.dim ? level : 1.0;
+    if (item.kind == ELEMENT_TYPE_STRING) {
+        cairo_save(cr);
+        if (item.background) {
+            set_rgb(cr, *item.background, dim);
+            cairo_rectangle(cr, item.x, item.y, item.box_width, item.box_height);
+            cairo_fill(cr);
+        }
+        if (!item.text.empty() && item.font_size > 0.0) {
+            cairo_set_font_face(cr, font(item.font));
+            cairo_set_font_size(cr, item.font_size);
+            cairo_font_extents_t extents;
+            cairo_font_extents(cr, &extents);
+            set_rgb(cr, item.color, dim);
+            cairo_move_to(cr, item.x, item.y + extents.ascent);
+            cairo_show_text(cr, item.text.c_str());
+        }
+        cairo_restore(cr);
+        return;
+    }
+    if (item.bitmap < 0) return;
+
+    Look look = item.transparent ? (item.dim ? Look::keyed_dimmed : Look::keyed) : (item.dim ? Look::dimmed : Look::plain);
+    if (item.window >= 0) {
+        // The strip inside its window's frame, then the frame over it.
+        const Image& window = image(module, item.window, item.dim ? Look::keyed_dimmed : Look::keyed, level);
+        cairo_save(cr);
+        clip_box(cr, item.window_x, item.window_y, cairo_image_surface_get_width(window.surface),
+                 cairo_image_surface_get_height(window.surface));
+        place(cr, module, item.bitmap, look, level, item.x, item.y);
+        place(cr, module, item.window, item.dim ? Look::keyed_dimmed : Look::keyed, level, item.window_x,
+              item.window_y);
+        cairo_restore(cr);
+    } else if (item.angle == 0.0) {
+        place(cr, module, item.bitmap, look, level, item.x - item.pivot_x, item.y - item.pivot_y);
+    } else {
+        turn(cr, image(module, item.bitmap, look, level), item.x, item.y, item.pivot_x, item.pivot_y, item.angle);
+    }
+}
+
+void CairoPainter::write_png(const host::DisplayList& list, double scale, const std::filesystem::path& file)
+{
+    double w = std::ceil(list.width * scale), h = std::ceil(list.height * scale);
+    if (!(scale > 0.0) || !(w >= 1.0 && w <= largest_picture_side && h >= 1.0 && h <= largest_picture_side) ||
+        w * h > largest_picture_area)
+        throw RenderError(file.string() + ": no picture can be made of " + std::to_string(list.width) + " x " +
+                          std::to_string(list.height) + " pixels at scale " + std::to_string(scale));
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> s(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(w), static_cast<int>(h)), cairo_surface_destroy);
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(s.get()), cairo_destroy);
+    cairo_scale(cr.get(), scale, scale);
+    paint(cr.get(), list);
+    cairo_status_t status = cairo_status(cr.get());
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(s.get(), file.c_str());
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw RenderError(file.string() + ": cannot be written: " + cairo_status_to_string(status));
+}
+
+}  // namespace tovrix::render

@@ -1,0 +1,35 @@
+# Rendering checks. The painter's tests live in tests/render/ and run in
+# host_tests, which links the painter for them; here the command line draws
+# the shipped panel and refuses bad panel files and bitmaps.
+target_link_libraries(host_tests PRIVATE tovrix_render)
+
+set(render_work ${CMAKE_BINARY_DIR}/tests/render)
+file(MAKE_DIRECTORY ${render_work})
+set(tour ${PROJECT_SOURCE_DIR}/scenarios/panel_tour.json)
+set(shipped_panel ${PROJECT_SOURCE_DIR}/panels/panel.cfg)
+
+# With the generated art: the shipped panel by day and by night, one gauge enlarged.
+if(TARGET tovrix_art)
+  add_test(NAME cli.render.panel_day
+           COMMAND tovrix render ${tour} --panel ${shipped_panel} --mark cruise --out ${render_work}/panel_day.png)
+  add_test(NAME cli.render.panel_night
+           COMMAND tovrix render ${tour} --panel ${shipped_panel} --mark "flood on" --night --scale 0.5
+                   --out ${render_work}/panel_night.png)
+  add_test(NAME cli.render.gauge
+           COMMAND tovrix render ${tour} --gauge TOVRIXVSI --frame 30 --scale 2 --out ${render_work}/vsi.png)
+endif()
+
+set(expect_error ${PROJECT_SOURCE_DIR}/tests/render/expect_render_error.cmake)
+foreach(case too_few_fields:3 gauge_of_other_module:3 before_any_section:1)
+  string(REPLACE ":" ";" parts ${case})
+  list(GET parts 0 stem)
+  list(GET parts 1 line)
+  set(file ${PROJECT_SOURCE_DIR}/tests/render/bad/${stem}.cfg)
+  add_test(NAME cli.render.bad.${stem}
+           COMMAND ${CMAKE_COMMAND} -DTOVRIX=$<TARGET_FILE:tovrix> -DSCENARIO=${tour} -DPANEL=${file}
+                   -DEXPECT=${stem}.cfg:${line}: -DWORK=${render_work}/${stem} -P ${expect_error})
+endforeach()
+add_test(NAME cli.render.bad.bitmap
+         COMMAND ${CMAKE_COMMAND} -DTOVRIX=$<TARGET_FILE:tovrix> -DSCENARIO=${tour}
+                 -DART=${PROJECT_SOURCE_DIR}/tests/render/bad_art -DEXPECT=TOVRIX.rc:2: -DWORK=${render_work}/bitmap
+                 -P ${expect_error})

@@ -1,0 +1,143 @@
+// Needle geometry: the angle a value asks for, and the turn of one update,
+// alone and through the panel with the real vertical speed indicator.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "host/needle.h"
+#include "host/panel.h"
+#include "host/runner.h"
+#include "host/scenario.h"
+
+namespace {
+
+using namespace tovrix::host;
+
+double toward(int x, int y, PIXPOINT from)
+{
+    return std::atan2(double(y - from.y), double(x - from.x)) * 180.0 / std::numbers::pi;
+}
+
+ELEMENT_NEEDLE needle(PIXPOINT at, const NONLINEARITY* table, int32_t count, double limit = 0)
+{
+    return {{ELEMENT_TYPE_NEEDLE, 1, at, 0, nullptr, 0, nullptr, nullptr}, {0, 0}, {0, 0}, nullptr, table, count,
+            limit, 0.0};
+}
+
+// A dial running clockwise from nine o'clock over the top to three (ft/min).
+const NONLINEARITY climb[] = {{{0, 50}, -1000, 0}, {{50, 0}, 0, 0}, {{90, 50}, 2000, 0}};
+// The same points declared by falling value.
+const NONLINEARITY falling[] = {{{90, 50}, 2000, 0}, {{50, 0}, 0, 0}, {{0, 50}, -1000, 0}};
+// One turn in two half turns: 0 at twelve, 5 at six, 9.99 just short of twelve.
+const NONLINEARITY units[] = {{{59, 28}, 0.0, 0}, {{61, 73}, 5.0, 0}, {{56, 28}, 9.99, 0}};
+
+TEST(Needle, AimsAtTheTablePointOfItsValueAndBetweenPointsByValue)
+{
+    const PIXPOINT centre{50, 50};
+    struct Case {
+        const char* name;
+        const NONLINEARITY* table;
+        double value, angle;
+    } cases[] = {
+        {"first point", climb, -1000, 180},
+        {"middle point", climb, 0, 270},
+        {"last point", climb, 2000, 360},
+        {"between, by value", climb, 500, 270 + 90 * 0.25},
+        {"before the first point", climb, -5000, 180},
+        {"beyond the last point", climb, 1e300, 360},
+        {"minus infinity", climb, -INFINITY, 180},
+        {"falling table, a point", falling, 0, -90},
+        {"falling table, between", falling, -500, -135},
+        {"falling table, beyond", falling, -9999, -180},
+    };
+    for (const Case& c : cases) {
+        ELEMENT_NEEDLE n = needle(centre, c.table, 3);
+        double got = needle_target_angle(n, c.value);
+        // Both tables sweep the same half turn; the frame may differ by a whole turn.
+        EXPECT_NEAR(std::remainder(got - c.angle, 360.0), 0.0, 1e-9) << c.name;
+    }
+    ELEMENT_NEEDLE n = needle(centre, climb, 3);
+    EXPECT_NEAR(needle_target_angle(n, 2000) - needle_target_angle(n, -1000), 180.0, 1e-9) << "over the top";
+}
+
+TEST(Needle, TurnsOneWayThroughAHalfTurnStep)
+{
+    ELEMENT_NEEDLE n = needle({60, 50}, units, 3);
+    double zero = needle_target_angle(n, 0.0);
+    EXPECT_NEAR(zero, toward(59, 28, {60, 50}), 1e-9);
+    // Clockwise (growing angles) all the way, the first step a little over half a turn.
+    double to_six = toward(61, 73, {60, 50}) - zero;
+    double to_end = toward(56, 28, {60, 50}) + 360 - zero;
+    ASSERT_GT(to_six, 180);
+    EXPECT_NEAR(needle_target_angle(n, 2.5) - zero, to_six / 2, 1e-9);
+    EXPECT_NEAR(needle_target_angle(n, 5.0) - zero, to_six, 1e-9);
+    EXPECT_NEAR(needle_target_angle(n, 9.99) - zero, to_end, 1e-9);
+}
+
+TEST(Needle, WithoutTableTheValueIsTheAngle)
+{
+    ELEMENT_NEEDLE n = needle({0, 0}, nullptr, 0);
+    EXPECT_EQ(needle_target_angle(n, 69), 69);
+    EXPECT_EQ(needle_target_angle(n, -30), -30);
+    EXPECT_TRUE(std::isnan(needle_target_angle(n, NAN)));
+}
+
+TEST(Needle, TurnsAtMostItsLimitPerUpdate)
+{
+    ELEMENT_NEEDLE n = needle({0, 0}, nullptr, 0, 8);
+    NeedleState s;
+    n.value = 10;
+    advance_needle(s, n);
+    EXPECT_EQ(s.angle, 10) << "the first update places it";
+    n.value = 35;
+    for (double expected : {18.0, 26.0, 34.0, 35.0, 35.0}) {
+        advance_needle(s, n);
+        EXPECT_EQ(s.angle, expected);
+    }
+    n.value = 30;
+    advance_needle(s, n);
+    EXPECT_EQ(s.angle, 30) << "within the limit: there at once";
+    n.value = NAN;
+    advance_needle(s, n);
+    EXPECT_EQ(s.angle, 30) << "no number: stays";
+    n.value = INFINITY;
+    advance_needle(s, n);
+    EXPECT_EQ(s.angle, 30) << "no finite angle: stays";
+    n.max_degrees_per_tick = 0;
+    n.value = 300;
+    advance_needle(s, n);
+    EXPECT_EQ(s.angle, 300) << "no limit";
+}
+
+TEST(Needle, UnplacedNeedleShowsItsCurrentValue)
+{
+    ELEMENT_NEEDLE n = needle({50, 50}, climb, 3, 8);
+    n.value = 0;
+    EXPECT_NEAR(std::remainder(needle_angle(NeedleState{}, n), 360.0), -90, 1e-9);
+    n.value = NAN;
+    EXPECT_EQ(needle_angle(NeedleState{}, n), 0);
+}
+
+// The panel turns the real VSI pointer 8 degrees per frame towards a jump.
+TEST(Needle, PanelTurnsEachPlacementOncePerFrame)
+{
+    Scenario s = parse_scenario(R"({"gauges": ["TOVRIXVSI", "TOVRIXVSI"], "tokens": {"65": 0},
+                                    "steps": [{"frames": 1}, {"set": {"tokens": {"65": 10000}}}, {"frames": 30}]})",
+                                "needle test");
+    std::vector<std::vector<double>> angles(2);
+    RunOptions options{TOVRIX_TEST_MODULE_DIR, nullptr, false, [&](const Checkpoint& c) {
+                           for (size_t i = 0; i < 2; ++i) angles[i].push_back(c.panel.instances()[i].needles[1].angle);
+                           return false;
+                       }};
+    run_scenario(s, options);
+    ASSERT_EQ(angles[0].size(), 31u);
+    EXPECT_NEAR(angles[0][0], toward(23, 127, {127, 127}), 1e-9) << "zero: nine o'clock at once";
+    double end = toward(230, 109, {127, 127}) + 360;  // 6000 ft/min, reached clockwise over the top
+    for (size_t f = 1; f < 31; ++f) {
+        EXPECT_NEAR(angles[0][f], std::min(angles[0][0] + 8.0 * f, end), 1e-9) << "frame " << f + 1;
+        EXPECT_EQ(angles[1][f], angles[0][f]) << "frame " << f + 1;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,331 @@
+// The display list and the Cairo painter on tiny surfaces: needles on their
+// table points, drums on their cells, transparency, hidden, bright and night.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "host/display_list.h"
+#include "render/cairo_painter.h"
+
+namespace {
+
+using namespace tovrix::host;
+using tovrix::render::CairoPainter;
+
+constexpr uint32_t grey = 0xFF808080, white = 0xFFFFFFFF, black = 0xFF000000;
+constexpr uint32_t red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF, yellow = 0xFFFFFF00;
+const std::string module = "TEST";
+
+Bitmap solid(int w, int h, uint32_t argb) { return {w, h, 24, std::vector<uint32_t>(size_t(w) * h, argb)}; }
+
+// Horizontal bands of `cell` rows, one colour each, top to bottom.
+Bitmap bands(int w, int cell, std::vector<uint32_t> colours)
+{
+    Bitmap b = solid(w, cell * int(colours.size()), 0);
+    for (size_t i = 0; i < b.argb.size(); ++i) b.argb[i] = colours[i / w / cell];
+    return b;
+}
+
+// A gauge under test: its elements chained root first, placed like the panel does.
+struct Gauge {
+    GAUGEHDR header{};
+    GaugeInstance instance;
+
+    explicit Gauge(std::vector<ELEMENT_HEADER*> chain)
+    {
+        header.gauge_name = "TESTGAUGE";
+        for (size_t i = 0; i + 1 < chain.size(); ++i) {
+            lists.push_back(std::make_unique<ELEMENT_HEADER*[]>(2));
+            lists.back()[0] = chain[i + 1];
+            chain[i]->next_element = lists.back().get();
+        }
+        instance = {&header, element_chain(chain[0]), std::vector<NeedleState>(chain.size())};
+    }
+    // One update of the needles, as the panel does after the element update.
+    void advance()
+    {
+        for (size_t e = 0; e < instance.elements.size(); ++e)
+            if (instance.elements[e]->element_type == ELEMENT_TYPE_NEEDLE)
+                advance_needle(instance.needles[e], *reinterpret_cast<ELEMENT_NEEDLE*>(instance.elements[e]));
+    }
+
+    std::vector<std::unique_ptr<ELEMENT_HEADER*[]>> lists;
+};
+
+// Paints gauges on a surface of the first gauge's size and reads pixels back.
+struct Picture {
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface{nullptr, cairo_surface_destroy};
+
+    Picture(Art& art, const Gauge& g, bool night = false, Placement at = {})
+    {
+        DisplayList list;
+        list.gauges.push_back(display_gauge(g.instance, module, art, at, night));
+        list.width = list.gauges[0].width * list.gauges[0].scale_x;
+        list.height = list.gauges[0].height * list.gauges[0].scale_y;
+        list.night = night;
+        list.background = 0x102030;
+        surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(list.width), int(list.height)));
+        cairo_t* cr = cairo_create(surface.get());
+        CairoPainter painter(art);
+        painter.paint(cr, list);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface.get());
+    }
+    uint32_t at(int x, int y) const
+    {
+        auto* data = cairo_image_surface_get_data(surface.get());
+        return reinterpret_cast<uint32_t*>(data + y * cairo_image_surface_get_stride(surface.get()))[x] | 0xFF000000;
+    }
+};
+
+ELEMENT_STATIC_IMAGE image(int32_t id, PIXPOINT at, uint32_t flags)
+{
+    return {{ELEMENT_TYPE_STATIC_IMAGE, id, at, flags, nullptr, 0, nullptr, nullptr}};
+}
+
+ELEMENT_NEEDLE needle(int32_t id, PIXPOINT at, PIXPOINT pivot, const NONLINEARITY* table, int32_t count, double limit)
+{
+    return {{ELEMENT_TYPE_NEEDLE, id, at, 0x4083, nullptr, 0, nullptr, nullptr}, pivot, {0, 0}, nullptr, table, count,
+            limit, 0.0};
+}
+
+int brightness(uint32_t argb) { return std::max({argb >> 16 & 0xFF, argb >> 8 & 0xFF, argb & 0xFF}); }
+
+// A 41 x 41 grey dial with its centre at (20, 20) and a white pointer 19 px
+// long, 3 px wide, pivot at its left end, aimed by a table round three sides.
+const NONLINEARITY dial_table[] = {
+    {{20, 2}, -100, 0},   // twelve o'clock
+    {{38, 20}, 0, 0},     // three
+    {{20, 38}, 50, 0},    // six
+    {{2, 20}, 100, 0},    // nine
+};
+
+Art dial_art()
+{
+    Art art;
+    art.add(module, 1, solid(41, 41, grey));
+    art.add(module, 2, solid(19, 3, white));
+    return art;
+}
+
+TEST(Painter, NeedleGivenATablePointsValuePointsAtThatPixel)
+{
+    Art art = dial_art();
+    for (const NONLINEARITY& point : dial_table) {
+        ELEMENT_STATIC_IMAGE dial = image(1, {0, 0}, 0x4083);
+        ELEMENT_NEEDLE pointer = needle(2, {20, 20}, {0, 1}, dial_table, 4, 0);
+        Gauge g({&dial.header, &pointer.header});
+        pointer.value = point.value;
+        g.advance();
+        Picture p(art, g);
+        // Along the way to the point the pointer is white; a quarter turn off it is dial.
+        int x = 20 + (point.pt.x - 20) * 15 / 18, y = 20 + (point.pt.y - 20) * 15 / 18;
+        EXPECT_GT(brightness(p.at(x, y)), 0xF0) << point.value;
+        EXPECT_EQ(p.at(20 - (point.pt.y - 20) * 15 / 18, 20 + (point.pt.x - 20) * 15 / 18), grey) << point.value;
+    }
+}
+
+TEST(Painter, NeedleBetweenPointsTurnsByValueAndStopsAtTheEnds)
+{
+    Art art = dial_art();
+    struct Case {
+        double value;
+        int x, y;  // a pixel the pointer covers
+    } cases[] = {
+        {25, 31, 31},    // halfway from three to six o'clock
+        {-50, 31, 9},    // halfway from twelve to three
+        {1e9, 5, 20},    // beyond the last point: nine o'clock
+        {-1e9, 20, 5},   // before the first: twelve
+    };
+    for (const Case& c : cases) {
+        ELEMENT_STATIC_IMAGE dial = image(1, {0, 0}, 0x4083);
+        ELEMENT_NEEDLE pointer = needle(2, {20, 20}, {0, 1}, dial_table, 4, 0);
+        Gauge g({&dial.header, &pointer.header});
+        pointer.value = c.value;
+        g.advance();
+        EXPECT_GT(brightness(Picture(art, g).at(c.x, c.y)), 0xF0) << c.value;
+    }
+}
+
+TEST(Painter, DrumValueShowsItsCellThroughTheWindow)
+{
+    Art art;
+    art.add(module, 1, solid(12, 30, grey));
+    art.add(module, 10, bands(4, 10, {red, green, blue, yellow}));
+    art.add(module, 11, solid(6, 10, black));  // window, all open, wider than the strip
+    struct Case {
+        double low, high;  // range bounds: top cell, bottom cell
+        double value;
+        uint32_t shown;
+    } cases[] = {
+        {0, 3, 0, red},    {0, 3, 1, green},  {0, 3, 2, blue},  {0, 3, 3, yellow},
+        {0, 3, 9, yellow},  // beyond the bound: the bottom cell
+        {3, 0, 3, red},    {3, 0, 1, blue},    // bounds the other way round
+        {0, 3, NAN, red},
+    };
+    for (const Case& c : cases) {
+        ELEMENT_STATIC_IMAGE back = image(1, {0, 0}, 0x4083);
+        ELEMENT_MOVING_IMAGE drum{{ELEMENT_TYPE_MOVING_IMAGE, 10, {2, 10}, 0x4083, nullptr, 0, nullptr, nullptr},
+                                  {{0, 0}, 0, 0, nullptr},
+                                  {{0, 0}, c.low, c.high, nullptr},
+                                  0,
+                                  c.value};
+        Gauge g({&back.header, &drum.header});
+        Picture p(art, g);
+        for (int y : {10, 15, 19}) EXPECT_EQ(p.at(3, y), c.shown) << c.value << " row " << y;
+        EXPECT_EQ(p.at(3, 9), grey) << "above the window";
+        EXPECT_EQ(p.at(3, 20), grey) << "below the window";
+        EXPECT_EQ(p.at(7, 15), grey) << "the window beside the strip";
+    }
+}
+
+TEST(Painter, DrumShowsWhereItsWindowIsBlack)
+{
+    Art art;
+    art.add(module, 1, solid(12, 30, grey));
+    art.add(module, 10, bands(4, 10, {red, green}));
+    Bitmap window = solid(4, 10, black);
+    for (int y = 0; y < 10; ++y) window.argb[size_t(y) * 4] = white;  // a frame down its left side
+    art.add(module, 11, window);
+    ELEMENT_STATIC_IMAGE back = image(1, {0, 0}, 0x4083);
+    ELEMENT_MOVING_IMAGE drum{{ELEMENT_TYPE_MOVING_IMAGE, 10, {2, 10}, 0x4083, nullptr, 0, nullptr, nullptr},
+                              {{0, 0}, 0, 0, nullptr},
+                              {{0, 0}, 0, 1, nullptr},
+                              0,
+                              0};
+    Gauge g({&back.header, &drum.header});
+    Picture p(art, g);
+    EXPECT_EQ(p.at(2, 15), white);
+    EXPECT_EQ(p.at(3, 15), red);
+}
+
+TEST(Painter, BlackIsSeeThroughOnlyWithTheTransparencyFlag)
+{
+    Art art;
+    art.add(module, 1, solid(4, 4, grey));
+    Bitmap spot = solid(2, 2, 0xFF010101);  // near black stays
+    spot.argb[0] = black;
+    art.add(module, 2, spot);
+    for (uint32_t flags : {0x4083u, 0x80u}) {
+        ELEMENT_STATIC_IMAGE back = image(1, {0, 0}, 0x80);
+        ELEMENT_STATIC_IMAGE top = image(2, {1, 1}, flags);
+        Gauge g({&back.header, &top.header});
+        Picture p(art, g);
+        EXPECT_EQ(p.at(1, 1), flags & IMAGE_USE_TRANSPARENCY ? grey : black) << flags;
+        EXPECT_EQ(p.at(2, 1), 0xFF010101u) << flags;
+    }
+}
+
+TEST(Painter, HiddenElementIsNotDrawnButItsChildrenAre)
+{
+    Art art;
+    art.add(module, 1, solid(6, 2, grey));
+    art.add(module, 2, solid(2, 2, red));
+    art.add(module, 3, solid(2, 2, green));
+    ELEMENT_STATIC_IMAGE back = image(1, {0, 0}, 0x83);
+    ELEMENT_STATIC_IMAGE hidden = image(2, {0, 0}, 0x83 | IMAGE_HIDDEN);
+    ELEMENT_STATIC_IMAGE child = image(3, {4, 0}, 0x83);
+    Gauge g({&back.header, &hidden.header, &child.header});
+    Picture p(art, g);
+    EXPECT_EQ(p.at(0, 0), grey);
+    EXPECT_EQ(p.at(4, 0), green);
+    hidden.header.image_flags = 0x83;
+    EXPECT_EQ(Picture(art, g).at(0, 0), red);
+}
+
+TEST(Painter, NightDimsAllButBrightElements)
+{
+    Art art;
+    art.add(module, 1, solid(4, 2, white));
+    art.add(module, 2, solid(2, 2, white));
+    ELEMENT_STATIC_IMAGE back = image(1, {0, 0}, 0x4083);
+    ELEMENT_STATIC_IMAGE lamp = image(2, {2, 0}, 0x7);
+    Gauge g({&back.header, &lamp.header});
+    Picture day(art, g);
+    EXPECT_EQ(day.at(0, 0), white);
+    EXPECT_EQ(day.at(2, 0), white);
+    Picture night(art, g, true);
+    EXPECT_NEAR(brightness(night.at(0, 0)), 0.3 * 255, 1);
+    EXPECT_EQ(night.at(2, 0), white);
+}
+
+TEST(Painter, IconShowsTheBitmapOfItsState)
+{
+    Art art;
+    art.add(module, 1, solid(2, 2, grey));
+    art.add(module, 5, solid(2, 2, red));
+    art.add(module, 6, solid(2, 2, green));
+    ELEMENT_STATIC_IMAGE back = image(1, {0, 0}, 0x83);
+    ELEMENT_ICON icon{{ELEMENT_TYPE_ICON, 5, {0, 0}, 0x83, nullptr, 0, nullptr, nullptr}, {0, 0}, nullptr, 2, 3, 0};
+    Gauge g({&back.header, &icon.header});
+    struct Case {
+        double state;
+        uint32_t shown;
+    } cases[] = {{0, red}, {1, green}, {1.9, green}, {7, green}, {-3, red}, {NAN, red}};
+    for (const Case& c : cases) {
+        icon.value = c.state;
+        EXPECT_EQ(Picture(art, g).at(0, 0), c.shown) << c.state;
+    }
+}
+
+TEST(Painter, StringIsDrawnInItsColourOverItsBackground)
+{
+    Art art;
+    art.add(module, 1, solid(40, 12, grey));
+    ELEMENT_STATIC_IMAGE back = image(1, {0, 0}, 0x83);
+    ELEMENT_STRING text{{ELEMENT_TYPE_STRING, -1, {2, 1}, 0x80, nullptr, 0, nullptr, nullptr},
+                        {0, 0}, nullptr, 30, 10, 0x0000FF /* red, as Windows writes it */, 0x000000, 0,
+                        "Courier New", {100, 1, 0, 0x4240}, "\xDB\xDB\xDB"};
+    Gauge g({&back.header, &text.header});
+    Picture p(art, g);
+    EXPECT_EQ(p.at(1, 1), grey);
+    EXPECT_EQ(p.at(31, 10), black) << "the box has its background";
+    int lit = 0;
+    for (int y = 1; y < 11; ++y)
+        for (int x = 2; x < 32; ++x) lit += (p.at(x, y) & 0xFFFF) == 0 && (p.at(x, y) >> 16 & 0xFF) > 0x80;
+    EXPECT_GT(lit, 20);
+
+    DisplayList list;
+    list.gauges.push_back(display_gauge(g.instance, module, art, {}, false));
+    EXPECT_EQ(list.gauges[0].items[1].text, "\xC3\x9B\xC3\x9B\xC3\x9B") << "Latin-1 bytes become UTF-8";
+    EXPECT_EQ(to_json(list)["gauges"][0]["items"][1]["color"], "#ff0000");
+}
+
+TEST(Painter, FontIsCourierNewOrLiberationMono)
+{
+    std::string family = tovrix::render::font_family("Courier New");
+    EXPECT_TRUE(family == "Courier New" || family == "Liberation Mono") << family;
+    EXPECT_EQ(tovrix::render::font_family("No Such Family At All"), "Liberation Mono");
+}
+
+TEST(Painter, GaugeIsStretchedToItsPlacement)
+{
+    Art art;
+    Bitmap quarters = solid(2, 2, red);
+    quarters.argb[1] = green;
+    art.add(module, 1, quarters);
+    ELEMENT_STATIC_IMAGE back = image(1, {0, 0}, 0x80);
+    Gauge g({&back.header});
+    Picture p(art, g, false, {0, 0, 8.0, {}});
+    EXPECT_EQ(p.at(1, 1), red);
+    EXPECT_EQ(p.at(6, 1), green);
+    EXPECT_EQ(p.at(6, 6), red);
+    Placement wide{0, 0, 8.0, 4.0};
+    DisplayList list;
+    list.gauges.push_back(display_gauge(g.instance, module, art, wide, false));
+    EXPECT_EQ(list.gauges[0].scale_x, 4.0);
+    EXPECT_EQ(list.gauges[0].scale_y, 2.0);
+}
+
+TEST(Painter, MissingBitmapIsAnError)
+{
+    Art art;
+    art.add(module, 1, solid(2, 2, grey));
+    ELEMENT_STATIC_IMAGE back = image(1, {0, 0}, 0x80);
+    ELEMENT_STATIC_IMAGE missing = image(9, {0, 0}, 0x80);
+    Gauge g({&back.header, &missing.header});
+    EXPECT_THROW(display_gauge(g.instance, module, art, {}, false), ResourceError);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// Snapshots: a scenario flown to a frame or mark through the real modules,
+// its gauges as display lists, and the snapshots that cannot be taken.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "host/snapshot.h"
+
+namespace {
+
+using namespace tovrix::host;
+
+Bitmap solid(int w, int h) { return {w, h, 8, std::vector<uint32_t>(size_t(w) * h, 0xFF404040)}; }
+
+// Bitmaps of the vertical speed indicator and of one flood overlay's root.
+Art test_art()
+{
+    Art art;
+    art.add("TOVRIX", 4421, solid(255, 254));
+    art.add("TOVRIX", 4422, solid(148, 17));
+    art.add("TOVRIX_PNLFLD", 4352, solid(1024, 512));
+    return art;
+}
+
+const char* climb = R"({"gauges": ["TOVRIXVSI"], "tokens": {"65": 0},
+                        "steps": [{"frames": 2}, {"mark": "level"}, {"set": {"tokens": {"65": 1300.37}}},
+                                  {"frames": 40}, {"mark": "climbing"}]})";
+
+SnapshotOptions at_mark(const char* label) { return {TOVRIX_TEST_MODULE_DIR, {}, label, false}; }
+
+double toward(int x, int y) { return std::atan2(y - 127.0, x - 127.0) * 180.0 / std::numbers::pi; }
+// Angles of one direction, whatever the whole turns between them.
+double apart(double a, double b) { return std::abs(std::remainder(a - b, 360.0)); }
+
+TEST(Snapshot, GaugeAtAMarkAimsItsNeedleByTheTable)
+{
+    Art art = test_art();
+    Scenario s = parse_scenario(climb, "climb.json");
+    DisplayList level = snapshot_gauge(s, "TOVRIXVSI", art, at_mark("level"));
+    ASSERT_EQ(level.gauges.size(), 1u);
+    const GaugeDisplay& g = level.gauges[0];
+    EXPECT_EQ(g.module, "TOVRIX");
+    EXPECT_EQ(g.width, 255);
+    EXPECT_EQ(level.width, 255);
+    EXPECT_EQ(level.height, 254);
+    ASSERT_EQ(g.items.size(), 2u);
+    const DisplayItem& pointer = g.items[1];
+    EXPECT_EQ(pointer.bitmap, 4422);
+    EXPECT_EQ(pointer.x, 127);
+    EXPECT_EQ(pointer.y, 127);
+    EXPECT_EQ(pointer.pivot_x, 46);
+    EXPECT_EQ(pointer.pivot_y, 8);
+    EXPECT_NEAR(apart(pointer.angle, toward(23, 127)), 0, 1e-9) << "0 ft/min at nine o'clock";
+
+    // 1300.37 x 0.76894 = 999.9 ft/min: just short of the 1000 mark.
+    SnapshotOptions night = at_mark("climbing");
+    night.night = true;
+    DisplayList climbing = snapshot_gauge(s, "TOVRIXVSI", art, night);
+    EXPECT_NEAR(apart(climbing.gauges[0].items[1].angle, toward(82, 34)), 0, 0.01);
+    EXPECT_TRUE(climbing.night);
+    EXPECT_TRUE(climbing.gauges[0].items[1].dim);
+
+    nlohmann::json json = to_json(climbing)["gauges"][0];
+    EXPECT_EQ(json["gauge"], "TOVRIXVSI");
+    EXPECT_EQ(json["items"][1]["bitmap"], 4422);
+    EXPECT_EQ(json["items"][1]["pivot"], nlohmann::json({46, 8}));
+    EXPECT_EQ(json["items"][1]["angle"], climbing.gauges[0].items[1].angle);
+    EXPECT_EQ(json["items"][1]["dim"], true);
+
+    SnapshotOptions frame{TOVRIX_TEST_MODULE_DIR, 3, {}, false};
+    DisplayList third = snapshot_gauge(s, "TOVRIXVSI", art, frame);
+    EXPECT_NEAR(apart(third.gauges[0].items[1].angle, toward(23, 127) + 8), 0, 1e-9) << "one update of 8 degrees";
+}
+
+TEST(Snapshot, PanelStacksItsWindowsAndStretchesItsGauges)
+{
+    Art art = test_art();
+    Scenario s = parse_scenario(R"({"steps": [{"frames": 1}]})", "one.json");
+    PanelConfig panel = parse_panel_config("[Window00]\n"
+                                           "size_mm=600,300\n"
+                                           "gauge00=TOVRIX!TOVRIXVSI,10,20,510\n"
+                                           "[Window01]\n"
+                                           "gauge00=TOVRIX_PNLFLD!TOVRIXCPNL,0,0,512,128\n"
+                                           "gauge01=TOVRIX!TOVRIXVSI,700,0\n",
+                                           "panel.cfg");
+    DisplayList list = snapshot_panel(s, panel, art, {TOVRIX_TEST_MODULE_DIR, 1, {}, false});
+    ASSERT_EQ(list.gauges.size(), 3u);
+    EXPECT_EQ(list.width, 955);    // the second window reaches to 700 + 255
+    EXPECT_EQ(list.height, 554);   // 300, then the second window's 254
+    EXPECT_EQ(list.gauges[0].x, 10);
+    EXPECT_EQ(list.gauges[0].scale_x, 2.0);
+    EXPECT_EQ(list.gauges[0].scale_y, 2.0);
+    EXPECT_EQ(list.gauges[1].gauge, "TOVRIXCPNL");
+    EXPECT_EQ(list.gauges[1].y, 300);
+    EXPECT_EQ(list.gauges[1].scale_y, 0.25);
+    EXPECT_EQ(list.gauges[2].x, 700);
+    EXPECT_EQ(list.gauges[2].scale_x, 1.0);
+}
+
+TEST(Snapshot, RefusesWhatCannotBeShown)
+{
+    Scenario s = parse_scenario(climb, "climb.json");
+    PanelConfig wrong_module = parse_panel_config("[Window00]\n\ngauge00=TOVRIX_PNLFLD!TOVRIXVSI,0,0\n", "p.cfg");
+    PanelConfig no_such_module = parse_panel_config("[Window00]\ngauge00=TOVRIX2!TOVRIXVSI,0,0\n", "p.cfg");
+    auto message = [](auto take) {
+        try {
+            Art art = test_art();
+            take(art);
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    struct Case {
+        std::string got, expected;
+    } cases[] = {
+        {message([&](Art& a) { snapshot_gauge(s, "TOVRIXVSI", a, at_mark("cruise")); }),
+         "climb.json: the scenario ends before any mark \"cruise\""},
+        {message([&](Art& a) { snapshot_gauge(s, "TOVRIXVSI", a, {TOVRIX_TEST_MODULE_DIR, 43, {}, false}); }),
+         "climb.json: the scenario ends before frame 43"},
+        {message([&](Art& a) { snapshot_gauge(s, "TOVRIXASPD", a, at_mark("level")); }),
+         "climb.json: gauge \"TOVRIXASPD\" is not placed at mark \"level\""},
+        {message([&](Art& a) { snapshot_gauge(s, "TOVRIXVS", a, at_mark("level")); }),
+         "no module has a gauge \"TOVRIXVS\""},
+        {message([&](Art& a) { snapshot_panel(s, wrong_module, a, at_mark("level")); }),
+         "p.cfg:3: module TOVRIX_PNLFLD has no gauge \"TOVRIXVSI\""},
+        {message([&](Art& a) { snapshot_panel(s, no_such_module, a, at_mark("level")); }),
+         "p.cfg:2: unknown module \"TOVRIX2\""},
+        {message([&](Art&) {
+             Art empty;
+             snapshot_gauge(s, "TOVRIXVSI", empty, at_mark("level"));
+         }),
+         "no resource script for module TOVRIX"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.expected);
+}
+
+}  // namespace
