@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "host/os.h"
+
 namespace tovrix::host {
 
 Art::Art(std::vector<ArtModule> modules)
@@ -64,9 +66,7 @@ std::vector<ArtModule> art_folder(const std::filesystem::path& folder)
 std::filesystem::path default_art_dir()
 {
     if (const char* dir = std::getenv("TOVRIX_ART_DIR")) return dir;
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return exe.parent_path().parent_path() / "art";
+    return os::program_folder().parent_path() / "art";
 }
 
 }  // namespace tovrix::host

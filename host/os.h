@@ -19,10 +19,9 @@
 
 namespace tovrix::host::os {
 
-// File name endings of the gauge modules and of other loadable libraries:
-// ".gau" and ".dll" on Windows, ".so" elsewhere.
+// The file name ending of the gauge modules: ".gau" on Windows, ".so"
+// elsewhere.
 extern const char* const module_extension;
-extern const char* const library_extension;
 
 // Loads the library at that path, its symbols kept from libraries loaded
 // later; null on failure, with the system's reason in `reason`.

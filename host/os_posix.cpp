@@ -9,7 +9,6 @@
 namespace tovrix::host::os {
 
 const char* const module_extension = ".so";
-const char* const library_extension = ".so";
 
 void* load_library(const std::filesystem::path& file, std::string& reason)
 {

@@ -12,7 +12,6 @@
 namespace tovrix::host::os {
 
 const char* const module_extension = ".gau";
-const char* const library_extension = ".dll";
 
 namespace {
 

@@ -17,7 +17,7 @@ std::map<std::string, std::string> gauge_modules(const std::filesystem::path& mo
     PANELS unused{};  // nothing in a module is called while its list is read
     std::map<std::string, std::string> out;
     for (const char* name : module_names) {
-        Module module(module_dir / (std::string(name) + ".so"), &unused);
+        Module module(module_file(module_dir, name), &unused);
         for (GAUGEHDR* g : module.gauges()) out.emplace(g->gauge_name, name);
     }
     return out;
