@@ -4,7 +4,7 @@
 #                             modules' LoadLibraryA("GaugeSound")
 #   Gauges/                   both modules
 #   sound/TOVRIX/             the wave files the gauges play
-#   TOVRIX example/panel.cfg  an example panel configuration placing every gauge
+#   TOVRIX example/panel.cfg  panels/panel.cfg, which places every gauge
 #   INSTALL-TOVRIX.txt
 # scripts/package.sh builds it (CPack's ZIP generator).
 install(FILES $<TARGET_FILE:TOVRIX> $<TARGET_FILE:TOVRIX_PNLFLD> DESTINATION Gauges)
@@ -13,7 +13,7 @@ install(FILES $<TARGET_FILE:GaugeSound> DESTINATION .)
 # The texts with Windows line ends.
 set(package_texts ${CMAKE_BINARY_DIR}/package-texts)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/INSTALL.txt ${package_texts}/INSTALL-TOVRIX.txt @ONLY NEWLINE_STYLE CRLF)
-configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/panel.cfg ${package_texts}/panel.cfg @ONLY NEWLINE_STYLE CRLF)
+configure_file(${PROJECT_SOURCE_DIR}/panels/panel.cfg ${package_texts}/panel.cfg @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${package_texts}/INSTALL-TOVRIX.txt DESTINATION .)
 install(FILES ${package_texts}/panel.cfg DESTINATION "TOVRIX example")
 

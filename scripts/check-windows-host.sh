@@ -4,6 +4,8 @@
 #  - every scenario (the case tables' tests/*/cases/*.json, the bundled
 #    scenarios/*.json and tests/windows/*.json) gives the same event log and
 #    trace, byte for byte, and every bad scenario the same refusal;
+#  - every bitmap the resource scripts list is a resource of its .gau, with
+#    the width, height and bit depth of the file it was made from;
 #  - the library lines of tests/windows/NAME.json are those of
 #    NAME.library.jsonl: GaugeSound really leaves the process at a release.
 # Usage: scripts/check-windows-host.sh NATIVE_TOVRIX WINDOWS_BUILD_FOLDER
@@ -72,6 +74,14 @@ printf '%s\n' "${scenarios[@]}" |
 bad=(tests/host/bad/*.json)
 printf '%s\n' "${bad[@]}" |
   xargs -P "$(nproc)" -I{} bash -c 'same_as_native "bad.$(basename {} .json)" run {}' || fail=1
+
+# Every bitmap of each module's resource script, found in the .gau and
+# loaded, with the size and depth of its file in the art folder.
+for pair in TOVRIX:main/TOVRIX.rc TOVRIX_PNLFLD:flood/TOVRIX_PNLFLD.rc; do
+  module=${pair%%:*} script=resources/${pair#*:}
+  art=$build/art/$(basename "$(dirname "$script")")
+  wine "$build/bin/bitmap_resources.exe" "$build/lib/$module.gau" "$script" "$art" || fail=1
+done
 
 # GaugeSound's comings and goings under the real loader.
 for expected in tests/windows/*.library.jsonl; do

@@ -38,9 +38,9 @@ export WINEPREFIX=$PWD/$build/wine-prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLO
 cp "$build/bin/tovrix.exe" "$root/"
 host() { (cd "$root" && wine tovrix.exe --modules Gauges "$@"); }
 
-# The panel configuration's gauge lines: gaugeNN=MODULE!GAUGE, x, y, width, height
+# The panel configuration's gauge lines: gaugeNN=MODULE!GAUGE, x, y[, width[, height]]
 panel="$root/TOVRIX example/panel.cfg"
-bad_lines=$(tr -d '\r' <"$panel" | grep '^gauge' | grep -Ev '^gauge[0-9]{2}=[A-Za-z0-9_]+![A-Za-z0-9_]+( *, *[0-9]+){4}$' || true)
+bad_lines=$(tr -d '\r' <"$panel" | grep '^gauge' | grep -Ev '^gauge[0-9]+=[A-Za-z0-9_]+![A-Za-z0-9_]+( *, *-?[0-9]+){2,4} *$' || true)
 [ -z "$bad_lines" ] || report "panel.cfg: malformed gauge lines: $bad_lines"
 placed=$(tr -d '\r' <"$panel" | sed -n 's/^gauge[0-9]*=\([^,]*\),.*/\1/p' | sort -u)
 listed=$(host list | sort -u)
