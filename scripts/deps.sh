@@ -7,6 +7,7 @@ packages=(
   cmake g++ ninja-build pkg-config
   nlohmann-json3-dev libcli11-dev libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
+  libsndfile1-dev espeak-ng sox
 )
 
 missing=()
