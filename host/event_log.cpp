@@ -35,24 +35,31 @@ void EventLog::end()
     if (m_out) *m_out << m_line;
 }
 
-void EventLog::play(const char* file, const char* id, int32_t loop)
+void EventLog::play(const char* file, const char* id, int32_t loop, const char* path, const char* refused)
 {
+    file = file ? file : "";
+    id = id ? id : "";
     begin("play");
-    m_line += ",\"file\":" + quote(file ? file : "") + ",\"id\":" + quote(id ? id : "") + ",\"loop\":" + std::to_string(loop);
+    m_line += ",\"file\":" + quote(file) + ",\"id\":" + quote(id) + ",\"loop\":" + std::to_string(loop);
+    if (refused) m_line += ",\"refused\":" + quote(refused);
     end();
+    if (m_listener) m_listener->sound({SoundCall::Kind::play, m_frame, file, refused ? nullptr : path, id, loop, refused});
 }
 
 void EventLog::stop(const char* id)
 {
+    id = id ? id : "";
     begin("stop");
-    m_line += ",\"id\":" + quote(id ? id : "");
+    m_line += ",\"id\":" + quote(id);
     end();
+    if (m_listener) m_listener->sound({SoundCall::Kind::stop, m_frame, "", nullptr, id, 0});
 }
 
 void EventLog::terminate()
 {
     begin("terminate");
     end();
+    if (m_listener) m_listener->sound({SoundCall::Kind::terminate, m_frame});
 }
 
 void EventLog::key(uint32_t id, uint32_t value)
@@ -74,6 +81,7 @@ void EventLog::mark(const std::string& label)
     begin("mark");
     m_line += ",\"label\":" + quote(label);
     end();
+    if (m_listener) m_listener->mark(m_frame, label);
 }
 
 void EventLog::named(const std::vector<std::pair<std::string, double>>& values)

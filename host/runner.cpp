@@ -5,6 +5,7 @@
 #include <set>
 #include <type_traits>
 
+#include "gaugesound_sink.h"
 #include "host/module.h"
 #include "host/panel.h"
 
@@ -67,7 +68,7 @@ void apply(Sim& sim, const Inputs& inputs)
     for (const auto& [name, value] : inputs.named) sim.set_named(name, value);
 }
 
-void run_ramp(Sim& sim, Panel& panel, const RampStep& ramp, bool trace)
+void run_ramp(Sim& sim, const RampStep& ramp, const std::function<void()>& run_frame)
 {
     Inputs start;
     for (const auto& [id, target] : ramp.targets.tokens) start.tokens[id] = sim.token(id);
@@ -82,16 +83,25 @@ void run_ramp(Sim& sim, Panel& panel, const RampStep& ramp, bool trace)
         for (const auto& [id, target] : ramp.targets.tokens) sim.set_token(id, at(start.tokens[id], target, k));
         for (size_t n = 0; n < ramp.targets.named.size(); ++n)
             sim.set_named(ramp.targets.named[n].first, at(start.named[n].second, ramp.targets.named[n].second, k));
-        panel.run_frame(trace);
+        run_frame();
     }
 }
 
 // Points the main module's library search at GaugeSound's folder, or at
-// nothing when the scenario runs without the library.
+// nothing when the scenario runs without the library, and GaugeSound at the
+// sound root.
 void set_library_path(const Scenario& scenario, const RunOptions& options)
 {
     std::string path = scenario.sound_library ? options.module_dir.string() : std::string();
     setenv("TOVRIX_LIBRARY_PATH", path.c_str(), 1);
+    std::filesystem::path root = options.sound_root.empty() ? default_sound_root() : options.sound_root;
+    setenv(GAUGESOUND_ROOT_VARIABLE, root.c_str(), 1);
+}
+
+std::filesystem::path program_dir()
+{
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
 }
 
 }  // namespace
@@ -99,14 +109,19 @@ void set_library_path(const Scenario& scenario, const RunOptions& options)
 std::filesystem::path default_module_dir()
 {
     if (const char* dir = std::getenv("TOVRIX_MODULE_DIR")) return dir;
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return exe.parent_path().parent_path() / "lib";
+    return program_dir().parent_path() / "lib";
+}
+
+std::filesystem::path default_sound_root()
+{
+    if (const char* dir = std::getenv(GAUGESOUND_ROOT_VARIABLE); dir && *dir) return dir;
+    return program_dir().parent_path() / "share" / "tovrix";
 }
 
 void run_scenario(const Scenario& scenario, const RunOptions& options)
 {
     EventLog log(options.events);
+    log.set_listener(options.listener);
     Host host(log);
     Sim& sim = host.sim();
 
@@ -127,14 +142,18 @@ void run_scenario(const Scenario& scenario, const RunOptions& options)
     apply(sim, scenario.initial);
     Panel panel(host);
     for (const std::string& name : placement) panel.place(find_gauge(modules, name));
+    const std::function<void()> run_frame = [&] {
+        panel.run_frame(options.trace);
+        if (options.on_frame) options.on_frame(log.frame(), sim);
+    };
 
     for (const Step& step : scenario.steps) {
         std::visit(Overloaded{
                        [&](const FramesStep& s) {
-                           for (int64_t n = 0; n < s.frames; ++n) panel.run_frame(options.trace);
+                           for (int64_t n = 0; n < s.frames; ++n) run_frame();
                        },
                        [&](const SetStep& s) { apply(sim, s.inputs); },
-                       [&](const RampStep& s) { run_ramp(sim, panel, s, options.trace); },
+                       [&](const RampStep& s) { run_ramp(sim, s, run_frame); },
                        [&](const ClickStep& s) {
                            for (int64_t n = 0; n < s.repeat; ++n)
                                panel.click(s.gauge, s.x, s.y, s.right ? MouseButton::right : MouseButton::left);

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 
+#include "host/event_log.h"
 #include "host/scenario.h"
+#include "host/sim.h"
 
 namespace tovrix::host {
 
@@ -11,6 +15,10 @@ struct RunOptions {
     std::filesystem::path module_dir;  // TOVRIX.so, TOVRIX_PNLFLD.so and GaugeSound.so
     std::ostream* events = nullptr;    // event log; null: none
     bool trace = false;
+    std::filesystem::path sound_root{};  // holds sound/TOVRIX/; empty: default_sound_root()
+    EventListener* listener = nullptr; // told of sound calls and marks
+    // Called after every frame with its number and the aircraft as it flew it.
+    std::function<void(int64_t frame, const Sim& sim)> on_frame{};
 };
 
 // The two modules in the order their gauges are placed by default.
@@ -19,6 +27,11 @@ inline constexpr const char* module_names[] = {"TOVRIX", "TOVRIX_PNLFLD"};
 // Where the modules are when nothing says otherwise: TOVRIX_MODULE_DIR, else
 // ../lib beside the running program.
 std::filesystem::path default_module_dir();
+
+// Where GaugeSound resolves the gauges' sound paths when nothing says
+// otherwise: TOVRIX_SOUND_ROOT, else ../share/tovrix beside the running
+// program (where the build generates the sounds).
+std::filesystem::path default_sound_root();
 
 // Runs the scenario from fresh copies of both modules. Gauge names are
 // checked before any frame runs (ScenarioError); ModuleError when a module
