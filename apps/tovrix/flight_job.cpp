@@ -21,7 +21,7 @@ std::ofstream open_for_writing(const std::filesystem::path& file)
     return out;
 }
 
-void close(std::ofstream& out, const std::filesystem::path& file)
+void finish_writing(std::ofstream& out, const std::filesystem::path& file)
 {
     out.flush();
     if (!out) throw std::runtime_error(file.string() + ": writing failed");
@@ -60,13 +60,13 @@ FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ost
     // mark-NNN.png per mark, the panel as it stands when the mark is logged).
     host::run_scenario(scenario, options);
     progress.done();
-    close(events, events_file);
+    finish_writing(events, events_file);
     track.finish(frames);
 
     const auto timeline_file = job.out_dir / "timeline.svg";
     std::ofstream timeline = open_for_writing(timeline_file);
     write_timeline_svg(timeline, record, std::filesystem::path(scenario.source).filename().string() + ": radio altitude, vertical speed and what the cockpit sounds");
-    close(timeline, timeline_file);
+    finish_writing(timeline, timeline_file);
 
     write_aural_table(table, record);
 
