@@ -5,6 +5,7 @@
 #include <set>
 #include <type_traits>
 
+#include "gaugesound_sink.h"
 #include "host/module.h"
 #include "host/panel.h"
 
@@ -91,11 +92,20 @@ bool run_ramp(Sim& sim, const RampStep& ramp, const FrameRunner& frame)
 }
 
 // Points the main module's library search at GaugeSound's folder, or at
-// nothing when the scenario runs without the library.
+// nothing when the scenario runs without the library, and GaugeSound at the
+// sound root.
 void set_library_path(const Scenario& scenario, const RunOptions& options)
 {
     std::string path = scenario.sound_library ? options.module_dir.string() : std::string();
     setenv("TOVRIX_LIBRARY_PATH", path.c_str(), 1);
+    std::filesystem::path root = options.sound_root.empty() ? default_sound_root() : options.sound_root;
+    setenv(GAUGESOUND_ROOT_VARIABLE, root.c_str(), 1);
+}
+
+std::filesystem::path program_dir()
+{
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
 }
 
 }  // namespace
@@ -103,14 +113,19 @@ void set_library_path(const Scenario& scenario, const RunOptions& options)
 std::filesystem::path default_module_dir()
 {
     if (const char* dir = std::getenv("TOVRIX_MODULE_DIR")) return dir;
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return exe.parent_path().parent_path() / "lib";
+    return program_dir().parent_path() / "lib";
+}
+
+std::filesystem::path default_sound_root()
+{
+    if (const char* dir = std::getenv(GAUGESOUND_ROOT_VARIABLE); dir && *dir) return dir;
+    return program_dir().parent_path() / "share" / "tovrix";
 }
 
 void run_scenario(const Scenario& scenario, const RunOptions& options)
 {
     EventLog log(options.events);
+    log.set_listener(options.listener);
     Host host(log);
     Sim& sim = host.sim();
 
@@ -131,10 +146,9 @@ void run_scenario(const Scenario& scenario, const RunOptions& options)
     apply(sim, scenario.initial);
     Panel panel(host);
     for (const std::string& name : placement) panel.place(find_gauge(modules, name));
-
     bool stopped = false;
     auto checkpoint = [&](const std::string* mark) {
-        stopped = options.checkpoint && options.checkpoint(Checkpoint{log.frame(), mark, panel});
+        stopped = options.checkpoint && options.checkpoint(Checkpoint{log.frame(), mark, panel, sim});
         return stopped;
     };
     FrameRunner frame = [&] {
