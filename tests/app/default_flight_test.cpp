@@ -30,7 +30,7 @@ std::ostream& operator<<(std::ostream& out, const Aural& a)
     return out << static_cast<int>(a.heard) << ' ' << a.sound << " (" << a.phase << ')';
 }
 
-TEST(DefaultFlight, DISABLED_SoundsEveryCalloutWarningAndConfigurationSoundWhereItBelongs)
+TEST(DefaultFlight, SoundsEveryCalloutWarningAndConfigurationSoundWhereItBelongs)
 {
     auto scenario = tovrix::host::load_scenario(std::filesystem::path(TOVRIX_TEST_SOURCE_DIR) / ".." / "scenarios" / "default_flight.json");
     auto wav = std::filesystem::path(testing::TempDir()) / "default_flight.wav";
