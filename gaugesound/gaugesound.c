@@ -6,11 +6,16 @@
  * and the library's own loading and unloading, is reported to the hosting
  * program's sink (gaugesound_sink.h), which turns them into audio and logs.
  *
+ * A file is named by a path relative to the sound root (GAUGESOUND_ROOT_VARIABLE)
+ * and is never looked for outside it: an absolute path, or one with a ".."
+ * part, is refused and nothing plays.
+ *
  * Kept plain C on purpose: no C++ runtime statics, so the last FreeLibrary
  * really unloads it. */
 #include "gaugesound_sink.h"
 
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #if defined(_WIN32)
@@ -21,10 +26,17 @@
 #define GAUGESOUND_API __attribute__((visibility("default")))
 #endif
 
-enum { MAX_LOOPS = 64, MAX_ID = 64 };
+enum { MAX_LOOPS = 64, MAX_ID = 64, MAX_PATH_TEXT = 4096 };
+
+#if defined(_WIN32)
+#define SEPARATOR '\\'
+#else
+#define SEPARATOR '/'
+#endif
 
 static char playing_loops[MAX_LOOPS][MAX_ID];
 static int playing_count;
+static char resolved_path[MAX_PATH_TEXT];
 
 static GaugeSoundSink find_sink(void)
 {
@@ -38,13 +50,57 @@ static GaugeSoundSink find_sink(void)
     return sink;
 }
 
+static void report_play(const char* file, const char* id, int loop, int effect, const char* path, const char* refused)
+{
+    GaugeSoundSink sink = find_sink();
+    if (sink) {
+        struct GaugeSoundEvent event = {GAUGESOUND_PLAY, file, id, loop, effect, path, refused};
+        sink(&event);
+    }
+}
+
 static void report(int kind, const char* file, const char* id, int loop, int effect)
 {
     GaugeSoundSink sink = find_sink();
     if (sink) {
-        struct GaugeSoundEvent event = {kind, file, id, loop, effect};
+        struct GaugeSoundEvent event = {kind, file, id, loop, effect, NULL, NULL};
         sink(&event);
     }
+}
+
+static int is_separator(char c) { return c == '\\' || c == '/'; }
+static int is_drive(const char* file)
+{
+    return ((file[0] >= 'A' && file[0] <= 'Z') || (file[0] >= 'a' && file[0] <= 'z')) && file[1] == ':';
+}
+
+/* Resolves a file path under the sound root into resolved_path, with every
+ * separator turned into the platform's own. Returns null, or why the path is
+ * refused: one that is absolute (a leading separator or a drive) or has a ".."
+ * part could name a file outside the root (a ".." that seems to stay inside
+ * may still climb out through a linked folder). */
+static const char* resolve(const char* file)
+{
+    if (is_separator(file[0]) || is_drive(file)) return "absolute path";
+    for (const char* part = file; *part;) {
+        size_t length = 0;
+        while (part[length] && !is_separator(part[length])) ++length;
+        if (length == 2 && part[0] == '.' && part[1] == '.') return "path with a \"..\" part";
+        part += length;
+        if (*part) ++part;
+    }
+
+    const char* root = getenv(GAUGESOUND_ROOT_VARIABLE);
+    if (!root || !*root) root = ".";
+    size_t root_length = strlen(root);
+    size_t file_length = strlen(file);
+    if (root_length + 1 + file_length >= sizeof resolved_path) return "path too long";
+    memcpy(resolved_path, root, root_length);
+    size_t at = root_length;
+    if (!is_separator(root[root_length - 1])) resolved_path[at++] = SEPARATOR;
+    for (size_t i = 0; i < file_length; ++i) resolved_path[at++] = is_separator(file[i]) ? SEPARATOR : file[i];
+    resolved_path[at] = '\0';
+    return NULL;
 }
 
 static int find_loop(const char* id)
@@ -66,8 +122,13 @@ GAUGESOUND_API int32_t GaugePlaySound(const char* file, const char* id, int32_t 
 {
     if (!file) file = "";
     if (!id) id = "";
+    const char* refused = resolve(file);
+    if (refused) {
+        report_play(file, id, loop, GAUGESOUND_REFUSED, NULL, refused);
+        return 1;
+    }
     int effect = loop ? start_loop(id) : GAUGESOUND_STARTED_ONCE;
-    report(GAUGESOUND_PLAY, file, id, loop, effect);
+    report_play(file, id, loop, effect, resolved_path, NULL);
     return 1;
 }
 

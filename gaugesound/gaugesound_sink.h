@@ -13,6 +13,11 @@ extern "C" {
 
 #define GAUGESOUND_SINK_SYMBOL "tovrix_gaugesound_sink"
 
+/* The environment variable naming the sound root: the folder the gauges'
+ * relative paths ("sound\TOVRIX\NAME.wav") are resolved in. Unset or empty:
+ * the current folder. */
+#define GAUGESOUND_ROOT_VARIABLE "TOVRIX_SOUND_ROOT"
+
 enum GaugeSoundEventKind {
     GAUGESOUND_LOADED = 0,     /* the library came into the process */
     GAUGESOUND_UNLOADED = 1,   /* the library is leaving the process */
@@ -27,7 +32,8 @@ enum GaugeSoundEffect {
     GAUGESOUND_STARTED_ONCE = 1,   /* a one-shot started */
     GAUGESOUND_STARTED_LOOP = 2,   /* a loop started under its identifier */
     GAUGESOUND_STOPPED = 3,        /* a loop stopped, or terminate silenced everything */
-    GAUGESOUND_DROPPED = 4         /* no room left for another loop */
+    GAUGESOUND_DROPPED = 4,        /* no room left for another loop */
+    GAUGESOUND_REFUSED = 5         /* a path that could reach outside the sound root: nothing plays */
 };
 
 struct GaugeSoundEvent {
@@ -36,6 +42,8 @@ struct GaugeSoundEvent {
     const char* id;     /* play and stop */
     int loop;           /* play only */
     int effect;         /* enum GaugeSoundEffect */
+    const char* path;   /* play: the file under the sound root; null when refused */
+    const char* refused; /* play refused: why, in a few words; else null */
 };
 
 typedef void (*GaugeSoundSink)(const struct GaugeSoundEvent* event);

@@ -45,30 +45,40 @@ void EventLog::end()
     if (m_out) m_out->write(m_line.data(), static_cast<std::streamsize>(m_line.size()));
 }
 
-void EventLog::play(const char* file, const char* id, int32_t loop)
+void EventLog::play(const char* file, const char* id, int32_t loop, const char* path, const char* refused)
 {
+    file = file ? file : "";
+    id = id ? id : "";
     begin("play");
     m_line += ",\"file\":";
-    append_quoted(m_line, file ? file : "");
+    append_quoted(m_line, file);
     m_line += ",\"id\":";
-    append_quoted(m_line, id ? id : "");
+    append_quoted(m_line, id);
     m_line += ",\"loop\":";
     append_integer(m_line, loop);
+    if (refused) {
+        m_line += ",\"refused\":";
+        append_quoted(m_line, refused);
+    }
     end();
+    if (m_listener) m_listener->sound({SoundCall::Kind::play, m_frame, file, refused ? nullptr : path, id, loop, refused});
 }
 
 void EventLog::stop(const char* id)
 {
+    id = id ? id : "";
     begin("stop");
     m_line += ",\"id\":";
-    append_quoted(m_line, id ? id : "");
+    append_quoted(m_line, id);
     end();
+    if (m_listener) m_listener->sound({SoundCall::Kind::stop, m_frame, "", nullptr, id, 0});
 }
 
 void EventLog::terminate()
 {
     begin("terminate");
     end();
+    if (m_listener) m_listener->sound({SoundCall::Kind::terminate, m_frame});
 }
 
 void EventLog::key(uint32_t id, uint32_t value)
@@ -94,6 +104,7 @@ void EventLog::mark(const std::string& label)
     m_line += ",\"label\":";
     append_quoted(m_line, label);
     end();
+    if (m_listener) m_listener->mark(m_frame, label);
 }
 
 void EventLog::named(const std::vector<std::pair<std::string, double>>& values)

@@ -19,16 +19,41 @@ struct TracedElement {
     std::string text;
 };
 
+// A sound call as the log records it.
+struct SoundCall {
+    enum class Kind { play, stop, terminate };
+    Kind kind;
+    int64_t frame;
+    const char* file = "";       // play: as the gauge named it
+    const char* path = nullptr;  // play: the file under the sound root; null when refused
+    const char* id = "";         // play and stop
+    int32_t loop = 0;            // play
+    const char* refused = nullptr;  // play: why GaugeSound refused the path, else null
+};
+
+// Told of the run's sound calls and marks as the log records them, in order
+// (whether or not the log is written anywhere). Both do nothing by default.
+class EventListener {
+public:
+    virtual ~EventListener() = default;
+    virtual void sound(const SoundCall&) {}
+    virtual void mark(int64_t /*frame*/, const std::string& /*label*/) {}
+};
+
 // The run's event log: one JSON object a line, each with the frame it
 // happened in (0 before the first frame; after frame N, N).
 class EventLog {
 public:
     explicit EventLog(std::ostream* out) : m_out(out) {}
 
+    void set_listener(EventListener* listener) { m_listener = listener; }
+
     void set_frame(int64_t frame) { m_frame = frame; }
     int64_t frame() const { return m_frame; }
 
-    void play(const char* file, const char* id, int32_t loop);
+    // `path` is where GaugeSound found the file under the sound root;
+    // `refused` says why it refused the path (nothing plays), else null.
+    void play(const char* file, const char* id, int32_t loop, const char* path = nullptr, const char* refused = nullptr);
     void stop(const char* id);
     void terminate();
     void key(uint32_t id, uint32_t value);
@@ -42,6 +67,7 @@ private:
     void end();
 
     std::ostream* m_out;
+    EventListener* m_listener = nullptr;
     int64_t m_frame = 0;
     std::string m_line;
 };

@@ -38,6 +38,10 @@ std::filesystem::path program_folder();
 // not already loaded is not found.
 void set_library_search(const std::optional<std::filesystem::path>& folder);
 
+// Sets a variable of the process's environment, as the loaded libraries'
+// C runtime reads it.
+void set_environment(const char* name, const std::string& value);
+
 // A folder for this process's temporary files, created if missing; its name
 // holds the process id, so concurrent runs never share one.
 std::filesystem::path process_temp_folder();

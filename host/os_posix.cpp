@@ -37,6 +37,8 @@ void set_library_search(const std::optional<std::filesystem::path>& folder)
     setenv("TOVRIX_LIBRARY_PATH", folder ? folder->c_str() : "", 1);
 }
 
+void set_environment(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
+
 std::filesystem::path process_temp_folder()
 {
     auto dir = std::filesystem::temp_directory_path() / ("tovrix-" + std::to_string(getpid()));

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -64,6 +65,10 @@ void set_library_search(const std::optional<std::filesystem::path>& folder)
 {
     SetDllDirectoryW(folder ? folder->c_str() : L"");
 }
+
+// The program and the libraries share msvcrt.dll, and with it this
+// environment.
+void set_environment(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
 
 std::filesystem::path process_temp_folder()
 {

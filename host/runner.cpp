@@ -5,6 +5,7 @@
 #include <set>
 #include <type_traits>
 
+#include "gaugesound_sink.h"
 #include "host/module.h"
 #include "host/os.h"
 #include "host/panel.h"
@@ -92,12 +93,15 @@ bool run_ramp(Sim& sim, const RampStep& ramp, const FrameRunner& frame)
 }
 
 // Points the main module's library search at GaugeSound's folder, or at
-// nothing when the scenario runs without the library.
+// nothing when the scenario runs without the library, and GaugeSound at the
+// sound root.
 void set_library_path(const Scenario& scenario, const RunOptions& options)
 {
     std::optional<std::filesystem::path> folder;
     if (scenario.sound_library) folder = options.module_dir;
     os::set_library_search(folder);
+    std::filesystem::path root = options.sound_root.empty() ? default_sound_root() : options.sound_root;
+    os::set_environment(GAUGESOUND_ROOT_VARIABLE, root.string());
 }
 
 }  // namespace
@@ -113,9 +117,16 @@ std::filesystem::path module_file(const std::filesystem::path& module_dir, const
     return module_dir / (std::string(name) + os::module_extension);
 }
 
+std::filesystem::path default_sound_root()
+{
+    if (const char* dir = std::getenv(GAUGESOUND_ROOT_VARIABLE); dir && *dir) return dir;
+    return os::program_folder().parent_path() / "share" / "tovrix";
+}
+
 void run_scenario(const Scenario& scenario, const RunOptions& options)
 {
     EventLog log(options.events);
+    log.set_listener(options.listener);
     Host host(log);
     Sim& sim = host.sim();
 
@@ -136,10 +147,9 @@ void run_scenario(const Scenario& scenario, const RunOptions& options)
     apply(sim, scenario.initial);
     Panel panel(host);
     for (const std::string& name : placement) panel.place(find_gauge(modules, name));
-
     bool stopped = false;
     auto checkpoint = [&](const std::string* mark) {
-        stopped = options.checkpoint && options.checkpoint(Checkpoint{log.frame(), mark, panel});
+        stopped = options.checkpoint && options.checkpoint(Checkpoint{log.frame(), mark, panel, sim});
         return stopped;
     };
     FrameRunner frame = [&] {

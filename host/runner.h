@@ -6,7 +6,9 @@
 #include <ostream>
 #include <string>
 
+#include "host/event_log.h"
 #include "host/scenario.h"
+#include "host/sim.h"
 
 namespace tovrix::host {
 
@@ -18,6 +20,7 @@ struct Checkpoint {
     int64_t frame;
     const std::string* mark;
     const Panel& panel;
+    const Sim& sim;  // the aircraft as the panel flew it
 };
 
 struct RunOptions {
@@ -27,6 +30,8 @@ struct RunOptions {
     // Called at every checkpoint; returning true ends the run there (the
     // gauges are then removed and the modules unloaded as after the last step).
     std::function<bool(const Checkpoint&)> checkpoint = nullptr;
+    std::filesystem::path sound_root{};  // holds sound/TOVRIX/; empty: default_sound_root()
+    EventListener* listener = nullptr; // told of sound calls and marks
 };
 
 // The two modules in the order their gauges are placed by default.
@@ -38,6 +43,11 @@ std::filesystem::path default_module_dir();
 
 // The file of the named module in that folder: NAME.so (NAME.gau on Windows).
 std::filesystem::path module_file(const std::filesystem::path& module_dir, const char* name);
+
+// Where GaugeSound resolves the gauges' sound paths when nothing says
+// otherwise: TOVRIX_SOUND_ROOT, else ../share/tovrix beside the running
+// program (where the build generates the sounds).
+std::filesystem::path default_sound_root();
 
 // Runs the scenario from fresh copies of both modules. Gauge names are
 // checked before any frame runs (ScenarioError); ModuleError when a module

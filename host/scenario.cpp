@@ -200,4 +200,14 @@ Scenario load_scenario(const std::filesystem::path& file)
     return parse_scenario(text.str(), file.string());
 }
 
+int64_t frame_count(const Scenario& scenario)
+{
+    int64_t frames = 0;
+    for (const Step& step : scenario.steps) {
+        if (const auto* s = std::get_if<FramesStep>(&step)) frames += s->frames;
+        if (const auto* s = std::get_if<RampStep>(&step)) frames += s->frames;
+    }
+    return frames;
+}
+
 }  // namespace tovrix::host

@@ -54,4 +54,7 @@ struct Scenario {
 Scenario parse_scenario(const std::string& text, const std::string& source);
 Scenario load_scenario(const std::filesystem::path& file);
 
+// How many frames the scenario runs.
+int64_t frame_count(const Scenario& scenario);
+
 }  // namespace tovrix::host

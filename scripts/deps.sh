@@ -9,6 +9,7 @@ packages=(
   libcairo2-dev libfontconfig-dev fonts-liberation
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   libcairo2-dev libfontconfig-dev libimagequant-dev fonts-dejavu-core
+  libsndfile1-dev espeak-ng sox
   wine wine32 jq
 )
 

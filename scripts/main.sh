@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The main job: build the panel host and both gauge modules, then fly the
-# bundled scenario and print its event log.
+# The main job: build the panel host, both gauge modules and the cockpit
+# sounds, then fly the bundled default flight. It writes out/events.jsonl,
+# out/cockpit.wav and out/timeline.svg (or into --out DIR) and prints every
+# aural event with its time and cause. The build talks on stderr, so that
+# stdout holds the table alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVRIX_BUILD_TESTS=OFF >/dev/null
-cmake --build build
-build/bin/tovrix run scenarios/vsi_climb.json "$@"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVRIX_BUILD_TESTS=OFF -DTOVRIX_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build >&2
+build/bin/tovrix run "$@"

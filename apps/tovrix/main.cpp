@@ -5,6 +5,10 @@
 
 #include <CLI/CLI.hpp>
 
+#if TOVRIX_WITH_MAIN_JOB
+#include "apps/tovrix/aural_table.h"
+#include "apps/tovrix/flight_job.h"
+#endif
 #include "host/art.h"
 #include "host/host.h"
 #include "host/module.h"
@@ -20,6 +24,9 @@
 namespace {
 
 namespace host = tovrix::host;
+#if TOVRIX_WITH_MAIN_JOB
+namespace app = tovrix::app;
+#endif
 
 constexpr int exit_bad_input = 2;
 
@@ -36,19 +43,62 @@ bool bad_input(const std::exception& e)
            dynamic_cast<const host::ResourceError*>(&e) || dynamic_cast<const host::SnapshotError*>(&e);
 }
 
-int run(const std::string& scenario_file, const std::string& events_file, bool trace, const std::string& module_dir)
+struct RunArguments {
+    std::string scenario_file;  // empty: the default flight
+    std::string events_file = "-";
+    std::string audio_file;
+    std::string out_dir;
+    std::string sound_root;
+    bool trace = false;
+};
+
+#if TOVRIX_WITH_MAIN_JOB
+// With an output folder (always for the default flight): the whole report.
+int report(const RunArguments& a, const std::string& module_dir)
 {
-    host::Scenario scenario = host::load_scenario(scenario_file);
+    std::string file = a.scenario_file.empty() ? app::default_flight_file().string() : a.scenario_file;
+    host::Scenario scenario = host::load_scenario(file);
+    app::FlightJob job{a.out_dir.empty() ? "out" : a.out_dir, modules_or_default(module_dir), a.sound_root, a.trace};
+    app::FlightSummary flown = app::fly(scenario, job, std::cout);
+    std::cout.flush();
+    if (flown.unreadable)
+        std::cerr << "tovrix: warning: " << flown.unreadable << " sound file" << (flown.unreadable == 1 ? "" : "s")
+                  << " could not be read and " << (flown.unreadable == 1 ? "is" : "are") << " silent in cockpit.wav (the table says why)\n";
+    std::filesystem::path dir = job.out_dir;
+    std::cerr << "tovrix: " << std::filesystem::path(file).filename().string() << ": " << app::clock_time(flown.seconds) << " flown, "
+              << flown.aural_events << " aural events; wrote " << (dir / "events.jsonl").string() << ", " << (dir / "cockpit.wav").string()
+              << ", " << (dir / "timeline.svg").string() << '\n';
+    if (!std::cout) throw std::runtime_error("writing the table of aural events failed");
+    return 0;
+}
+#endif
+
+int run(const RunArguments& a, const std::string& module_dir)
+{
+#if TOVRIX_WITH_MAIN_JOB
+    if (a.scenario_file.empty() || !a.out_dir.empty()) return report(a, module_dir);
+#endif
+
+    host::Scenario scenario = host::load_scenario(a.scenario_file);
     std::ofstream file;
     std::ostream* events = &std::cout;
-    if (events_file != "-") {
-        file.open(events_file, std::ios::binary | std::ios::trunc);
-        if (!file) throw host::ScenarioError(events_file + ": cannot be written");
+    if (a.events_file != "-") {
+        file.open(a.events_file, std::ios::binary | std::ios::trunc);
+        if (!file) throw host::ScenarioError(a.events_file + ": cannot be written");
         events = &file;
     }
-    host::run_scenario(scenario, {modules_or_default(module_dir), events, trace});
+    host::RunOptions options{modules_or_default(module_dir), events, a.trace};
+    options.sound_root = a.sound_root;
+#if TOVRIX_WITH_MAIN_JOB
+    if (!a.audio_file.empty())
+        app::fly_with_audio(scenario, options, a.audio_file);
+    else
+        host::run_scenario(scenario, options);
+#else
+    host::run_scenario(scenario, options);
+#endif
     events->flush();
-    if (!*events) throw std::runtime_error(events_file + ": writing the event log failed");
+    if (!*events) throw std::runtime_error(a.events_file + ": writing the event log failed");
     return 0;
 }
 
@@ -105,13 +155,24 @@ int main(int argc, char** argv)
     std::string module_dir;
     app.add_option("--modules", module_dir, "Folder holding TOVRIX, TOVRIX_PNLFLD and GaugeSound (.so; .gau and .dll on Windows)");
 
+#if TOVRIX_WITH_MAIN_JOB
+    auto* run_cmd = app.add_subcommand("run", "Run a scenario and write its event log; without a scenario, fly the default flight and report it");
+    RunArguments args;
+    run_cmd->add_option("scenario", args.scenario_file, "Scenario file (JSON); without it, the bundled default flight");
+    auto* events_opt = run_cmd->add_option("--events", args.events_file, "Event log file, or - for standard output")->capture_default_str();
+    auto* audio_opt = run_cmd->add_option("--audio", args.audio_file, "Also mix the cockpit's audio track into this WAV file");
+    auto* out_opt = run_cmd->add_option("--out", args.out_dir,
+                                        "Write events.jsonl, cockpit.wav and timeline.svg into this folder and print the aural events "
+                                        "(default for the default flight: out)");
+    out_opt->excludes(events_opt)->excludes(audio_opt);
+#else
     auto* run_cmd = app.add_subcommand("run", "Run a scenario and write its event log");
-    std::string scenario_file;
-    std::string events_file = "-";
-    bool trace = false;
-    run_cmd->add_option("scenario", scenario_file, "Scenario file (JSON)")->required();
-    run_cmd->add_option("--events", events_file, "Event log file, or - for standard output")->capture_default_str();
-    run_cmd->add_flag("--trace", trace, "Also log named variables and every gauge's elements after each frame");
+    RunArguments args;
+    run_cmd->add_option("scenario", args.scenario_file, "Scenario file (JSON)")->required();
+    run_cmd->add_option("--events", args.events_file, "Event log file, or - for standard output")->capture_default_str();
+#endif
+    run_cmd->add_option("--sounds", args.sound_root, "Sound root, the folder holding sound/TOVRIX/ (default: $TOVRIX_SOUND_ROOT, else ../share/tovrix beside tovrix)");
+    run_cmd->add_flag("--trace", args.trace, "Also log named variables and every gauge's elements after each frame");
 
     auto* list_cmd = app.add_subcommand("list", "List every gauge of both modules as MODULE!GAUGE");
 
@@ -142,12 +203,16 @@ int main(int argc, char** argv)
 
     try {
         app.parse(argc, argv);
+#if TOVRIX_WITH_MAIN_JOB
+        if (*run_cmd && args.scenario_file.empty() && (events_opt->count() || audio_opt->count()))
+            throw CLI::ValidationError("--events, --audio", "the default flight writes everything into --out (default: out)");
+#endif
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : exit_bad_input;
     }
 
     try {
-        if (*run_cmd) return run(scenario_file, events_file, trace, module_dir);
+        if (*run_cmd) return run(args, module_dir);
         if (*list_cmd) return list(module_dir);
 #if TOVRIX_WITH_RENDERER
         if (*render_cmd) return render(render_args, bool(*frame_opt), module_dir);

@@ -1,0 +1,44 @@
+// The main job: fly a scenario and write what it did for people to hear,
+// read and see.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+
+#include "host/runner.h"
+#include "host/scenario.h"
+
+namespace tovrix::app {
+
+// The bundled default flight: ../share/tovrix/scenarios/default_flight.json
+// beside the running program (the build puts it there).
+std::filesystem::path default_flight_file();
+
+struct FlightJob {
+    std::filesystem::path out_dir;     // created if missing
+    std::filesystem::path module_dir;
+    std::filesystem::path sound_root;  // empty: the host's default
+    bool trace = false;                // trace lines in events.jsonl
+    bool progress = true;              // a progress bar, when standard error is a terminal
+};
+
+// Flies the scenario and writes into the job's folder:
+// - events.jsonl: the event log;
+// - cockpit.wav: the cockpit's audio track;
+// - timeline.svg: radio altitude and vertical speed over time, every aural
+//   event marked and named;
+// and the table of aural events to `table`. ScenarioError, ModuleError or
+// audio::AudioError as the run meets them; std::runtime_error for a file
+// that cannot be written.
+struct FlightSummary {
+    double seconds;     // flown
+    size_t aural_events;
+    size_t unreadable;  // sound files that could not be read: silent in the track, the table says why
+};
+FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ostream& table);
+
+// Flies the scenario with its event log to `events` and its audio track
+// mixed into `audio_file`; the same errors.
+void fly_with_audio(const host::Scenario& scenario, host::RunOptions options, const std::filesystem::path& audio_file);
+
+}  // namespace tovrix::app

@@ -1,0 +1,57 @@
+#include "apps/tovrix/flight_record.h"
+
+#include <algorithm>
+
+namespace tovrix::app {
+
+namespace {
+
+constexpr int radio_altitude_token = 614;  // metres
+constexpr int vertical_speed_token = 65;   // metres per second times 256
+constexpr int airspeed_token = 61;         // knots
+constexpr double feet_per_metre = 3.28084;
+constexpr double fpm_per_vs_unit = 0.76894;
+
+}  // namespace
+
+FlightRecord::FlightRecord(audio::CockpitTrack& track, double rate_hz, int64_t frames) : m_track(track), m_rate_hz(rate_hz)
+{
+    m_samples.reserve(static_cast<size_t>(std::max<int64_t>(frames, 0)));
+}
+
+void FlightRecord::sound(const host::SoundCall& call)
+{
+    audio::Heard heard = m_track.apply(call);
+    if (heard == audio::Heard::nothing) return;
+    AuralEvent event{call.frame, heard, call.file, call.id, 0, {}, m_marks.empty() ? std::string() : m_marks.back().label};
+    if (heard == audio::Heard::refused) event.problem = call.refused ? call.refused : "refused";
+    if (heard == audio::Heard::once || heard == audio::Heard::loop_start) event.problem = m_track.clip(call.path).problem;
+    if (heard == audio::Heard::silenced) event.silenced = m_track.last_silenced();
+    if (call.kind == host::SoundCall::Kind::terminate) event.file.clear();
+    // A stop names only the identifier; the loop it ends names the file.
+    if (heard == audio::Heard::loop_stop)
+        for (auto it = m_events.rbegin(); it != m_events.rend(); ++it)
+            if (it->heard == audio::Heard::loop_start && it->id == event.id) {
+                event.file = it->file;
+                break;
+            }
+    m_events.push_back(std::move(event));
+}
+
+void FlightRecord::mark(int64_t frame, const std::string& label) { m_marks.push_back({frame, label}); }
+
+void FlightRecord::frame(int64_t, const host::Sim& sim)
+{
+    m_samples.push_back({static_cast<float>(sim.token(radio_altitude_token) * feet_per_metre),
+                         static_cast<float>(sim.token(vertical_speed_token) * fpm_per_vs_unit),
+                         static_cast<float>(sim.token(airspeed_token))});
+}
+
+FlightSample FlightRecord::sample_at(int64_t frame) const
+{
+    if (m_samples.empty()) return {0, 0, 0};
+    size_t index = static_cast<size_t>(std::clamp<int64_t>(frame - 1, 0, static_cast<int64_t>(m_samples.size()) - 1));
+    return m_samples[index];
+}
+
+}  // namespace tovrix::app

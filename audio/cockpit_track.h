@@ -1,0 +1,50 @@
+// The cockpit's audio track of a run, fed by the event log's sound calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+#include "audio/clip.h"
+#include "audio/mixer.h"
+#include "host/event_log.h"
+
+namespace tovrix::audio {
+
+// What a sound call did to the track.
+enum class Heard {
+    nothing,     // a repeated play of a loop, a stop or terminate with nothing to end
+    once,        // a one-shot started
+    loop_start,  // a loop started
+    loop_stop,   // a loop stopped
+    silenced,    // a terminate silenced what sounded
+    refused,     // GaugeSound refused the path: nothing plays
+};
+
+// Mixes the sounds the calls name, read from the files GaugeSound resolved
+// under the sound root. A file that cannot be read sounds as silence; its
+// clip says why.
+class CockpitTrack : public host::EventListener {
+public:
+    CockpitTrack(const std::filesystem::path& file, double frame_rate_hz) : m_mixer(file, frame_rate_hz) {}
+
+    // Mixes one call; never throws.
+    Heard apply(const host::SoundCall& call) noexcept;
+    void sound(const host::SoundCall& call) override { apply(call); }
+
+    // The clip a play call names (read on first use).
+    const Clip& clip(const char* path) { return m_clips.get(path); }
+    // How many sounds the last terminate silenced.
+    size_t last_silenced() const { return m_last_silenced; }
+
+    // Ends the track after the last frame; AudioError when it could not be written.
+    void finish(int64_t frame) { m_mixer.finish(frame); }
+    const Mixer& mixer() const { return m_mixer; }
+
+private:
+    ClipCache m_clips;
+    Mixer m_mixer;
+    size_t m_last_silenced = 0;
+};
+
+}  // namespace tovrix::audio

@@ -1,0 +1,42 @@
+# The main job on the command line: the default flight writes its three files
+# and prints its table (no progress bar into a pipe); a scenario with --audio
+# writes its track as long as the flight; options that do not go together are
+# bad input.
+file(REMOVE_RECURSE ${OUT})
+execute_process(COMMAND ${TOVRIX} run --out ${OUT} RESULT_VARIABLE status OUTPUT_VARIABLE table ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "tovrix run --out failed (${status}): ${err}")
+endif()
+foreach(file events.jsonl cockpit.wav timeline.svg)
+  if(NOT EXISTS ${OUT}/${file})
+    message(FATAL_ERROR "tovrix run --out wrote no ${file}")
+  endif()
+endforeach()
+if(NOT table MATCHES "^ +time +event +sound +heard +cause")
+  message(FATAL_ERROR "no table of aural events on stdout: ${table}")
+endif()
+if(err MATCHES "\r|#####")
+  message(FATAL_ERROR "a progress bar went to a pipe: ${err}")
+endif()
+file(READ ${OUT}/timeline.svg svg LIMIT 200)
+if(NOT svg MATCHES "<svg")
+  message(FATAL_ERROR "timeline.svg is no SVG")
+endif()
+
+# vsi_climb.json runs 40 frames at 18 frames a second: 40 * 1225 samples.
+execute_process(COMMAND ${TOVRIX} run ${SCENARIO} --audio ${OUT}/vsi.wav --events ${OUT}/vsi.jsonl RESULT_VARIABLE status ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "tovrix run --audio failed (${status}): ${err}")
+endif()
+file(SIZE ${OUT}/vsi.wav size)
+math(EXPR expected "44 + 2 * 40 * 1225")
+if(NOT size EQUAL expected)
+  message(FATAL_ERROR "vsi.wav has ${size} bytes, expected ${expected}")
+endif()
+
+foreach(args "run;--events;${OUT}/x.jsonl" "run;${SCENARIO};--out;${OUT};--audio;${OUT}/y.wav")
+  execute_process(COMMAND ${TOVRIX} ${args} RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+  if(NOT status EQUAL 2)
+    message(FATAL_ERROR "tovrix ${args}: exit status ${status}, expected 2")
+  endif()
+endforeach()

@@ -1,0 +1,81 @@
+// Sound calls as the event log records them and passes them on, and what the
+// runner tells GaugeSound and its listeners.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/event_log.h"
+#include "host/runner.h"
+#include "host/scenario.h"
+
+namespace {
+
+using tovrix::host::EventListener;
+using tovrix::host::EventLog;
+using tovrix::host::SoundCall;
+
+struct Heard : EventListener {
+    std::vector<std::string> calls;
+    void sound(const SoundCall& c) override
+    {
+        std::string kind = c.kind == SoundCall::Kind::play ? "play" : c.kind == SoundCall::Kind::stop ? "stop" : "terminate";
+        calls.push_back(std::to_string(c.frame) + " " + kind + " " + c.file + " " + (c.path ? c.path : "-") + " " + c.id + " " +
+                        std::to_string(c.loop) + " " + (c.refused ? c.refused : "-"));
+    }
+    void mark(int64_t frame, const std::string& label) override { calls.push_back(std::to_string(frame) + " mark " + label); }
+};
+
+TEST(SoundCalls, LogMarksARefusedPlayAndPassesEveryCallOnInOrder)
+{
+    std::ostringstream out;
+    EventLog log(&out);
+    Heard heard;
+    log.set_listener(&heard);
+    log.set_frame(4);
+    log.play("sound\\TOVRIX\\ZV4MIN.wav", "", 0, "/sim/sound/TOVRIX/ZV4MIN.wav");
+    log.play("..\\x.wav", "actglide", 1, nullptr, "path with a \"..\" part");
+    log.stop("actglide");
+    log.mark("flare");
+    log.terminate();
+
+    EXPECT_EQ(out.str(), "{\"frame\":4,\"event\":\"play\",\"file\":\"sound\\\\TOVRIX\\\\ZV4MIN.wav\",\"id\":\"\",\"loop\":0}\n"
+                         "{\"frame\":4,\"event\":\"play\",\"file\":\"..\\\\x.wav\",\"id\":\"actglide\",\"loop\":1,"
+                         "\"refused\":\"path with a \\\"..\\\" part\"}\n"
+                         "{\"frame\":4,\"event\":\"stop\",\"id\":\"actglide\"}\n"
+                         "{\"frame\":4,\"event\":\"mark\",\"label\":\"flare\"}\n"
+                         "{\"frame\":4,\"event\":\"terminate\"}\n");
+    EXPECT_EQ(heard.calls, (std::vector<std::string>{
+                               "4 play sound\\TOVRIX\\ZV4MIN.wav /sim/sound/TOVRIX/ZV4MIN.wav  0 -",
+                               "4 play ..\\x.wav - actglide 1 path with a \"..\" part",
+                               "4 stop  - actglide 0 -",
+                               "4 mark flare",
+                               "4 terminate  -  0 -",
+                           }));
+}
+
+TEST(SoundCalls, RunnerPointsGaugeSoundAtTheSoundRootAndReportsEveryFrame)
+{
+    auto scenario = tovrix::host::parse_scenario(R"({"gauges": ["TOVRIXVSI"], "steps": [
+        {"frames": 2}, {"mark": "m"}, {"ramp": {"tokens": {"65": 10}}, "frames": 3}]})",
+                                                 "frames");
+    EXPECT_EQ(tovrix::host::frame_count(scenario), 5);
+    Heard heard;
+    std::vector<std::pair<int64_t, double>> frames;
+    tovrix::host::RunOptions options{TOVRIX_TEST_MODULE_DIR, nullptr, false};
+    options.sound_root = "/a/sound/root";
+    options.listener = &heard;
+    options.checkpoint = [&](const tovrix::host::Checkpoint& at) {
+        if (!at.mark) frames.emplace_back(at.frame, at.sim.token(65));
+        return false;
+    };
+    tovrix::host::run_scenario(scenario, options);
+
+    EXPECT_STREQ(std::getenv("TOVRIX_SOUND_ROOT"), "/a/sound/root");
+    EXPECT_EQ(frames, (std::vector<std::pair<int64_t, double>>{{1, 0}, {2, 0}, {3, 10.0 / 3}, {4, 20.0 / 3}, {5, 10}}));
+    EXPECT_EQ(heard.calls, (std::vector<std::string>{"2 mark m"}));
+}
+
+}  // namespace
