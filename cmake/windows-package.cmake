@@ -9,6 +9,8 @@
 # scripts/package.sh builds it (CPack's ZIP generator).
 install(FILES $<TARGET_FILE:TOVRIX> $<TARGET_FILE:TOVRIX_PNLFLD> DESTINATION Gauges)
 install(FILES $<TARGET_FILE:GaugeSound> DESTINATION .)
+# The generated sounds (tools/soundgen), under the names the gauges play.
+install(DIRECTORY ${TOVRIX_SOUND_ROOT}/sound/TOVRIX/ DESTINATION sound/TOVRIX FILES_MATCHING PATTERN "*.wav" PATTERN ".*" EXCLUDE)
 
 # The texts with Windows line ends.
 set(package_texts ${CMAKE_BINARY_DIR}/package-texts)

@@ -8,8 +8,7 @@
 #  - flown from the unpacked gauge folder under Wine, the modules find
 #    GaugeSound where the package puts it: the sound scenarios give the event
 #    logs of scripts/check-windows-host.sh, which must have run before;
-#  - every wave file the gauges played in those runs is in sound/TOVRIX
-#    (once the package carries wave files at all).
+#  - every wave file the gauges played in those runs is in sound/TOVRIX.
 # Usage: scripts/check-windows-package.sh WINDOWS_BUILD_FOLDER
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,14 +54,11 @@ for name in binding_remove_in_turn whole_panel_flight; do
 done
 
 played=$(cat "$runs"/run.*.wine | jq -r 'select(.event == "play") | .file' | sort -u)
-if [ -d "$root/sound/TOVRIX" ]; then
-  while read -r file; do
-    name=${file#sound\\TOVRIX\\}
-    [ -n "$(find "$root/sound/TOVRIX" -maxdepth 1 -iname "$name")" ] || report "sound/TOVRIX/$name missing"
-  done <<<"$played"
-else
-  echo "package: no wave files yet ($(grep -c . <<<"$played" || true) named by the gauges' play calls)"
-fi
+[ -n "$played" ] || report "the Wine runs played no sound to look for"
+while read -r file; do
+  name=${file#sound\\TOVRIX\\}
+  [ -f "$root/sound/TOVRIX/$name" ] || report "sound/TOVRIX/$name missing (played as $file)"
+done <<<"$played"
 
 [ $fail -eq 0 ] && echo "Package: $(cmake -E tar tf "$zip" | grep -vc '/$') files in the simulator's layout"
 exit $fail
