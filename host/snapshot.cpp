@@ -78,14 +78,10 @@ DisplayList snapshot_gauge(const Scenario& scenario, const std::string& gauge, A
     });
 }
 
-DisplayList snapshot_panel(const Scenario& scenario, const PanelConfig& config, Art& art,
-                           const SnapshotOptions& options)
+PanelLayout::PanelLayout(const PanelConfig& config, const std::filesystem::path& module_dir) : m_config(config)
 {
-    auto modules = gauge_modules(options.module_dir);
-    Scenario placed = scenario;
-    placed.gauges.emplace();
-    // The panel lines of each gauge name in placement order, with the window each stands in.
-    std::map<std::string, std::vector<std::pair<const PanelGauge*, size_t>>> lines;
+    auto modules = gauge_modules(module_dir);
+    size_t order = 0;
     for (size_t w = 0; w < config.windows.size(); ++w) {
         for (const PanelGauge& g : config.windows[w].gauges) {
             auto fail = [&](const std::string& what) {
@@ -96,51 +92,63 @@ DisplayList snapshot_panel(const Scenario& scenario, const PanelConfig& config, 
             auto m = modules.find(g.gauge);
             if (m == modules.end() || m->second != g.module)
                 fail("module " + g.module + " has no gauge \"" + g.gauge + "\"");
-            placed.gauges->push_back(g.gauge);
-            lines[g.gauge].emplace_back(&g, w);
+            m_placement.push_back(g.gauge);
+            m_lines[g.gauge].push_back({&g, w, order++});
         }
     }
+}
 
-    return run_to(placed, options, [&](const Panel& panel) {
-        // Each placed gauge against its panel line, and how far its window reaches.
-        struct Drawn {
-            const GaugeInstance* instance;
-            const PanelGauge* line;
-            size_t window;
-        };
-        std::vector<Drawn> drawn;
-        std::map<std::string, size_t> seen;
-        std::vector<std::pair<double, double>> reach(config.windows.size());
-        for (const GaugeInstance& i : panel.instances()) {
-            auto& of_name = lines[i.gauge->gauge_name];
-            size_t k = seen[i.gauge->gauge_name]++;
-            if (k >= of_name.size()) continue;
-            auto [line, w] = of_name[k];
-            drawn.push_back({&i, line, w});
-            auto [width, height] = gauge_size(i, line->module, art);
-            double right = line->x + (line->width ? *line->width : width);
-            double bottom = line->y + (line->height ? *line->height
-                                                    : line->width && width ? height * double(*line->width) / width
-                                                                           : height);
-            reach[w] = {std::max(reach[w].first, right), std::max(reach[w].second, bottom)};
-        }
+DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night) const
+{
+    // Each placed gauge against its panel line, and how far its window reaches.
+    struct Drawn {
+        const GaugeInstance* instance;
+        Line line;
+    };
+    std::vector<Drawn> drawn;
+    std::map<std::string, size_t> seen;
+    std::vector<std::pair<double, double>> reach(m_config.windows.size());
+    for (const GaugeInstance& i : panel.instances()) {
+        auto of_name = m_lines.find(i.gauge->gauge_name);
+        if (of_name == m_lines.end()) continue;
+        size_t k = seen[i.gauge->gauge_name]++;
+        if (k >= of_name->second.size()) continue;
+        const Line& line = of_name->second[k];
+        drawn.push_back({&i, line});
+        const PanelGauge& g = *line.gauge;
+        auto [width, height] = gauge_size(i, g.module, art);
+        double right = g.x + (g.width ? *g.width : width);
+        double bottom = g.y + (g.height ? *g.height : g.width && width ? height * double(*g.width) / width : height);
+        reach[line.window] = {std::max(reach[line.window].first, right), std::max(reach[line.window].second, bottom)};
+    }
+    std::sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) { return a.line.order < b.line.order; });
 
-        DisplayList list;
-        std::vector<double> top(config.windows.size());
-        for (size_t w = 0; w < config.windows.size(); ++w) {
-            const PanelWindow& window = config.windows[w];
-            top[w] = list.height;
-            list.width = std::max(list.width, window.width ? double(*window.width) : reach[w].first);
-            list.height += window.height ? double(*window.height) : reach[w].second;
-        }
-        for (const Drawn& d : drawn) {
-            Placement p{double(d.line->x), top[d.window] + d.line->y, {}, {}};
-            if (d.line->width) p.width = *d.line->width;
-            if (d.line->height) p.height = *d.line->height;
-            list.gauges.push_back(display_gauge(*d.instance, d.line->module, art, p, options.night));
-        }
-        return list;
-    });
+    DisplayList list;
+    std::vector<double> top(m_config.windows.size());
+    for (size_t w = 0; w < m_config.windows.size(); ++w) {
+        const PanelWindow& window = m_config.windows[w];
+        top[w] = list.height;
+        list.width = std::max(list.width, window.width ? double(*window.width) : reach[w].first);
+        list.height += window.height ? double(*window.height) : reach[w].second;
+    }
+    for (const Drawn& d : drawn) {
+        const PanelGauge& g = *d.line.gauge;
+        Placement p{double(g.x), top[d.line.window] + g.y, {}, {}};
+        if (g.width) p.width = *g.width;
+        if (g.height) p.height = *g.height;
+        list.gauges.push_back(display_gauge(*d.instance, g.module, art, p, night));
+    }
+    list.night = night;
+    return list;
+}
+
+DisplayList snapshot_panel(const Scenario& scenario, const PanelConfig& config, Art& art,
+                           const SnapshotOptions& options)
+{
+    PanelLayout layout(config, options.module_dir);
+    Scenario placed = scenario;
+    placed.gauges = layout.placement();
+    return run_to(placed, options, [&](const Panel& panel) { return layout.draw(panel, art, options.night); });
 }
 
 }  // namespace tovrix::host

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "host/art.h"
 #include "host/display_list.h"
@@ -34,6 +36,34 @@ struct SnapshotOptions {
 // instance of that name).
 DisplayList snapshot_gauge(const Scenario& scenario, const std::string& gauge, Art& art,
                            const SnapshotOptions& options);
+
+// A panel file's gauges checked against the modules: what it places, and
+// how to draw a panel that places them.
+class PanelLayout {
+public:
+    // PanelConfigError naming the file and line for a gauge its module lacks.
+    PanelLayout(const PanelConfig& config, const std::filesystem::path& module_dir);
+
+    // Every gauge of the file, in window order and each window's order.
+    const std::vector<std::string>& placement() const { return m_placement; }
+
+    // What the panel's gauges show, laid out as the file says, in the file's
+    // order: the windows stand one below the other, each as wide and high as
+    // its size_mm (or as its gauges reach). The n-th placed instance of a
+    // name takes the n-th line of that name; instances beyond those, and
+    // gauges the file does not name, are not drawn.
+    DisplayList draw(const Panel& panel, Art& art, bool night) const;
+
+private:
+    struct Line {
+        const PanelGauge* gauge;
+        size_t window;
+        size_t order;  // in the file
+    };
+    const PanelConfig& m_config;
+    std::vector<std::string> m_placement;
+    std::map<std::string, std::vector<Line>> m_lines;  // by gauge name
+};
 
 // A whole panel file: its gauges are what is placed (in the scenario's
 // stead), in window order and each window's order; the windows stand one

@@ -1,5 +1,7 @@
 #include "render/cairo_painter.h"
 
+#include "render/png_writer.h"
+
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -298,9 +300,9 @@ void CairoPainter::write_png(const host::DisplayList& list, double scale, const 
     cairo_scale(cr.get(), scale, scale);
     paint(cr.get(), list);
     cairo_status_t status = cairo_status(cr.get());
-    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(s.get(), file.c_str());
     if (status != CAIRO_STATUS_SUCCESS)
-        throw RenderError(file.string() + ": cannot be written: " + cairo_status_to_string(status));
+        throw RenderError(file.string() + ": cannot be drawn: " + cairo_status_to_string(status));
+    write_png_file(s.get(), file);
 }
 
 }  // namespace tovrix::render

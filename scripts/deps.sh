@@ -8,7 +8,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev libgtest-dev libbenchmark-dev
   libcairo2-dev libfontconfig-dev fonts-liberation
   g++-mingw-w64-i686 binutils-mingw-w64-i686
-  libcairo2-dev libfontconfig-dev libimagequant-dev fonts-dejavu-core
+  libcairo2-dev libfontconfig-dev libpng-dev libimagequant-dev fonts-dejavu-core
   libsndfile1-dev espeak-ng sox
   wine wine32 jq
 )

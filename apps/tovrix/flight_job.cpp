@@ -1,6 +1,9 @@
 #include "apps/tovrix/flight_job.h"
 
+#include <cctype>
+#include <exception>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -9,6 +12,8 @@
 #include "apps/tovrix/progress.h"
 #include "apps/tovrix/timeline.h"
 #include "audio/cockpit_track.h"
+#include "host/snapshot.h"
+#include "render/cairo_painter.h"
 
 namespace tovrix::app {
 
@@ -27,14 +32,73 @@ void finish_writing(std::ofstream& out, const std::filesystem::path& file)
     if (!out) throw std::runtime_error(file.string() + ": writing failed");
 }
 
-}  // namespace
-
-std::filesystem::path default_flight_file()
+std::filesystem::path share_dir()
 {
     std::error_code ec;
     auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return program.parent_path().parent_path() / "share" / "tovrix" / "scenarios" / "default_flight.json";
+    return program.parent_path().parent_path() / "share" / "tovrix";
 }
+
+// "03-final: sinking fast" -> "03-final-sinking-fast"
+std::string picture_name(size_t number, const std::string& label)
+{
+    std::string name = (number < 10 ? "0" : "") + std::to_string(number) + "-";
+    for (char c : label) {
+        bool keep = std::isalnum(static_cast<unsigned char>(c));
+        if (keep)
+            name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        else if (name.back() != '-')
+            name += '-';
+        if (name.size() > 60) break;
+    }
+    while (name.back() == '-') name.pop_back();
+    return name + ".png";
+}
+
+// The panel file's first window: the instruments, the part of the panel a
+// flight changes.
+host::PanelConfig first_window(host::PanelConfig config)
+{
+    if (config.windows.size() > 1) config.windows.resize(1);
+    return config;
+}
+
+// Draws the panel's first window at each mark of the run.
+class MarkPictures {
+public:
+    explicit MarkPictures(const FlightJob& job)
+        : m_config(first_window(host::load_panel_config(job.panel_file))),
+          m_layout(m_config, job.module_dir),
+          m_art(host::art_folder(job.art_dir.empty() ? host::default_art_dir() : job.art_dir)),
+          m_painter(m_art),
+          m_dir(job.out_dir / "pictures")
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(m_dir, ec);
+        if (ec) throw std::runtime_error(m_dir.string() + ": cannot be created: " + ec.message());
+    }
+
+    void draw(const host::Panel& panel, const std::string& label)
+    {
+        m_painter.write_png(m_layout.draw(panel, m_art, false), 1.0, m_dir / picture_name(++m_count, label));
+    }
+
+    size_t count() const { return m_count; }
+
+private:
+    host::PanelConfig m_config;
+    host::PanelLayout m_layout;
+    host::Art m_art;
+    render::CairoPainter m_painter;
+    std::filesystem::path m_dir;
+    size_t m_count = 0;
+};
+
+}  // namespace
+
+std::filesystem::path default_flight_file() { return share_dir() / "scenarios" / "default_flight.json"; }
+
+std::filesystem::path default_panel_file() { return share_dir() / "panels" / "panel.cfg"; }
 
 FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ostream& table)
 {
@@ -52,17 +116,27 @@ FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ost
     host::RunOptions options{job.module_dir, &events, job.trace};
     options.sound_root = job.sound_root;
     options.listener = &record;
-    // After every frame (mark null) and at every mark.
-    // Panel pictures at the marks will be drawn here by the renderer (one
-    // mark-NNN.png per mark, the panel as it stands when the mark is logged).
+    std::optional<MarkPictures> pictures;
+    if (!job.panel_file.empty()) pictures.emplace(job);
+    // After every frame (mark null) and at every mark. A picture that cannot
+    // be drawn ends the run there; the error comes out once the gauges are off.
+    std::exception_ptr failed;
     options.checkpoint = [&](const host::Checkpoint& at) {
         if (!at.mark) {
             record.frame(at.frame, at.sim);
             progress.update(at.frame);
+        } else if (pictures) {
+            try {
+                pictures->draw(at.panel, *at.mark);
+            } catch (...) {
+                failed = std::current_exception();
+                return true;
+            }
         }
         return false;
     };
     host::run_scenario(scenario, options);
+    if (failed) std::rethrow_exception(failed);
     progress.done();
     finish_writing(events, events_file);
     track.finish(frames);
@@ -77,7 +151,7 @@ FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ost
     std::set<std::string> unreadable;
     for (const AuralEvent& e : record.events())
         if (e.heard != audio::Heard::refused && !e.problem.empty()) unreadable.insert(e.file);
-    return {record.seconds(frames), record.events().size(), unreadable.size()};
+    return {record.seconds(frames), record.events().size(), unreadable.size(), pictures ? pictures->count() : 0};
 }
 
 void fly_with_audio(const host::Scenario& scenario, host::RunOptions options, const std::filesystem::path& audio_file)

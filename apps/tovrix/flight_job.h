@@ -14,12 +14,18 @@ namespace tovrix::app {
 // beside the running program (the build puts it there).
 std::filesystem::path default_flight_file();
 
+// The bundled panel file laying out every gauge:
+// ../share/tovrix/panels/panel.cfg beside the running program.
+std::filesystem::path default_panel_file();
+
 struct FlightJob {
     std::filesystem::path out_dir;     // created if missing
     std::filesystem::path module_dir;
     std::filesystem::path sound_root;  // empty: the host's default
     bool trace = false;                // trace lines in events.jsonl
     bool progress = true;              // a progress bar, when standard error is a terminal
+    std::filesystem::path panel_file{};  // pictures at the marks: this file's first window; empty: none
+    std::filesystem::path art_dir{};     // the generated bitmaps; empty: the host's default
 };
 
 // Flies the scenario and writes into the job's folder:
@@ -27,13 +33,16 @@ struct FlightJob {
 // - cockpit.wav: the cockpit's audio track;
 // - timeline.svg: radio altitude and vertical speed over time, every aural
 //   event marked and named;
+// - pictures/NN-LABEL.png: the instruments as they stand at each mark, laid
+//   out by the first window of the job's panel file (when it names one);
 // and the table of aural events to `table`. ScenarioError, ModuleError or
-// audio::AudioError as the run meets them; std::runtime_error for a file
-// that cannot be written.
+// audio::AudioError as the run meets them; PanelConfigError or ResourceError
+// for the pictures; std::runtime_error for a file that cannot be written.
 struct FlightSummary {
     double seconds;     // flown
     size_t aural_events;
     size_t unreadable;  // sound files that could not be read: silent in the track, the table says why
+    size_t pictures;    // written into pictures/
 };
 FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ostream& table);
 

@@ -49,6 +49,7 @@ struct RunArguments {
     std::string audio_file;
     std::string out_dir;
     std::string sound_root;
+    std::string panel_file;  // empty: the bundled panel
     bool trace = false;
 };
 
@@ -59,6 +60,7 @@ int report(const RunArguments& a, const std::string& module_dir)
     std::string file = a.scenario_file.empty() ? app::default_flight_file().string() : a.scenario_file;
     host::Scenario scenario = host::load_scenario(file);
     app::FlightJob job{a.out_dir.empty() ? "out" : a.out_dir, modules_or_default(module_dir), a.sound_root, a.trace};
+    job.panel_file = a.panel_file.empty() ? app::default_panel_file() : std::filesystem::path(a.panel_file);
     app::FlightSummary flown = app::fly(scenario, job, std::cout);
     std::cout.flush();
     if (flown.unreadable)
@@ -67,7 +69,8 @@ int report(const RunArguments& a, const std::string& module_dir)
     std::filesystem::path dir = job.out_dir;
     std::cerr << "tovrix: " << std::filesystem::path(file).filename().string() << ": " << app::clock_time(flown.seconds) << " flown, "
               << flown.aural_events << " aural events; wrote " << (dir / "events.jsonl").string() << ", " << (dir / "cockpit.wav").string()
-              << ", " << (dir / "timeline.svg").string() << '\n';
+              << ", " << (dir / "timeline.svg").string() << " and " << flown.pictures << " panel pictures in "
+              << (dir / "pictures").string() << '\n';
     if (!std::cout) throw std::runtime_error("writing the table of aural events failed");
     return 0;
 }
@@ -164,7 +167,11 @@ int main(int argc, char** argv)
     auto* out_opt = run_cmd->add_option("--out", args.out_dir,
                                         "Write events.jsonl, cockpit.wav and timeline.svg into this folder and print the aural events "
                                         "(default for the default flight: out)");
+    auto* panel_opt_run = run_cmd->add_option("--panel", args.panel_file,
+                                              "With --out: draw the panel at every mark as this panel file lays it out "
+                                              "(default: the bundled panels/panel.cfg)");
     out_opt->excludes(events_opt)->excludes(audio_opt);
+    panel_opt_run->excludes(events_opt)->excludes(audio_opt);
 #else
     auto* run_cmd = app.add_subcommand("run", "Run a scenario and write its event log");
     RunArguments args;

@@ -1,5 +1,5 @@
 # The main job on the command line: the default flight writes its three files
-# and prints its table (no progress bar into a pipe); a scenario with --audio
+# and a picture at every mark, and prints its table (no progress bar into a pipe); a scenario with --audio
 # writes its track as long as the flight; options that do not go together are
 # bad input.
 file(REMOVE_RECURSE ${OUT})
@@ -17,6 +17,19 @@ if(NOT table MATCHES "^ +time +event +sound +heard +cause")
 endif()
 if(err MATCHES "\r|#####")
   message(FATAL_ERROR "a progress bar went to a pipe: ${err}")
+endif()
+# One picture of the instruments per mark of the flight, each a PNG.
+file(STRINGS ${OUT}/events.jsonl marks REGEX "\"event\":\"mark\"")
+list(LENGTH marks mark_count)
+file(GLOB pictures ${OUT}/pictures/*.png)
+list(LENGTH pictures picture_count)
+if(mark_count EQUAL 0 OR NOT picture_count EQUAL mark_count)
+  message(FATAL_ERROR "${picture_count} pictures in ${OUT}/pictures for ${mark_count} marks")
+endif()
+list(GET pictures 0 first_picture)
+file(READ ${first_picture} png LIMIT 8 HEX)
+if(NOT png STREQUAL "89504e470d0a1a0a")
+  message(FATAL_ERROR "${first_picture} is no PNG")
 endif()
 file(READ ${OUT}/timeline.svg svg LIMIT 200)
 if(NOT svg MATCHES "<svg")
