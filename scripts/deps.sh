@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages the main job needs, or with "tests" also what
+# the tests need, when missing.
 # As root it runs apt-get; otherwise it prints the exact command and stops.
 set -euo pipefail
 
+# What the main job needs: the build, the art and the sounds.
 packages=(
   cmake g++ ninja-build pkg-config
-  nlohmann-json3-dev libcli11-dev libgtest-dev libbenchmark-dev
-  libcairo2-dev libfontconfig-dev fonts-liberation
-  g++-mingw-w64-i686 binutils-mingw-w64-i686
-  libcairo2-dev libfontconfig-dev libpng-dev libimagequant-dev fonts-dejavu-core
+  nlohmann-json3-dev libcli11-dev
+  libcairo2-dev libfontconfig-dev libpng-dev libimagequant-dev fonts-liberation fonts-dejavu-core
   libsndfile1-dev espeak-ng sox
-  wine wine32 jq
 )
+# What the tests add: test and benchmark libraries, the Windows cross build
+# and Wine to run it.
+if [ "${1:-}" = "tests" ]; then
+  packages+=(
+    libgtest-dev libbenchmark-dev
+    g++-mingw-w64-i686 binutils-mingw-w64-i686
+    wine wine32 jq
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,7 +29,9 @@ done
 
 # wine32 (32-bit Wine, for the Windows tests) comes from the i386 architecture.
 add_i386=""
-dpkg --print-foreign-architectures | grep -qx i386 || add_i386="dpkg --add-architecture i386 && "
+if [[ " ${missing[*]} " == *" wine32 "* ]]; then
+  dpkg --print-foreign-architectures | grep -qx i386 || add_i386="dpkg --add-architecture i386 && "
+fi
 line="${add_i386}apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
 if [ "$(id -u)" -ne 0 ]; then
   echo "Missing packages. Install them first (as root):" >&2
