@@ -19,8 +19,14 @@ rm -rf "$work"
 mkdir -p "$work/scenarios"
 
 # A prefix of our own, 32-bit, without the Mono and Gecko installers. Its
-# server stays up between the runs that follow each other closely.
+# server is kept up for the whole check: the runs below go in parallel, and a
+# server that shuts down while another run connects breaks that run.
 export WINEPREFIX=$PWD/$build/wine-prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+wineserver -k 2>/dev/null || true
+wineserver -w
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
 wine wineboot --init >/dev/null 2>&1
 
 fail=0
@@ -35,6 +41,11 @@ same_as_native() {
   local native_status=0 wine_status=0
   "$native" "$@" >"$out.native" 2>"$out.native.err" || native_status=$?
   wine "$exe" "$@" >"$out.wine" 2>"$out.wine.crlf" || wine_status=$?
+  # A run that lost its connection to the Wine server never ran: once more.
+  if grep -q "^wine client error" "$out.wine.crlf"; then
+    wine_status=0
+    wine "$exe" "$@" >"$out.wine" 2>"$out.wine.crlf" || wine_status=$?
+  fi
   tr -d '\r' <"$out.wine.crlf" >"$out.wine.err"
   if [ "$native_status" != "$wine_status" ]; then
     echo "$name: exit status $wine_status under Wine, $native_status natively" >&2
