@@ -34,6 +34,12 @@ for text in INSTALL-TOVRIX.txt "TOVRIX example/panel.cfg"; do
 done
 
 export WINEPREFIX=$PWD/$build/wine-prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# One Wine server for all the runs below (see check-windows-host.sh).
+mkdir -p "$WINEPREFIX"
+wineserver -k 2>/dev/null || true
+wineserver -w
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
 cp "$build/bin/tovrix.exe" "$root/"
 host() { (cd "$root" && wine tovrix.exe --modules Gauges "$@"); }
 
