@@ -1,6 +1,7 @@
 #include "apps/tovrix/flight_job.h"
 
 #include <cctype>
+#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <optional>
@@ -42,7 +43,9 @@ std::filesystem::path share_dir()
 // "03-final: sinking fast" -> "03-final-sinking-fast"
 std::string picture_name(size_t number, const std::string& label)
 {
-    std::string name = (number < 10 ? "0" : "") + std::to_string(number) + "-";
+    char prefix[24];
+    std::snprintf(prefix, sizeof prefix, "%02zu-", number);
+    std::string name = prefix;
     for (char c : label) {
         bool keep = std::isalnum(static_cast<unsigned char>(c));
         if (keep)
