@@ -10,6 +10,10 @@
  * and is never looked for outside it: an absolute path, or one with a ".."
  * part, is refused and nothing plays.
  *
+ * A program without a sink (the simulator itself) gets the sounds played by
+ * the library on Windows, through the system's default wave output
+ * (output_windows.c); elsewhere such a program gets silence.
+ *
  * Kept plain C on purpose: no C++ runtime statics, so the last FreeLibrary
  * really unloads it. */
 #include "gaugesound_sink.h"
@@ -19,6 +23,8 @@
 #include <string.h>
 
 #if defined(_WIN32)
+#include "output.h"
+
 #include <windows.h>
 #define GAUGESOUND_API __declspec(dllexport)
 #else
@@ -129,6 +135,10 @@ GAUGESOUND_API int32_t GaugePlaySound(const char* file, const char* id, int32_t 
     }
     int effect = loop ? start_loop(id) : GAUGESOUND_STARTED_ONCE;
     report_play(file, id, loop, effect, resolved_path, NULL);
+#if defined(_WIN32)
+    if ((effect == GAUGESOUND_STARTED_ONCE || effect == GAUGESOUND_STARTED_LOOP) && !find_sink())
+        gaugesound_output_play(resolved_path, id, loop);
+#endif
     return 1;
 }
 
@@ -143,6 +153,9 @@ GAUGESOUND_API int32_t GaugeStopSound(const char* id)
         effect = GAUGESOUND_STOPPED;
     }
     report(GAUGESOUND_STOP, NULL, id, 0, effect);
+#if defined(_WIN32)
+    if (effect == GAUGESOUND_STOPPED) gaugesound_output_stop(id);
+#endif
     return 1;
 }
 
@@ -150,6 +163,9 @@ GAUGESOUND_API int32_t TerminateSounds(void)
 {
     playing_count = 0;
     report(GAUGESOUND_TERMINATE, NULL, NULL, 0, GAUGESOUND_STOPPED);
+#if defined(_WIN32)
+    gaugesound_output_terminate();
+#endif
     return 1;
 }
 
@@ -158,8 +174,14 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
     (void)instance;
     (void)reserved;
-    if (reason == DLL_PROCESS_ATTACH) report(GAUGESOUND_LOADED, NULL, NULL, 0, GAUGESOUND_NO_EFFECT);
-    if (reason == DLL_PROCESS_DETACH) report(GAUGESOUND_UNLOADED, NULL, NULL, 0, GAUGESOUND_NO_EFFECT);
+    if (reason == DLL_PROCESS_ATTACH) {
+        gaugesound_output_attach();
+        report(GAUGESOUND_LOADED, NULL, NULL, 0, GAUGESOUND_NO_EFFECT);
+    }
+    if (reason == DLL_PROCESS_DETACH) {
+        report(GAUGESOUND_UNLOADED, NULL, NULL, 0, GAUGESOUND_NO_EFFECT);
+        gaugesound_output_detach();
+    }
     return TRUE;
 }
 #else

@@ -6,6 +6,8 @@
 #    trace, byte for byte, and every bad scenario the same refusal;
 #  - every bitmap the resource scripts list is a resource of its .gau, with
 #    the width, height and bit depth of the file it was made from;
+#  - GaugeSound.dll in a program without the sink plays (or stays silent),
+#    never blocks and unloads after TerminateSounds;
 #  - the library lines of tests/windows/NAME.json are those of
 #    NAME.library.jsonl: GaugeSound really leaves the process at a release.
 # Usage: scripts/check-windows-host.sh NATIVE_TOVRIX WINDOWS_BUILD_FOLDER
@@ -93,6 +95,16 @@ for pair in TOVRIX:main/TOVRIX.rc TOVRIX_PNLFLD:flood/TOVRIX_PNLFLD.rc; do
   art=$build/art/$(basename "$(dirname "$script")")
   wine "$build/bin/bitmap_resources.exe" "$build/lib/$module.gau" "$script" "$art" || fail=1
 done
+
+# GaugeSound.dll where no host sink is (the simulator): it plays by itself,
+# or stays silent without a wave output, never blocks, and unloads after
+# TerminateSounds. A file that is no wave file must be refused quietly.
+mkdir -p "$work/sound-root/sound/TOVRIX"
+cp "$build/share/tovrix/sound/TOVRIX/ZV4STLL.wav" "$build/share/tovrix/sound/TOVRIX/ZV4MIN.wav" \
+  "$build/share/tovrix/sound/TOVRIX/ZV4OVSPD.wav" "$work/sound-root/sound/TOVRIX/"
+echo "not a wave file" >"$work/sound-root/sound/TOVRIX/not-a-wave.wav"
+timeout 60 wine "$build/bin/gaugesound_playback.exe" "$(winepath -w "$(realpath "$build/lib/GaugeSound.dll")" 2>/dev/null)" \
+  "$(winepath -w "$(realpath "$work/sound-root")" 2>/dev/null)" || report "GaugeSound.dll without a sink failed"
 
 # GaugeSound's comings and goings under the real loader.
 for expected in tests/windows/*.library.jsonl; do
