@@ -25,42 +25,67 @@ double clockwise(double a, double b)
 
 }  // namespace
 
-double needle_target_angle(const ELEMENT_NEEDLE& needle, double value)
+NeedleTable needle_table(const ELEMENT_NEEDLE& needle)
 {
-    if (std::isnan(value)) return value;
+    NeedleTable t;
     int32_t count = needle.nonlinearity ? needle.nonlinearity_count : 0;
-    if (count <= 0) return value;
+    if (count <= 0) return t;
     if (count > max_table_points) count = max_table_points;
     const NONLINEARITY* table = needle.nonlinearity;
-    if (count == 1) return direction(needle, table[0]);
 
+    std::vector<double> directions(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) directions[static_cast<size_t>(i)] = direction(needle, table[i]);
     double total_cw = 0.0, total_ccw = 0.0;
-    for (int32_t i = 0; i + 1 < count; ++i) {
-        double cw = clockwise(direction(needle, table[i]), direction(needle, table[i + 1]));
+    for (size_t i = 0; i + 1 < directions.size(); ++i) {
+        double cw = clockwise(directions[i], directions[i + 1]);
         total_cw += cw;
         total_ccw += cw == 0.0 ? 0.0 : 360.0 - cw;
     }
     bool turns_clockwise = total_cw <= total_ccw;
-    auto step = [&](int32_t i) {
-        double cw = clockwise(direction(needle, table[i]), direction(needle, table[i + 1]));
-        return turns_clockwise ? cw : (cw == 0.0 ? 0.0 : cw - 360.0);
-    };
+
+    double angle = directions[0];
+    for (size_t i = 0; i < directions.size(); ++i) {
+        t.angles.push_back(angle);
+        if (i + 1 == directions.size()) break;
+        double cw = clockwise(directions[i], directions[i + 1]);
+        double step = turns_clockwise ? cw : (cw == 0.0 ? 0.0 : cw - 360.0);
+        t.steps.push_back(step);
+        angle += step;
+    }
+    return t;
+}
+
+double needle_target_angle(const ELEMENT_NEEDLE& needle, const NeedleTable& t, double value)
+{
+    if (std::isnan(value)) return value;
+    if (t.angles.empty()) return value;
+    const NONLINEARITY* table = needle.nonlinearity;
+    const size_t count = t.angles.size();
+    if (count == 1) return t.angles[0];
 
     bool ascending = table[0].value <= table[count - 1].value;
     auto before = [&](double a, double b) { return ascending ? a <= b : a >= b; };
-    double angle = direction(needle, table[0]);
-    if (before(value, table[0].value)) return angle;
-    for (int32_t i = 0; i + 1 < count; ++i) {
-        double from = table[i].value, to = table[i + 1].value, turn = step(i);
-        if (from != to && before(value, to) && before(from, value)) return angle + turn * (value - from) / (to - from);
-        angle += turn;
+    if (before(value, table[0].value)) return t.angles[0];
+    for (size_t i = 0; i + 1 < count; ++i) {
+        double from = table[i].value, to = table[i + 1].value;
+        if (from != to && before(value, to) && before(from, value))
+            return t.angles[i] + t.steps[i] * (value - from) / (to - from);
     }
-    return angle;  // beyond the last point
+    return t.angles[count - 1];  // beyond the last point
+}
+
+double needle_target_angle(const ELEMENT_NEEDLE& needle, double value)
+{
+    return needle_target_angle(needle, needle_table(needle), value);
 }
 
 void advance_needle(NeedleState& state, const ELEMENT_NEEDLE& needle)
 {
-    double target = needle_target_angle(needle, needle.value);
+    if (!state.table_ready) {
+        state.table = needle_table(needle);
+        state.table_ready = true;
+    }
+    double target = needle_target_angle(needle, state.table, needle.value);
     if (!std::isfinite(target)) return;
     double limit = needle.max_degrees_per_tick;
     if (!state.placed || !(limit > 0.0)) {

@@ -5,6 +5,8 @@
 // the needle bitmap's own x axis: a needle turned by 0 lies as drawn.
 #pragma once
 
+#include <vector>
+
 #include "frame/gauge.h"
 
 namespace tovrix::host {
@@ -18,10 +20,23 @@ namespace tovrix::host {
 // that is not a number.
 double needle_target_angle(const ELEMENT_NEEDLE& needle, double value);
 
+// A calibration table turned into angles once: the angle of each point, and
+// the turn from each point to the next, in table order.
+struct NeedleTable {
+    std::vector<double> angles;
+    std::vector<double> steps;
+};
+NeedleTable needle_table(const ELEMENT_NEEDLE& needle);
+
+// needle_target_angle with the table's angles already worked out.
+double needle_target_angle(const ELEMENT_NEEDLE& needle, const NeedleTable& table, double value);
+
 // Where a needle stands between updates.
 struct NeedleState {
     double angle = 0.0;
     bool placed = false;  // false until the first update that gave it a target
+    bool table_ready = false;
+    NeedleTable table;    // worked out at the first update, so frames do no trigonometry
 };
 
 // One update: turns towards the angle of the needle's latest value, at most
