@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "audio/cockpit_track.h"
+#include "host/os.h"
 #include "host/runner.h"
 #include "host/scenario.h"
 
@@ -23,12 +24,6 @@ namespace host = tovrix::host;
 constexpr double rate_hz = 18;
 constexpr int64_t one_hour = 3600 * 18;
 
-std::filesystem::path program_dir()
-{
-    std::error_code ec;
-    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-}
-
 std::filesystem::path track_file(const char* name)
 {
     return std::filesystem::temp_directory_path() / (std::string(name) + "." + std::to_string(getpid()) + ".wav");
@@ -37,7 +32,7 @@ std::filesystem::path track_file(const char* name)
 // The default flight flown again and again until an hour is full.
 host::Scenario one_hour_of_circuits()
 {
-    host::Scenario circuit = host::load_scenario(program_dir().parent_path() / "share" / "tovrix" / "scenarios" / "default_flight.json");
+    host::Scenario circuit = host::load_scenario(host::os::program_folder().parent_path() / "share" / "tovrix" / "scenarios" / "default_flight.json");
     host::Scenario hour = circuit;
     hour.steps.clear();
     int64_t frames = 0;

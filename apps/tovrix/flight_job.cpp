@@ -13,6 +13,7 @@
 #include "apps/tovrix/progress.h"
 #include "apps/tovrix/timeline.h"
 #include "audio/cockpit_track.h"
+#include "host/os.h"
 #include "host/snapshot.h"
 #include "render/cairo_painter.h"
 
@@ -33,12 +34,7 @@ void finish_writing(std::ofstream& out, const std::filesystem::path& file)
     if (!out) throw std::runtime_error(file.string() + ": writing failed");
 }
 
-std::filesystem::path share_dir()
-{
-    std::error_code ec;
-    auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return program.parent_path().parent_path() / "share" / "tovrix";
-}
+std::filesystem::path share_dir() { return host::os::program_folder().parent_path() / "share" / "tovrix"; }
 
 // "03-final: sinking fast" -> "03-final-sinking-fast"
 std::string picture_name(size_t number, const std::string& label)
