@@ -101,9 +101,10 @@ void link_pass()
 
 // The text fields print a kept value through a 32-bit float.
 template <const int32_t& kept, const char* format>
-double show_kept_value(ELEMENT_STRING* text)
+double GAUGE_CALL show_kept_value(ELEMENT_STRING* text)
 {
-    std::snprintf(text->string, sizeof text->string, format, static_cast<double>(static_cast<float>(kept)));
+    if (text->string && text->max_string_length > 0)
+        std::snprintf(text->string, text->max_string_length, format, static_cast<double>(static_cast<float>(kept)));
     return 0;
 }
 
@@ -120,17 +121,19 @@ constexpr char rotorFormat[] = "XMLRotor = %.0f";
 // A text field at the parent's origin: white Courier New on nothing.
 constexpr ELEMENT_STRING text_field(ELEMENT_HEADER** child, STRING_UPDATE_CALLBACK show)
 {
-    return {{ELEMENT_TYPE_STRING, -1, {0, 0}, 0x83, nullptr, 0, child, nullptr},
-            {0, 0},
-            show,
-            30,
-            10,
-            0xFFFFFF,
-            0,
-            0,
-            "Courier New",
-            {100, 1, 0, 0x4240},
-            {}};
+    ELEMENT_STRING field{
+        .header = {.element_type = ELEMENT_TYPE_STRING, .resource_id = -1, .position = {0, 0},
+                   .next_element = child, .image_flags = 0x83},
+        .img_size = {30, 10},
+        .fg_color = 0xFFFFFF,
+        .font_name = "Courier New",
+        .font_weight = 100,
+        .font_charset = 1,
+        .draw_text_flags = 0x4240,
+        .max_string_length = text_field_length,
+        .update_cb = show,
+    };
+    return field;
 }
 
 // Element chain, declared from its end: 1 background, then texts 2 to 10
@@ -156,11 +159,12 @@ ELEMENT_HEADER* rotorTextList[] = {&rotorText.header, nullptr};
 
 // 28 x 28 black, see-through.
 ELEMENT_STATIC_IMAGE comlnkBackground = {
-    {ELEMENT_TYPE_STATIC_IMAGE, 256, {0, 0}, 0x83, nullptr, 0, rotorTextList, nullptr},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 256, .position = {0, 0},
+               .next_element = rotorTextList, .image_flags = 0x83},
 };
 ELEMENT_HEADER* comlnkElements[] = {&comlnkBackground.header, nullptr};
 
-void comlnk_callback(GAUGEHDR*, int32_t service_id, uint32_t)
+void GAUGE_CALL comlnk_callback(GAUGEHDR*, int32_t service_id, uint32_t)
 {
     switch (service_id) {
     case PANEL_SERVICE_PRE_INITIALIZE:

@@ -13,19 +13,19 @@
 #include "modules/main_gauges.h"
 #include "sound/sound_binding.h"
 
-MODULE_VAR radioAltitudeVar = {614, 0};
-MODULE_VAR altitudeVar = {74, 0};
-MODULE_VAR verticalSpeedVar = {556, 0};
-MODULE_VAR glidePathVar = {41, 0};
-MODULE_VAR configurationVar = {331, 0};
-MODULE_VAR spoilerVar = {327, 0};
-MODULE_VAR flapVar = {907, 0};
-MODULE_VAR gear334Var = {334, 0};
-MODULE_VAR gear333Var = {333, 0};
-MODULE_VAR airspeedVar = {61, 0};
-MODULE_VAR condition60Var = {60, 0};
-MODULE_VAR condition324Var = {324, 0};
-MODULE_VAR parkingBrakeVar = {323, 0};
+MODULE_VAR radioAltitudeVar = {.id = 614};
+MODULE_VAR altitudeVar = {.id = 74};
+MODULE_VAR verticalSpeedVar = {.id = 556};
+MODULE_VAR glidePathVar = {.id = 41};
+MODULE_VAR configurationVar = {.id = 331};
+MODULE_VAR spoilerVar = {.id = 327};
+MODULE_VAR flapVar = {.id = 907};
+MODULE_VAR gear334Var = {.id = 334};
+MODULE_VAR gear333Var = {.id = 333};
+MODULE_VAR airspeedVar = {.id = 61};
+MODULE_VAR condition60Var = {.id = 60};
+MODULE_VAR condition324Var = {.id = 324};
+MODULE_VAR parkingBrakeVar = {.id = 323};
 
 void loop_while(bool holds, const char* path, const char* id)
 {
@@ -52,11 +52,11 @@ void refresh_inputs()
 // Each mode is decided afresh on every pass; any number may sound at once.
 void warning_modes()
 {
-    const double r = radioAltitudeVar.var_value;         // m
-    const double v = verticalSpeedVar.var_value;
-    const double glidePath = glidePathVar.var_value;
-    const double configuration = configurationVar.var_value;
-    const double airspeed = airspeedVar.var_value;       // kt
+    const double r = radioAltitudeVar.var_value.n;         // m
+    const double v = verticalSpeedVar.var_value.n;
+    const double glidePath = glidePathVar.var_value.n;
+    const double configuration = configurationVar.var_value.n;
+    const double airspeed = airspeedVar.var_value.n;       // kt
 
     loop_while(glidePath < -55 && 20 < r && r < 305 && configuration > 0, "sound\\TOVRIX\\ZV4GLIDE.wav", "actglide");
     loop_while(305 < r && r < 914 && v < -50, "sound\\TOVRIX\\ZV4SINKRT.wav", "actsink");
@@ -80,23 +80,23 @@ void pre_draw_pass()
 
 // Radio altitude in metres, refreshed by the host for this element.
 ELEMENT_STRING gpwsReadout = {
-    {ELEMENT_TYPE_STRING, -1, {0, 0}, 0x83, nullptr, 0, nullptr, nullptr},
-    {614, 0},
-    flap_callouts_value,
-    30,
-    10,
-    0xFFFFFF,
-    0,
-    0,
-    "Courier New",
-    {100, 1, 0, 0x4240},
-    {},
+    .header = {.element_type = ELEMENT_TYPE_STRING, .resource_id = -1, .position = {0, 0}, .image_flags = 0x83},
+    .source_var = {{.id = 614}},
+    .img_size = {30, 10},
+    .fg_color = 0xFFFFFF,
+    .font_name = "Courier New",
+    .font_weight = 100,
+    .font_charset = 1,
+    .draw_text_flags = 0x4240,
+    .max_string_length = text_field_length,
+    .update_cb = flap_callouts_value,
 };
 ELEMENT_HEADER* gpwsReadoutList[] = {&gpwsReadout.header, nullptr};
 
 // 28 x 28 black, see-through.
 ELEMENT_STATIC_IMAGE gpwsBackground = {
-    {ELEMENT_TYPE_STATIC_IMAGE, 256, {0, 0}, 0x83, nullptr, 0, gpwsReadoutList, nullptr},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 256, .position = {0, 0},
+               .next_element = gpwsReadoutList, .image_flags = 0x83},
 };
 ELEMENT_HEADER* gpwsElements[] = {&gpwsBackground.header, nullptr};
 
@@ -107,7 +107,7 @@ MOUSERECT gpwsMouse[] = {
     {MOUSE_RECT_EOL, {0, 0, 0, 0}, 0, 0, 0, 0, nullptr},
 };
 
-void gpws_callback(GAUGEHDR*, int32_t service_id, uint32_t)
+void GAUGE_CALL gpws_callback(GAUGEHDR*, int32_t service_id, uint32_t)
 {
     switch (service_id) {
     case PANEL_SERVICE_PRE_INITIALIZE: sound_bind_on_initialize(); break;

@@ -36,7 +36,7 @@ void warning_loops();                 // 9
 
 // The string element's value function: flap and slat callouts, then the
 // radio-altitude readout.
-double flap_callouts_value(ELEMENT_STRING* readout);
+double GAUGE_CALL flap_callouts_value(ELEMENT_STRING* readout);
 
 // The readout text: radio altitude in metres through a 32-bit float, two
 // decimals, bounded by the buffer.

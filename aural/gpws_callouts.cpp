@@ -44,7 +44,7 @@ void minimums_callout()
 // Re-armed only after the aircraft has been more than 900 ft away.
 void altitude_alert_tone()
 {
-    const double d = altitudeVar.var_value - static_cast<double>(selectedAltitude);  // ft
+    const double d = altitudeVar.var_value.n - static_cast<double>(selectedAltitude);  // ft
     if (altAlertLatch == 0 && ((300 < d && d < 900) || (300 < -d && -d < 900))) {
         play_sound("sound\\TOVRIX\\ZV4beep.wav", altAlertOnce, 0);
         altAlertLatch = 1;
@@ -55,8 +55,8 @@ void altitude_alert_tone()
 // In exactly this order; the 50 and 30 callouts re-arm the 100 and 50 ones.
 void radio_altitude_callouts()
 {
-    const double r = radioAltitudeVar.var_value;  // m
-    const double v = verticalSpeedVar.var_value;
+    const double r = radioAltitudeVar.var_value.n;  // m
+    const double v = verticalSpeedVar.var_value.n;
 
     if (r > 154.9) latch500 = 0;
     if (v < 0 && 150.9 < r && r < 154.9 && latch500 == 0) {  // 495.1 to 508.2 ft

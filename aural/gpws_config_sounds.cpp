@@ -35,8 +35,8 @@ char parkReleaseOnce[1];
 // Each gear sound is armed again by the other.
 void gear_lock_sounds()
 {
-    const double gear334 = gear334Var.var_value;
-    const double gear333 = gear333Var.var_value;
+    const double gear334 = gear334Var.var_value.n;
+    const double gear333 = gear333Var.var_value.n;
     if (gear334 == 0 && gear333 == 0 && gearUpLatch == 0) {
         play_sound("sound\\TOVRIX\\ZV4GearUpLck.wav", gearUpOnce, 0);
         gearUpLatch = 1;
@@ -52,7 +52,7 @@ void gear_lock_sounds()
 // Between 10000 and 16382 the latch keeps its value.
 void spoiler_full_sound()
 {
-    const double spoiler = spoilerVar.var_value;
+    const double spoiler = spoilerVar.var_value.n;
     if (spoiler > 16382 && spoilerFullLatch == 0) {
         play_sound("sound\\TOVRIX\\ZV4SpoilExt.wav", spoilerFullOnce, 0);
         spoilerFullLatch = 1;
@@ -62,8 +62,8 @@ void spoiler_full_sound()
 
 void spoilers_extended_sound()
 {
-    const double spoiler = spoilerVar.var_value;
-    if (condition324Var.var_value == 1 && condition60Var.var_value == 1 && spoiler > 1000 && spoilersExtLatch == 0) {
+    const double spoiler = spoilerVar.var_value.n;
+    if (condition324Var.var_value.n == 1 && condition60Var.var_value.n == 1 && spoiler > 1000 && spoilersExtLatch == 0) {
         play_sound("sound\\TOVRIX\\Zv4SplExt.wav", spoilersExtOnce, 0);
         spoilersExtLatch = 1;
     }
@@ -74,7 +74,7 @@ void spoilers_extended_sound()
 // value strictly between released and set plays both sounds.
 void parking_brake_sounds()
 {
-    const double brake = parkingBrakeVar.var_value;
+    const double brake = parkingBrakeVar.var_value.n;
     parkPhase = parkPhase == 0 ? 1 : 0;
     if (parkPhase == 0)
         parkSampleA = truncate_to_int32(brake);

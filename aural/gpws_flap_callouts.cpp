@@ -68,9 +68,9 @@ void format_radio_altitude(char* text, size_t size, double metres)
     std::snprintf(text, size, "%0.2f", static_cast<double>(static_cast<float>(metres)));
 }
 
-double flap_callouts_value(ELEMENT_STRING* readout)
+double GAUGE_CALL flap_callouts_value(ELEMENT_STRING* readout)
 {
-    const double p = flapVar.var_value;
+    const double p = flapVar.var_value.n;
     for (const FlapCallout& c : flapCallouts) {
         if (in_band(c, p) && *c.latch == 0) {
             play_sound(c.sound, c.once, 0);
@@ -78,6 +78,7 @@ double flap_callouts_value(ELEMENT_STRING* readout)
             for (int32_t* const* rearm = c.rearms; *rearm; ++rearm) **rearm = 0;
         }
     }
-    format_radio_altitude(readout->string, sizeof readout->string, readout->source_var.var_value);
+    if (readout->string && readout->max_string_length > 0)
+        format_radio_altitude(readout->string, readout->max_string_length, readout->source_var[0].var_value.n);
     return 0;
 }

@@ -20,13 +20,13 @@ SignSwitch leftSwitch = {0, {}};
 SignSwitch rightSwitch = {0, {}};
 
 template <SignSwitch& sign>
-double switch_position_value(ELEMENT_ICON*)
+double GAUGE_CALL switch_position_value(ELEMENT_ICON*)
 {
     return static_cast<double>(sign.position);
 }
 
 template <SignSwitch& sign>
-int32_t switch_click(PIXPOINT*, uint32_t)
+int32_t GAUGE_CALL switch_click(PIXPOINT*, uint32_t)
 {
     if (sign.position == 0) {
         sign.position = 1;
@@ -39,20 +39,27 @@ int32_t switch_click(PIXPOINT*, uint32_t)
 
 // Element chain, declared from its end: 1 background, 2 left switch, 3 right switch.
 ELEMENT_ICON rightSwitchIcon = {
-    {ELEMENT_TYPE_ICON, 4368, {76, 3}, 0x83, nullptr, 0, nullptr, nullptr},
-    {0, 0}, switch_position_value<rightSwitch>, 2, 3, 0,
+    .header = {.element_type = ELEMENT_TYPE_ICON, .resource_id = 4368, .position = {76, 3},
+               .image_flags = 0x83},
+    .switch_type = 3,
+    .num_icons = 2,
+    .update_cb = switch_position_value<rightSwitch>,
 };
 ELEMENT_HEADER* rightSwitchList[] = {&rightSwitchIcon.header, nullptr};
 
 ELEMENT_ICON leftSwitchIcon = {
-    {ELEMENT_TYPE_ICON, 4368, {1, 3}, 0x83, nullptr, 0, rightSwitchList, nullptr},
-    {0, 0}, switch_position_value<leftSwitch>, 2, 3, 0,
+    .header = {.element_type = ELEMENT_TYPE_ICON, .resource_id = 4368, .position = {1, 3},
+               .next_element = rightSwitchList, .image_flags = 0x83},
+    .switch_type = 3,
+    .num_icons = 2,
+    .update_cb = switch_position_value<leftSwitch>,
 };
 ELEMENT_HEADER* leftSwitchList[] = {&leftSwitchIcon.header, nullptr};
 
 // 96 x 51 black, see-through.
 ELEMENT_STATIC_IMAGE signsBackground = {
-    {ELEMENT_TYPE_STATIC_IMAGE, 4096, {0, 0}, 0x83, nullptr, 0, leftSwitchList, nullptr},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 4096, .position = {0, 0},
+               .next_element = leftSwitchList, .image_flags = 0x83},
 };
 ELEMENT_HEADER* signsElements[] = {&signsBackground.header, nullptr};
 
@@ -65,7 +72,7 @@ MOUSERECT signsMouse[] = {
     {MOUSE_RECT_EOL, {0, 0, 0, 0}, 0, 0, 0, 0, nullptr},
 };
 
-void signs_callback(GAUGEHDR*, int32_t service_id, uint32_t)
+void GAUGE_CALL signs_callback(GAUGEHDR*, int32_t service_id, uint32_t)
 {
     switch (service_id) {
     case PANEL_SERVICE_PRE_INITIALIZE: sound_bind_on_initialize(); break;

@@ -19,8 +19,8 @@
 
 namespace {
 
-MODULE_VAR eprInput1Var = {128, 0};
-MODULE_VAR eprInput2Var = {163, 0};
+MODULE_VAR eprInput1Var = {.id = 128};
+MODULE_VAR eprInput2Var = {.id = 163};
 
 constexpr double epr_per_percent = 1.07;     // half of it: e is doubled after the ladder
 constexpr double ladder_step = 0.5;          // likewise halved
@@ -34,7 +34,7 @@ const double epr_ladder[] = {163,  491,  819,  1146, 1474, 1802, 2129, 2457,
                              2785, 3112, 3112, 3440, 4095, 4423, 4751, 5078};
 
 // value hundredths of EPR, dial point both pointers aim at, seen from (84, 83)
-const NONLINEARITY epr_table[] = {
+NONLINEARITY epr_table[] = {
     {{159, 50}, 90, 0},  {{167, 76}, 100, 0}, {{164, 104}, 110, 0}, {{154, 129}, 120, 0}, {{135, 149}, 130, 0},
     {{111, 161}, 140, 0}, {{83, 166}, 150, 0}, {{57, 160}, 160, 0},  {{33, 147}, 170, 0},  {{15, 127}, 180, 0},
     {{4, 102}, 190, 0},  {{2, 75}, 200, 0},   {{9, 48}, 210, 0},    {{25, 26}, 220, 0},   {{46, 10}, 230, 0},
@@ -98,31 +98,31 @@ double epr_units_drum(double e, double tenths_drum)
 namespace {
 
 template <MODULE_VAR& speed>
-double epr_needle_value(ELEMENT_NEEDLE*)
+double GAUGE_CALL epr_needle_value(ELEMENT_NEEDLE*)
 {
     return eprValue<speed>;
 }
 
 template <uint32_t& target>
-double epr_target_needle_value(ELEMENT_NEEDLE*)
+double GAUGE_CALL epr_target_needle_value(ELEMENT_NEEDLE*)
 {
     return target;
 }
 
 template <MODULE_VAR& speed>
-double epr_hundredths_drum_value(ELEMENT_MOVING_IMAGE*)
+double GAUGE_CALL epr_hundredths_drum_value(ELEMENT_MOVING_IMAGE*)
 {
     return hundredthsDrum<speed>;
 }
 
 template <MODULE_VAR& speed>
-double epr_tenths_drum_value(ELEMENT_MOVING_IMAGE*)
+double GAUGE_CALL epr_tenths_drum_value(ELEMENT_MOVING_IMAGE*)
 {
     return tenthsDrum<speed>;
 }
 
 template <MODULE_VAR& speed>
-double epr_units_drum_value(ELEMENT_MOVING_IMAGE*)
+double GAUGE_CALL epr_units_drum_value(ELEMENT_MOVING_IMAGE*)
 {
     return unitsDrum<speed>;
 }
@@ -132,82 +132,71 @@ double epr_units_drum_value(ELEMENT_MOVING_IMAGE*)
 // top, so the larger bound (10, or 9 for the units drum) shows the top cell.
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_NEEDLE epr_needle = {
-    {ELEMENT_TYPE_NEEDLE, 4449, {84, 83}, 0x4083, nullptr, 0, nullptr, nullptr},
-    {29, 5},
-    {0, 0},
-    epr_needle_value<speed>,
-    epr_table,
-    sizeof epr_table / sizeof epr_table[0],
-    0,
-    0,
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4449, .position = {84, 83}, .ofs = {29, 5},
+               .image_flags = 0x4083},
+    .nonlinearity_table = epr_table,
+    .nonlinearity_table_size = sizeof epr_table / sizeof epr_table[0],
+    .update_cb = epr_needle_value<speed>,
 };
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_HEADER* epr_needle_list[] = {&epr_needle<speed, second, target>.header, nullptr};
 
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_NEEDLE epr_target_needle = {
-    {ELEMENT_TYPE_NEEDLE, 4450, {84, 83}, 0x4083, nullptr, 0, epr_needle_list<speed, second, target>, nullptr},
-    {0, 5},
-    {0, 0},
-    epr_target_needle_value<target>,
-    epr_table,
-    sizeof epr_table / sizeof epr_table[0],
-    0,
-    0,
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4450, .position = {84, 83}, .ofs = {0, 5},
+               .next_element = epr_needle_list<speed, second, target>, .image_flags = 0x4083},
+    .nonlinearity_table = epr_table,
+    .nonlinearity_table_size = sizeof epr_table / sizeof epr_table[0],
+    .update_cb = epr_target_needle_value<target>,
 };
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_HEADER* epr_target_list[] = {&epr_target_needle<speed, second, target>.header, nullptr};
 
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_MOVING_IMAGE epr_units_drum_image = {
-    {ELEMENT_TYPE_MOVING_IMAGE, 4468, {61, 110}, 0x4083, nullptr, 0, epr_target_list<speed, second, target>, nullptr},
-    {{0, 0}, 0, 0, nullptr},
-    {{0, 0}, 9.0, 0.0, epr_units_drum_value<speed>},
-    0,
-    0,
+    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = 4468, .position = {61, 110},
+               .next_element = epr_target_list<speed, second, target>, .image_flags = 0x4083},
+    .min_y = 9.0,
+    .update_y_cb = epr_units_drum_value<speed>,
 };
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_HEADER* epr_units_drum_list[] = {&epr_units_drum_image<speed, second, target>.header, nullptr};
 
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_MOVING_IMAGE epr_tenths_drum_image = {
-    {ELEMENT_TYPE_MOVING_IMAGE, 4466, {79, 110}, 0x4083, nullptr, 0, epr_units_drum_list<speed, second, target>,
-     nullptr},
-    {{0, 0}, 0, 0, nullptr},
-    {{0, 0}, 10.0, 0.0, epr_tenths_drum_value<speed>},
-    0,
-    0,
+    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = 4466, .position = {79, 110},
+               .next_element = epr_units_drum_list<speed, second, target>, .image_flags = 0x4083},
+    .min_y = 10.0,
+    .update_y_cb = epr_tenths_drum_value<speed>,
 };
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_HEADER* epr_tenths_drum_list[] = {&epr_tenths_drum_image<speed, second, target>.header, nullptr};
 
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_MOVING_IMAGE epr_hundredths_drum_image = {
-    {ELEMENT_TYPE_MOVING_IMAGE, 4464, {94, 110}, 0x4083, nullptr, 0, epr_tenths_drum_list<speed, second, target>,
-     nullptr},
-    {{0, 0}, 0, 0, nullptr},
-    {{0, 0}, 10.0, 0.0, epr_hundredths_drum_value<speed>},
-    0,
-    0,
+    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = 4464, .position = {94, 110},
+               .next_element = epr_tenths_drum_list<speed, second, target>, .image_flags = 0x4083},
+    .min_y = 10.0,
+    .update_y_cb = epr_hundredths_drum_value<speed>,
 };
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_HEADER* epr_hundredths_drum_list[] = {&epr_hundredths_drum_image<speed, second, target>.header, nullptr};
 
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_STATIC_IMAGE epr_dial = {
-    {ELEMENT_TYPE_STATIC_IMAGE, 4448, {0, 0}, 0x4083, nullptr, 0, epr_hundredths_drum_list<speed, second, target>,
-     nullptr},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 4448, .position = {0, 0},
+               .next_element = epr_hundredths_drum_list<speed, second, target>, .image_flags = 0x4083},
 };
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_HEADER* epr_elements[] = {&epr_dial<speed, second, target>.header, nullptr};
 
 template <MODULE_VAR& speed, MODULE_VAR& second>
-void epr_callback(GAUGEHDR*, int32_t service_id, uint32_t)
+void GAUGE_CALL epr_callback(GAUGEHDR*, int32_t service_id, uint32_t)
 {
     if (service_id != PANEL_SERVICE_PRE_DRAW) return;
     lookup_var(&speed);
     lookup_var(&second);
-    double e = epr_from_inputs(speed.var_value, second.var_value);
+    double e = epr_from_inputs(speed.var_value.n, second.var_value.n);
     eprValue<speed> = e;
     hundredthsDrum<speed> = epr_hundredths_drum(e);
     tenthsDrum<speed> = epr_tenths_drum(e, hundredthsDrum<speed>);

@@ -49,36 +49,32 @@ void epr_knob_step_up(uint32_t& target, uint32_t& angle)
 namespace {
 
 template <uint32_t& angle>
-double epr_knob_angle_value(ELEMENT_NEEDLE*)
+double GAUGE_CALL epr_knob_angle_value(ELEMENT_NEEDLE*)
 {
     return angle;
 }
 
 template <uint32_t& target, uint32_t& angle>
-int32_t epr_knob_decrement(PIXPOINT*, uint32_t)
+int32_t GAUGE_CALL epr_knob_decrement(PIXPOINT*, uint32_t)
 {
     epr_knob_step_down(target, angle);
     return 0;
 }
 
 template <uint32_t& target, uint32_t& angle>
-int32_t epr_knob_increment(PIXPOINT*, uint32_t)
+int32_t GAUGE_CALL epr_knob_increment(PIXPOINT*, uint32_t)
 {
     epr_knob_step_up(target, angle);
     return 0;
 }
 
 // Elements and click areas of one knob: its target and its angle.
+// No table: the value is the face's turn in degrees.
 template <uint32_t& target, uint32_t& angle>
 ELEMENT_NEEDLE epr_knob_face = {
-    {ELEMENT_TYPE_NEEDLE, 4473, {21, 21}, 0x4083, nullptr, 0, nullptr, nullptr},
-    {21, 21},
-    {0, 0},
-    epr_knob_angle_value<angle>,
-    nullptr,
-    0,  // no table: the value is the face's turn in degrees
-    0,
-    0,
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4473, .position = {21, 21},
+               .ofs = {21, 21}, .image_flags = 0x4083},
+    .update_cb = epr_knob_angle_value<angle>,
 };
 template <uint32_t& target, uint32_t& angle>
 ELEMENT_HEADER* epr_knob_face_list[] = {&epr_knob_face<target, angle>.header, nullptr};
@@ -86,7 +82,8 @@ ELEMENT_HEADER* epr_knob_face_list[] = {&epr_knob_face<target, angle>.header, nu
 // All black and transparent: only the knob's canvas.
 template <uint32_t& target, uint32_t& angle>
 ELEMENT_STATIC_IMAGE epr_knob_canvas = {
-    {ELEMENT_TYPE_STATIC_IMAGE, 4472, {0, 0}, 0x83, nullptr, 0, epr_knob_face_list<target, angle>, nullptr},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 4472, .position = {0, 0},
+               .next_element = epr_knob_face_list<target, angle>, .image_flags = 0x83},
 };
 template <uint32_t& target, uint32_t& angle>
 ELEMENT_HEADER* epr_knob_elements[] = {&epr_knob_canvas<target, angle>.header, nullptr};
@@ -103,7 +100,7 @@ MOUSERECT epr_knob_mouse[] = {
     {MOUSE_RECT_EOL, {0, 0, 0, 0}, 0, 0, 0, 0, nullptr},
 };
 
-void epr_knob_callback(GAUGEHDR*, int32_t, uint32_t) {}
+void GAUGE_CALL epr_knob_callback(GAUGEHDR*, int32_t, uint32_t) {}
 
 }  // namespace
 

@@ -15,13 +15,13 @@
 #include "frame/standard_routines.h"
 #include "modules/main_gauges.h"
 
-MODULE_VAR engine1N2Var = {625, 0};
-MODULE_VAR engine2N2Var = {644, 0};
+MODULE_VAR engine1N2Var = {.id = 625};
+MODULE_VAR engine2N2Var = {.id = 644};
 
 namespace {
 
-MODULE_VAR engine1N1Var = {624, 0};
-MODULE_VAR engine2N1Var = {643, 0};
+MODULE_VAR engine1N1Var = {.id = 624};
+MODULE_VAR engine2N1Var = {.id = 643};
 
 constexpr int16_t maxPercent = 110;  // main pointer stop, past the scale's 105 mark
 
@@ -30,14 +30,14 @@ constexpr PIXPOINT n2_point_20 = {143, 23};
 
 // value %, dial point the main pointer aims at, seen from (87, 90)
 template <PIXPOINT point_20>
-const NONLINEARITY n1n2_main_table[] = {
+NONLINEARITY n1n2_main_table[] = {
     {{82, 2}, 0, 0},    {{122, 9}, 10, 0},   {point_20, 20, 0},   {{172, 68}, 30, 0},
     {{171, 109}, 40, 0}, {{152, 144}, 50, 0}, {{119, 166}, 60, 0}, {{79, 171}, 70, 0},
     {{41, 159}, 80, 0},  {{13, 130}, 90, 0},  {{1, 92}, 100, 0},   {{3, 79}, 105, 0},
 };
 
 // value % modulo 10, sub-dial point the units pointer aims at, seen from (60, 50)
-const NONLINEARITY n1n2_units_table[] = {
+NONLINEARITY n1n2_units_table[] = {
     {{59, 28}, 0.0, 0},
     {{61, 73}, 5.0, 0},
     {{56, 28}, 9.99, 0},
@@ -62,12 +62,12 @@ double n1n2_units_percent(double percent)
     return (percent / 10 - tens) * 10;
 }
 
-double n1n2_main_needle_value(ELEMENT_NEEDLE* needle) { return n1n2_main_percent(needle->source_var.var_value); }
+double GAUGE_CALL n1n2_main_needle_value(ELEMENT_NEEDLE* needle) { return n1n2_main_percent(needle->source_var.var_value.n); }
 
 namespace {
 
 template <MODULE_VAR& speed>
-double n1n2_units_needle_value(ELEMENT_NEEDLE*)
+double GAUGE_CALL n1n2_units_needle_value(ELEMENT_NEEDLE*)
 {
     return unitsValue<speed>;
 }
@@ -76,45 +76,41 @@ double n1n2_units_needle_value(ELEMENT_NEEDLE*)
 // dial point of 20 percent.
 template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
 ELEMENT_NEEDLE n1n2_main_needle = {
-    {ELEMENT_TYPE_NEEDLE, 4440, {87, 90}, 0x4083, nullptr, 0, nullptr, nullptr},
-    {16, 17},
-    {token, 0},
-    n1n2_main_needle_value,
-    n1n2_main_table<point_20>,
-    sizeof n1n2_main_table<point_20> / sizeof(NONLINEARITY),
-    0,
-    0,
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4440, .position = {87, 90},
+               .ofs = {16, 17}, .image_flags = 0x4083},
+    .source_var = {.id = token},
+    .nonlinearity_table = n1n2_main_table<point_20>,
+    .nonlinearity_table_size = sizeof n1n2_main_table<point_20> / sizeof(NONLINEARITY),
+    .update_cb = n1n2_main_needle_value,
 };
 template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
 ELEMENT_HEADER* n1n2_main_list[] = {&n1n2_main_needle<token, speed, point_20>.header, nullptr};
 
 template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
 ELEMENT_NEEDLE n1n2_units_needle = {
-    {ELEMENT_TYPE_NEEDLE, 4441, {60, 50}, 0x4083, nullptr, 0, n1n2_main_list<token, speed, point_20>, nullptr},
-    {10, 4},
-    {0, 0},
-    n1n2_units_needle_value<speed>,
-    n1n2_units_table,
-    sizeof n1n2_units_table / sizeof n1n2_units_table[0],
-    0,
-    0,
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4441, .position = {60, 50}, .ofs = {10, 4},
+               .next_element = n1n2_main_list<token, speed, point_20>, .image_flags = 0x4083},
+    .nonlinearity_table = n1n2_units_table,
+    .nonlinearity_table_size = sizeof n1n2_units_table / sizeof n1n2_units_table[0],
+    .update_cb = n1n2_units_needle_value<speed>,
 };
 template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
 ELEMENT_HEADER* n1n2_units_list[] = {&n1n2_units_needle<token, speed, point_20>.header, nullptr};
 
 template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
 ELEMENT_STATIC_IMAGE n1n2_dial = {
-    {ELEMENT_TYPE_STATIC_IMAGE, 4439, {0, 0}, 0x4083, nullptr, 0, n1n2_units_list<token, speed, point_20>, nullptr},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 4439, .position = {0, 0},
+               .next_element = n1n2_units_list<token, speed, point_20>, .image_flags = 0x4083},
 };
 template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
 ELEMENT_HEADER* n1n2_elements[] = {&n1n2_dial<token, speed, point_20>.header, nullptr};
 
 template <MODULE_VAR& speed>
-void n1n2_callback(GAUGEHDR*, int32_t service_id, uint32_t)
+void GAUGE_CALL n1n2_callback(GAUGEHDR*, int32_t service_id, uint32_t)
 {
     if (service_id != PANEL_SERVICE_PRE_DRAW) return;
     lookup_var(&speed);
-    unitsValue<speed> = n1n2_units_percent(speed.var_value);
+    unitsValue<speed> = n1n2_units_percent(speed.var_value.n);
 }
 
 }  // namespace

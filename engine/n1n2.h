@@ -13,4 +13,4 @@ double n1n2_main_percent(double percent);
 // the range as its largest).
 double n1n2_units_percent(double percent);
 
-double n1n2_main_needle_value(ELEMENT_NEEDLE* needle);
+double GAUGE_CALL n1n2_main_needle_value(ELEMENT_NEEDLE* needle);

@@ -25,7 +25,7 @@ constexpr uint32_t left_click_repeat = MOUSE_LEFTSINGLE | MOUSE_REPEAT;
 
 // value kt, dial pixel the needle aims at; every needle has its own copy
 template <int needle>
-const NONLINEARITY speed_table[] = {
+NONLINEARITY speed_table[] = {
     {{118, 25}, 0, 0},
     {{149, 34}, 60, 0},
     {{184, 63}, 100, 0},
@@ -46,7 +46,7 @@ constexpr int32_t speed_points = sizeof speed_table<0> / sizeof speed_table<0>[0
 
 // value ft, dial pixel the ring's three o'clock direction aims at; declared
 // from the top of the ring down
-const NONLINEARITY altitude_table[] = {
+NONLINEARITY altitude_table[] = {
     {{172, 50}, 40000, 0},
     {{187, 66}, 37500, 0},
     {{199, 89}, 35000, 0},
@@ -76,25 +76,25 @@ uint32_t speedMarker3 = 120;
 
 // The ring refreshes its own altitude record; the callback seeds the knob
 // from its own selected-airspeed record.
-MODULE_VAR ringAltitudeVar = {73, 0};
-MODULE_VAR selectedSpeedVar = {116, 0};
+MODULE_VAR ringAltitudeVar = {.id = 73};
+MODULE_VAR selectedSpeedVar = {.id = 116};
 
 template <const uint32_t& marker>
-double speed_marker_value(ELEMENT_NEEDLE*)
+double GAUGE_CALL speed_marker_value(ELEMENT_NEEDLE*)
 {
     return marker;
 }
 
 // A marker steps 1 kt at a time within lo to hi.
 template <uint32_t& marker, uint32_t lo, uint32_t hi>
-int32_t speed_marker_down(PIXPOINT*, uint32_t)
+int32_t GAUGE_CALL speed_marker_down(PIXPOINT*, uint32_t)
 {
     marker = marker <= lo ? lo : marker - 1;
     return 0;
 }
 
 template <uint32_t& marker, uint32_t lo, uint32_t hi>
-int32_t speed_marker_up(PIXPOINT*, uint32_t)
+int32_t GAUGE_CALL speed_marker_up(PIXPOINT*, uint32_t)
 {
     marker = marker >= hi ? hi : marker + 1;
     return 0;
@@ -135,27 +135,27 @@ uint32_t speed_select_seed(double token116)
     return truncate_to_uint32(token116);
 }
 
-double mach_ring_value(ELEMENT_NEEDLE*)
+double GAUGE_CALL mach_ring_value(ELEMENT_NEEDLE*)
 {
     lookup_var(&ringAltitudeVar);
-    return mach_ring_feet(ringAltitudeVar.var_value);
+    return mach_ring_feet(ringAltitudeVar.var_value.n);
 }
 
-double speed_select_marker_value(ELEMENT_NEEDLE* needle) { return dial_knots(needle->source_var.var_value); }
+double GAUGE_CALL speed_select_marker_value(ELEMENT_NEEDLE* needle) { return dial_knots(needle->source_var.var_value.n); }
 
-double airspeed_pointer_value(ELEMENT_NEEDLE* needle) { return dial_knots(needle->source_var.var_value); }
+double GAUGE_CALL airspeed_pointer_value(ELEMENT_NEEDLE* needle) { return dial_knots(needle->source_var.var_value.n); }
 
 // The simulation is never sent 0: stepping down from 1 (or from 0, which
 // stands for 400) gives 400, stepping up from 400 sends 400 once more and
 // leaves 0, so that the next step up gives 1.
-int32_t speed_select_down(PIXPOINT*, uint32_t)
+int32_t GAUGE_CALL speed_select_down(PIXPOINT*, uint32_t)
 {
     speedSelect = speedSelect <= 1 ? speed_select_top : speedSelect - 1;
     trigger_key_event(key_speed_select, speedSelect);
     return 0;
 }
 
-int32_t speed_select_up(PIXPOINT*, uint32_t)
+int32_t GAUGE_CALL speed_select_up(PIXPOINT*, uint32_t)
 {
     if (speedSelect >= speed_select_top) {
         speedSelect = 0;
@@ -174,35 +174,60 @@ extern ELEMENT_HEADER* aspd_children[7][2];
 
 // kind, bitmap, position, flags, failure, special, child list, gauge
 ELEMENT_STATIC_IMAGE aspd_dial = {
-    {ELEMENT_TYPE_STATIC_IMAGE, 4432, {0, 0}, 0x4081, nullptr, 0, aspd_children[0], nullptr},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 4432, .position = {0, 0},
+               .next_element = aspd_children[0], .image_flags = 0x4081},
 };
 ELEMENT_NEEDLE aspd_mach_ring = {
-    {ELEMENT_TYPE_NEEDLE, 4433, {115, 116}, 0x4083, nullptr, 0, aspd_children[1], nullptr},
-    {89, 89}, {73, 0}, mach_ring_value, altitude_table, altitude_points, 7, 0,
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4433, .position = {115, 116},
+               .ofs = {89, 89}, .next_element = aspd_children[1], .image_flags = 0x4083},
+    .source_var = {.id = 73},
+    .nonlinearity_table = altitude_table,
+    .nonlinearity_table_size = altitude_points,
+    .max_degrees_per_tick = 7,
+    .update_cb = mach_ring_value,
 };
 ELEMENT_ICON aspd_face_overlay = {
-    {ELEMENT_TYPE_ICON, 4434, {0, 0}, 0x4003, nullptr, 0, aspd_children[2], nullptr},
-    {0, 0}, nullptr, 1, 0, 0,
+    .header = {.element_type = ELEMENT_TYPE_ICON, .resource_id = 4434, .position = {0, 0},
+               .next_element = aspd_children[2], .image_flags = 0x4003},
+    .num_icons = 1,
+    .update_cb = nullptr,
 };
 ELEMENT_NEEDLE aspd_speed_select_marker = {
-    {ELEMENT_TYPE_NEEDLE, 4436, {115, 116}, 0x4083, nullptr, 0, aspd_children[3], nullptr},
-    {0, 13}, {116, 0}, speed_select_marker_value, speed_table<3>, speed_points, 0, 0,
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4436, .position = {115, 116},
+               .ofs = {0, 13}, .next_element = aspd_children[3], .image_flags = 0x4083},
+    .source_var = {.id = 116},
+    .nonlinearity_table = speed_table<3>,
+    .nonlinearity_table_size = speed_points,
+    .update_cb = speed_select_marker_value,
 };
 ELEMENT_NEEDLE aspd_airspeed_pointer = {
-    {ELEMENT_TYPE_NEEDLE, 4435, {115, 116}, 0x4083, nullptr, 0, aspd_children[4], nullptr},
-    {32, 6}, {61, 0}, airspeed_pointer_value, speed_table<4>, speed_points, 0, 0,
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4435, .position = {115, 116},
+               .ofs = {32, 6}, .next_element = aspd_children[4], .image_flags = 0x4083},
+    .source_var = {.id = 61},
+    .nonlinearity_table = speed_table<4>,
+    .nonlinearity_table_size = speed_points,
+    .update_cb = airspeed_pointer_value,
 };
 ELEMENT_NEEDLE aspd_speed_marker3 = {
-    {ELEMENT_TYPE_NEEDLE, 4438, {115, 116}, 0x4083, nullptr, 0, aspd_children[5], nullptr},
-    {0, 4}, {0, 0}, speed_marker3_value, speed_table<5>, speed_points, 0, 0,
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4438, .position = {115, 116},
+               .ofs = {0, 4}, .next_element = aspd_children[5], .image_flags = 0x4083},
+    .nonlinearity_table = speed_table<5>,
+    .nonlinearity_table_size = speed_points,
+    .update_cb = speed_marker3_value,
 };
 ELEMENT_NEEDLE aspd_speed_marker2 = {
-    {ELEMENT_TYPE_NEEDLE, 4437, {115, 116}, 0x4083, nullptr, 0, aspd_children[6], nullptr},
-    {0, 4}, {0, 0}, speed_marker2_value, speed_table<6>, speed_points, 0, 0,
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4437, .position = {115, 116},
+               .ofs = {0, 4}, .next_element = aspd_children[6], .image_flags = 0x4083},
+    .nonlinearity_table = speed_table<6>,
+    .nonlinearity_table_size = speed_points,
+    .update_cb = speed_marker2_value,
 };
 ELEMENT_NEEDLE aspd_speed_marker1 = {
-    {ELEMENT_TYPE_NEEDLE, 4438, {115, 116}, 0x4083, nullptr, 0, nullptr, nullptr},
-    {0, 4}, {0, 0}, speed_marker1_value, speed_table<7>, speed_points, 0, 0,
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4438, .position = {115, 116},
+               .ofs = {0, 4}, .image_flags = 0x4083},
+    .nonlinearity_table = speed_table<7>,
+    .nonlinearity_table_size = speed_points,
+    .update_cb = speed_marker1_value,
 };
 
 ELEMENT_HEADER* aspd_children[7][2] = {
@@ -235,11 +260,11 @@ MOUSERECT aspd_mouse[] = {
 
 // Each install seeds the knob from the simulation; the markers keep their
 // values for the module's lifetime.
-void aspd_callback(GAUGEHDR*, int32_t service_id, uint32_t)
+void GAUGE_CALL aspd_callback(GAUGEHDR*, int32_t service_id, uint32_t)
 {
     if (service_id != PANEL_SERVICE_PRE_INSTALL) return;
     lookup_var(&selectedSpeedVar);
-    speedSelect = speed_select_seed(selectedSpeedVar.var_value);
+    speedSelect = speed_select_seed(selectedSpeedVar.var_value.n);
 }
 
 GAUGEHDR airspeed_gauge = GAUGE_HEADER("TOVRIXASPD", aspd_elements, aspd_mouse, aspd_callback);

@@ -14,11 +14,11 @@ double dial_knots(double knots);
 // stands for 0 (the step after it is 1); otherwise the whole knots.
 uint32_t speed_select_seed(double token116);
 
-double mach_ring_value(ELEMENT_NEEDLE* needle);
-double speed_select_marker_value(ELEMENT_NEEDLE* needle);
-double airspeed_pointer_value(ELEMENT_NEEDLE* needle);
+double GAUGE_CALL mach_ring_value(ELEMENT_NEEDLE* needle);
+double GAUGE_CALL speed_select_marker_value(ELEMENT_NEEDLE* needle);
+double GAUGE_CALL airspeed_pointer_value(ELEMENT_NEEDLE* needle);
 
-int32_t speed_select_down(PIXPOINT* point, uint32_t mouse_flags);
-int32_t speed_select_up(PIXPOINT* point, uint32_t mouse_flags);
+int32_t GAUGE_CALL speed_select_down(PIXPOINT* point, uint32_t mouse_flags);
+int32_t GAUGE_CALL speed_select_up(PIXPOINT* point, uint32_t mouse_flags);
 
-void aspd_callback(GAUGEHDR* gauge, int32_t service_id, uint32_t extra_data);
+void GAUGE_CALL aspd_callback(GAUGEHDR* gauge, int32_t service_id, uint32_t extra_data);

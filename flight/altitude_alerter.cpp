@@ -40,14 +40,14 @@ int32_t digitsInitialised = 0;  // the first pre-draw sets the digits once
 int32_t first_decimal(double x) { return truncate_to_int32(10 * (x - std::trunc(x))); }
 
 template <const uint8_t& digit>
-double drum_value(ELEMENT_MOVING_IMAGE*)
+double GAUGE_CALL drum_value(ELEMENT_MOVING_IMAGE*)
 {
     return digit;
 }
 
-constexpr MOVING_UPDATE_CALLBACK ten_thousands_drum_value = drum_value<tenThousandsDigit>;
-constexpr MOVING_UPDATE_CALLBACK thousands_drum_value = drum_value<thousandsDigit>;
-constexpr MOVING_UPDATE_CALLBACK hundreds_drum_value = drum_value<hundredsDigit>;
+constexpr MOVING_IMAGE_UPDATE_CALLBACK ten_thousands_drum_value = drum_value<tenThousandsDigit>;
+constexpr MOVING_IMAGE_UPDATE_CALLBACK thousands_drum_value = drum_value<thousandsDigit>;
+constexpr MOVING_IMAGE_UPDATE_CALLBACK hundreds_drum_value = drum_value<hundredsDigit>;
 
 }  // namespace
 
@@ -80,7 +80,7 @@ bool altitude_alert_band(uint32_t selected, double altitude)
     return below || above;
 }
 
-int32_t alt_select_down(PIXPOINT*, uint32_t mouse_flags)
+int32_t GAUGE_CALL alt_select_down(PIXPOINT*, uint32_t mouse_flags)
 {
     if (mouse_flags == MOUSE_LEFTSINGLE)
         selectedAltitude = altitude_step_down(selectedAltitude, small_step);
@@ -90,7 +90,7 @@ int32_t alt_select_down(PIXPOINT*, uint32_t mouse_flags)
     return 0;
 }
 
-int32_t alt_select_up(PIXPOINT*, uint32_t mouse_flags)
+int32_t GAUGE_CALL alt_select_up(PIXPOINT*, uint32_t mouse_flags)
 {
     if (mouse_flags == MOUSE_LEFTSINGLE)
         selectedAltitude = altitude_step_up(selectedAltitude, small_step);
@@ -108,23 +108,31 @@ extern ELEMENT_HEADER* altalrt_children[4][2];
 // kind, bitmap, position, flags, failure, special, child list, gauge; then
 // per axis: source, range bounds (top cell, bottom cell), value function
 ELEMENT_STATIC_IMAGE altalrt_panel = {
-    {ELEMENT_TYPE_STATIC_IMAGE, 20496, {0, 0}, 0x83, nullptr, 0, altalrt_children[0], nullptr},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 20496, .position = {0, 0},
+               .next_element = altalrt_children[0], .image_flags = 0x83},
 };
 ELEMENT_MOVING_IMAGE altalrt_ten_thousands_drum = {
-    {ELEMENT_TYPE_MOVING_IMAGE, 20499, {116, 46}, 0x4083, nullptr, 0, altalrt_children[1], nullptr},
-    {{0, 0}, 0, 0, nullptr}, {{0, 0}, 0, 9.0, ten_thousands_drum_value}, 0, 0,
+    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = 20499, .position = {116, 46},
+               .next_element = altalrt_children[1], .image_flags = 0x4083},
+    .max_y = 9.0,
+    .update_y_cb = ten_thousands_drum_value,
 };
 // Its bottom bound lies just short of 9.
 ELEMENT_MOVING_IMAGE altalrt_thousands_drum = {
-    {ELEMENT_TYPE_MOVING_IMAGE, 20497, {134, 46}, 0x4083, nullptr, 0, altalrt_children[2], nullptr},
-    {{0, 0}, 0, 0, nullptr}, {{0, 0}, 0, 8.999999, thousands_drum_value}, 0, 0,
+    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = 20497, .position = {134, 46},
+               .next_element = altalrt_children[2], .image_flags = 0x4083},
+    .max_y = 8.999999,
+    .update_y_cb = thousands_drum_value,
 };
 ELEMENT_MOVING_IMAGE altalrt_hundreds_drum = {
-    {ELEMENT_TYPE_MOVING_IMAGE, 20497, {152, 46}, 0x4083, nullptr, 0, altalrt_children[3], nullptr},
-    {{0, 0}, 0, 0, nullptr}, {{0, 0}, 0, 9.0, hundreds_drum_value}, 0, 0,
+    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = 20497, .position = {152, 46},
+               .next_element = altalrt_children[3], .image_flags = 0x4083},
+    .max_y = 9.0,
+    .update_y_cb = hundreds_drum_value,
 };
 ELEMENT_STATIC_IMAGE altalrt_lamp = {
-    {ELEMENT_TYPE_STATIC_IMAGE, 20501, {27, 31}, 0x7, nullptr, 0, nullptr, nullptr},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 20501, .position = {27, 31},
+               .image_flags = 0x7},
 };
 
 ELEMENT_HEADER* altalrt_children[4][2] = {
@@ -146,7 +154,7 @@ MOUSERECT altalrt_mouse[] = {
 
 }  // namespace
 
-void altalrt_callback(GAUGEHDR*, int32_t service_id, uint32_t)
+void GAUGE_CALL altalrt_callback(GAUGEHDR*, int32_t service_id, uint32_t)
 {
     if (service_id != PANEL_SERVICE_PRE_DRAW) return;
 
@@ -155,7 +163,7 @@ void altalrt_callback(GAUGEHDR*, int32_t service_id, uint32_t)
         digitsInitialised = 1;
     }
 
-    if (altitude_alert_band(selectedAltitude, altitudeVar.var_value))
+    if (altitude_alert_band(selectedAltitude, altitudeVar.var_value.n))
         clear_nth_element_flags(&altalrt_panel.header, alt_lamp, IMAGE_HIDDEN);
     else
         set_nth_element_flags(&altalrt_panel.header, alt_lamp, IMAGE_HIDDEN);

@@ -30,13 +30,13 @@ uint32_t altitude_step_down(uint32_t altitude, uint32_t step);
 // above it.
 bool altitude_alert_band(uint32_t selected, double altitude);
 
-double alt_knob_value(ELEMENT_NEEDLE* knob);
+double GAUGE_CALL alt_knob_value(ELEMENT_NEEDLE* knob);
 
 // Left click 100 ft, right click 1000 ft (the knob 100 ft either way);
 // flags other than exactly one of the two make no step.
-int32_t alt_select_down(PIXPOINT* point, uint32_t mouse_flags);
-int32_t alt_select_up(PIXPOINT* point, uint32_t mouse_flags);
-int32_t alt_knob_turn(PIXPOINT* point, uint32_t mouse_flags);
+int32_t GAUGE_CALL alt_select_down(PIXPOINT* point, uint32_t mouse_flags);
+int32_t GAUGE_CALL alt_select_up(PIXPOINT* point, uint32_t mouse_flags);
+int32_t GAUGE_CALL alt_knob_turn(PIXPOINT* point, uint32_t mouse_flags);
 
-void altalrt_callback(GAUGEHDR* gauge, int32_t service_id, uint32_t extra_data);
-void altknob_callback(GAUGEHDR* gauge, int32_t service_id, uint32_t extra_data);
+void GAUGE_CALL altalrt_callback(GAUGEHDR* gauge, int32_t service_id, uint32_t extra_data);
+void GAUGE_CALL altknob_callback(GAUGEHDR* gauge, int32_t service_id, uint32_t extra_data);

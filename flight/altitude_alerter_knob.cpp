@@ -19,9 +19,9 @@ uint16_t altKnobAngle = 0;  // degrees, 0 to 350
 
 }  // namespace
 
-double alt_knob_value(ELEMENT_NEEDLE*) { return altKnobAngle; }
+double GAUGE_CALL alt_knob_value(ELEMENT_NEEDLE*) { return altKnobAngle; }
 
-int32_t alt_knob_turn(PIXPOINT*, uint32_t mouse_flags)
+int32_t GAUGE_CALL alt_knob_turn(PIXPOINT*, uint32_t mouse_flags)
 {
     if (mouse_flags == MOUSE_LEFTSINGLE) {
         if (selectedAltitude > selected_altitude_top - step) {
@@ -46,13 +46,15 @@ namespace {
 
 // kind, bitmap, position, flags, failure, special, child list, gauge
 ELEMENT_NEEDLE altknob_needle = {
-    {ELEMENT_TYPE_NEEDLE, 20503, {18, 18}, 0x83, nullptr, 0, nullptr, nullptr},
-    {18, 18}, {0, 0}, alt_knob_value, nullptr, 0, 0, 0,
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 20503, .position = {18, 18},
+               .ofs = {18, 18}, .image_flags = 0x83},
+    .update_cb = alt_knob_value,
 };
 ELEMENT_HEADER* altknob_needle_list[] = {&altknob_needle.header, nullptr};
 
 ELEMENT_STATIC_IMAGE altknob_base = {
-    {ELEMENT_TYPE_STATIC_IMAGE, 20502, {0, 0}, 0x83, nullptr, 0, altknob_needle_list, nullptr},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 20502, .position = {0, 0},
+               .next_element = altknob_needle_list, .image_flags = 0x83},
 };
 ELEMENT_HEADER* altknob_elements[] = {&altknob_base.header, nullptr};
 
@@ -66,6 +68,6 @@ MOUSERECT altknob_mouse[] = {
 
 }  // namespace
 
-void altknob_callback(GAUGEHDR*, int32_t, uint32_t) {}
+void GAUGE_CALL altknob_callback(GAUGEHDR*, int32_t, uint32_t) {}
 
 GAUGEHDR altalrt_knob_gauge = GAUGE_HEADER("TOVRIXALTALRTKNB", altknob_elements, altknob_mouse, altknob_callback);

@@ -32,7 +32,7 @@ constexpr uint32_t left_click_repeat = MOUSE_LEFTSINGLE | MOUSE_REPEAT;
 // value ft, dial pixel the needle aims at: each value lies 6 ft above its
 // mark, so 6 ft of radio height reads zero; every needle has its own copy
 template <int needle>
-const NONLINEARITY height_table[] = {
+NONLINEARITY height_table[] = {
     {{133, 28}, 6, 0},
     {{190, 49}, 106, 0},
     {{224, 99}, 206, 0},
@@ -56,19 +56,19 @@ double radioAltitudeFeet = 0.0;   // ft, as of the last pre-draw
 
 }  // namespace
 
-double radio_altitude_value(ELEMENT_NEEDLE*)
+double GAUGE_CALL radio_altitude_value(ELEMENT_NEEDLE*)
 {
     if (radioAltitudeFeet > pointer_top_ft) return pointer_top_ft;
     if (radioAltitudeFeet < 0) return 0;
     return radioAltitudeFeet;  // NaN passes both tests unchanged
 }
 
-double dh_marker_value(ELEMENT_NEEDLE*) { return decisionHeight; }
+double GAUGE_CALL dh_marker_value(ELEMENT_NEEDLE*) { return decisionHeight; }
 
-double dh_knob_value(ELEMENT_NEEDLE*) { return dhKnobAngle; }
+double GAUGE_CALL dh_knob_value(ELEMENT_NEEDLE*) { return dhKnobAngle; }
 
 // The setting stops at both ends, and so does the knob.
-int32_t dh_down(PIXPOINT*, uint32_t)
+int32_t GAUGE_CALL dh_down(PIXPOINT*, uint32_t)
 {
     if (decisionHeight == 0) return 0;
     --decisionHeight;
@@ -76,7 +76,7 @@ int32_t dh_down(PIXPOINT*, uint32_t)
     return 0;
 }
 
-int32_t dh_up(PIXPOINT*, uint32_t)
+int32_t GAUGE_CALL dh_up(PIXPOINT*, uint32_t)
 {
     if (decisionHeight >= decision_height_top) {
         decisionHeight = decision_height_top;
@@ -94,28 +94,39 @@ extern ELEMENT_HEADER* radalt_children[6][2];
 
 // kind, bitmap, position, flags, failure, special, child list, gauge
 ELEMENT_STATIC_IMAGE radalt_dial = {
-    {ELEMENT_TYPE_STATIC_IMAGE, 4608, {0, 0}, 0x4083, nullptr, 0, radalt_children[0], nullptr},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 4608, .position = {0, 0},
+               .next_element = radalt_children[0], .image_flags = 0x4083},
 };
 ELEMENT_NEEDLE radalt_dh_marker = {
-    {ELEMENT_TYPE_NEEDLE, 4611, {131, 128}, 0x4083, nullptr, 0, radalt_children[1], nullptr},
-    {0, 9}, {0, 0}, dh_marker_value, height_table<1>, height_points, 0, 0,
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4611, .position = {131, 128},
+               .ofs = {0, 9}, .next_element = radalt_children[1], .image_flags = 0x4083},
+    .nonlinearity_table = height_table<1>,
+    .nonlinearity_table_size = height_points,
+    .update_cb = dh_marker_value,
 };
 ELEMENT_NEEDLE radalt_pointer = {
-    {ELEMENT_TYPE_NEEDLE, 4610, {131, 128}, 0x4083, nullptr, 0, radalt_children[2], nullptr},
-    {13, 16}, {0, 0}, radio_altitude_value, height_table<2>, height_points, 0, 0,
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4610, .position = {131, 128},
+               .ofs = {13, 16}, .next_element = radalt_children[2], .image_flags = 0x4083},
+    .nonlinearity_table = height_table<2>,
+    .nonlinearity_table_size = height_points,
+    .update_cb = radio_altitude_value,
 };
 ELEMENT_NEEDLE radalt_set_knob = {
-    {ELEMENT_TYPE_NEEDLE, 4612, {223, 225}, 0x4083, nullptr, 0, radalt_children[3], nullptr},
-    {21, 21}, {0, 0}, dh_knob_value, nullptr, 0, 0, 0,
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4612, .position = {223, 225},
+               .ofs = {21, 21}, .next_element = radalt_children[3], .image_flags = 0x4083},
+    .update_cb = dh_knob_value,
 };
 ELEMENT_STATIC_IMAGE radalt_cover = {
-    {ELEMENT_TYPE_STATIC_IMAGE, 4609, {0, 0}, 0x3, nullptr, 0, radalt_children[4], nullptr},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 4609, .position = {0, 0},
+               .next_element = radalt_children[4], .image_flags = 0x3},
 };
 ELEMENT_STATIC_IMAGE radalt_dh_lamp = {
-    {ELEMENT_TYPE_STATIC_IMAGE, 4614, {18, 19}, 0x7, nullptr, 0, radalt_children[5], nullptr},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 4614, .position = {18, 19},
+               .next_element = radalt_children[5], .image_flags = 0x7},
 };
 ELEMENT_STATIC_IMAGE radalt_warning_flag = {
-    {ELEMENT_TYPE_STATIC_IMAGE, 4613, {185, 47}, 0x4003, nullptr, 0, nullptr, nullptr},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 4613, .position = {185, 47},
+               .image_flags = 0x4003},
 };
 
 ELEMENT_HEADER* radalt_children[6][2] = {
@@ -147,12 +158,12 @@ void show_element(uint32_t index, bool shown)
 
 }  // namespace
 
-void radalt_callback(GAUGEHDR*, int32_t service_id, uint32_t)
+void GAUGE_CALL radalt_callback(GAUGEHDR*, int32_t service_id, uint32_t)
 {
     if (service_id != PANEL_SERVICE_PRE_DRAW) return;
 
     lookup_var(&radioAltitudeVar);
-    radioAltitudeFeet = radioAltitudeVar.var_value * feet_per_metre;
+    radioAltitudeFeet = radioAltitudeVar.var_value.n * feet_per_metre;
 
     // A setting below 10 ft never calls minimums; at the top of the range the
     // flag keeps what it had.

@@ -9,11 +9,11 @@
 // 1 while the radio height lies within 10 ft of the decision height.
 extern int32_t minimumsFlag;
 
-double radio_altitude_value(ELEMENT_NEEDLE* needle);
-double dh_marker_value(ELEMENT_NEEDLE* needle);
-double dh_knob_value(ELEMENT_NEEDLE* needle);
+double GAUGE_CALL radio_altitude_value(ELEMENT_NEEDLE* needle);
+double GAUGE_CALL dh_marker_value(ELEMENT_NEEDLE* needle);
+double GAUGE_CALL dh_knob_value(ELEMENT_NEEDLE* needle);
 
-int32_t dh_down(PIXPOINT* point, uint32_t mouse_flags);
-int32_t dh_up(PIXPOINT* point, uint32_t mouse_flags);
+int32_t GAUGE_CALL dh_down(PIXPOINT* point, uint32_t mouse_flags);
+int32_t GAUGE_CALL dh_up(PIXPOINT* point, uint32_t mouse_flags);
 
-void radalt_callback(GAUGEHDR* gauge, int32_t service_id, uint32_t extra_data);
+void GAUGE_CALL radalt_callback(GAUGEHDR* gauge, int32_t service_id, uint32_t extra_data);

@@ -15,7 +15,7 @@ constexpr double fpm_per_token_unit = 0.76894;  // (m/s * 256) -> ft/min
 constexpr double dial_limit_fpm = 6000.0;
 
 // value ft/min, dial pixel the pointer aims at
-const NONLINEARITY vsi_table[] = {
+NONLINEARITY vsi_table[] = {
     {{231, 145}, -6000, 0},
     {{219, 178}, -5000, 0},
     {{198, 204}, -4000, 0},
@@ -45,29 +45,29 @@ double vsi_fpm(double token65)
     return fpm;  // NaN passes both tests unchanged
 }
 
-double vsi_needle_value(ELEMENT_NEEDLE* needle) { return vsi_fpm(needle->source_var.var_value); }
+double GAUGE_CALL vsi_needle_value(ELEMENT_NEEDLE* needle) { return vsi_fpm(needle->source_var.var_value.n); }
 
 namespace {
 
 ELEMENT_NEEDLE vsi_needle = {
-    {ELEMENT_TYPE_NEEDLE, 4422, {127, 127}, 0x4083, nullptr, 0, nullptr, nullptr},
-    {46, 8},
-    {65, 0},
-    vsi_needle_value,
-    vsi_table,
-    sizeof vsi_table / sizeof vsi_table[0],
-    8,
-    0,
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4422, .position = {127, 127},
+               .ofs = {46, 8}, .image_flags = 0x4083},
+    .source_var = {.id = 65},
+    .nonlinearity_table = vsi_table,
+    .nonlinearity_table_size = sizeof vsi_table / sizeof vsi_table[0],
+    .max_degrees_per_tick = 8,
+    .update_cb = vsi_needle_value,
 };
 ELEMENT_HEADER* vsi_needle_list[] = {&vsi_needle.header, nullptr};
 
 ELEMENT_STATIC_IMAGE vsi_dial = {
-    {ELEMENT_TYPE_STATIC_IMAGE, 4421, {0, 0}, 0x4083, nullptr, 0, vsi_needle_list, nullptr},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 4421, .position = {0, 0},
+               .next_element = vsi_needle_list, .image_flags = 0x4083},
 };
 ELEMENT_HEADER* vsi_elements[] = {&vsi_dial.header, nullptr};
 
 }  // namespace
 
-void vsi_callback(GAUGEHDR*, int32_t, uint32_t) {}
+void GAUGE_CALL vsi_callback(GAUGEHDR*, int32_t, uint32_t) {}
 
 GAUGEHDR vsi_gauge = GAUGE_HEADER("TOVRIXVSI", vsi_elements, nullptr, vsi_callback);

@@ -3,8 +3,8 @@
 
 IMPORTTABLE ImportTable = {{IMPORT_PANELS_ID, nullptr}, {0, nullptr}};
 
-void module_init() {}
-void module_deinit() {}
+void GAUGE_CALL module_init() {}
+void GAUGE_CALL module_deinit() {}
 
 #if defined(_WIN32)
 #include <windows.h>

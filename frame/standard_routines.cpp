@@ -17,13 +17,13 @@ ELEMENT_HEADER* nth_element(ELEMENT_HEADER* element, uint32_t n)
 
 }  // namespace
 
-void gauge_query() { panels()->element_list_query(first_root()); }
-void gauge_install(uint32_t value) { panels()->element_list_install(first_root(), value); }
-void gauge_initialize() { panels()->element_list_initialize(first_root()); }
-void gauge_update() { panels()->element_list_update(first_root()); }
-void gauge_generate(uint32_t value) { panels()->element_list_generate(first_root(), value); }
-void gauge_draw() { panels()->element_list_plot(first_root()); }
-void gauge_kill() { panels()->element_list_kill(first_root()); }
+void GAUGE_CALL gauge_query() { panels()->element_list_query(first_root()); }
+void GAUGE_CALL gauge_install(void* resource_handle) { panels()->element_list_install(first_root(), resource_handle); }
+void GAUGE_CALL gauge_initialize() { panels()->element_list_initialize(first_root()); }
+void GAUGE_CALL gauge_update() { panels()->element_list_update(first_root()); }
+void GAUGE_CALL gauge_generate(uint32_t phase) { panels()->element_list_generate(first_root(), phase); }
+void GAUGE_CALL gauge_draw() { panels()->element_list_plot(first_root()); }
+void GAUGE_CALL gauge_kill() { panels()->element_list_kill(first_root()); }
 
 void set_nth_element_flags(ELEMENT_HEADER* first, uint32_t n, uint32_t mask)
 {

@@ -9,16 +9,16 @@
 extern GAUGEHDR* const* const module_gauge_list;
 
 // Module initialisation and de-initialisation named in Linkage; both do nothing.
-void module_init();
-void module_deinit();
+void GAUGE_CALL module_init();
+void GAUGE_CALL module_deinit();
 
-void gauge_query();
-void gauge_install(uint32_t value);
-void gauge_initialize();
-void gauge_update();
-void gauge_generate(uint32_t value);
-void gauge_draw();
-void gauge_kill();
+void GAUGE_CALL gauge_query();
+void GAUGE_CALL gauge_install(void* resource_handle);
+void GAUGE_CALL gauge_initialize();
+void GAUGE_CALL gauge_update();
+void GAUGE_CALL gauge_generate(uint32_t phase);
+void GAUGE_CALL gauge_draw();
+void GAUGE_CALL gauge_kill();
 
 // Walks n steps down the chain from `first` (each step to the first element of
 // the current child list) and sets or clears `mask` in that element's image
@@ -26,8 +26,15 @@ void gauge_kill();
 void set_nth_element_flags(ELEMENT_HEADER* first, uint32_t n, uint32_t mask);
 void clear_nth_element_flags(ELEMENT_HEADER* first, uint32_t n, uint32_t mask);
 
-// Header fields every gauge of a module shares: version, routines, width.
-#define GAUGE_HEADER(name_, root_list_, mouse_, callback_)                                             \
-    {GAUGE_HEADER_VERSION, name_,          root_list_,   gauge_query, gauge_install, gauge_initialize, \
-     gauge_update,         gauge_generate, gauge_draw,   gauge_kill,  nullptr,       100,              \
-     0,                    mouse_,         callback_,    0,           nullptr,       nullptr}
+// A version-800 gauge header: the name, the root's one-entry element list,
+// the module's standard routines, 100 mm wide, the mouse rectangle list (or
+// null) and the callback; every other field zero.
+#define GAUGE_HEADER(name_, root_list_, mouse_, callback_)                                              \
+    {.gauge_header_version = GAUGE_HEADER_VERSION, .gauge_name = name_, .elements_list = root_list_,    \
+     .query_routine = gauge_query, .install_routine = gauge_install, .initialize_routine = gauge_initialize, \
+     .update_routine = gauge_update, .generate_routine = gauge_generate, .draw_routine = gauge_draw,     \
+     .kill_routine = gauge_kill, .size_x_mm = 100, .mouse_rect = mouse_, .gauge_callback = callback_}
+
+// The characters a string element of these modules asks the host to hold
+// (the host adds the terminator); every text they write is far shorter.
+inline constexpr uint16_t text_field_length = 63;

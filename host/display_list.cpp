@@ -39,10 +39,10 @@ double strip_offset(double value, double start_value, double end_value, double t
     return std::clamp(t, 0.0, 1.0) * travel;
 }
 
-int32_t icon_state(const ELEMENT_ICON& icon)
+int32_t icon_state(const ELEMENT_ICON& icon, double value)
 {
-    int32_t last = std::max(icon.picture_count, 1) - 1;
-    return std::clamp(truncate_to_int32(icon.value), 0, last);
+    int32_t last = std::max(icon.num_icons, 1) - 1;
+    return std::clamp(truncate_to_int32(value), 0, last);
 }
 
 std::string color_text(uint32_t rgb)
@@ -98,18 +98,19 @@ GaugeDisplay display_gauge(const GaugeInstance& instance, const std::string& mod
             auto* needle = reinterpret_cast<const ELEMENT_NEEDLE*>(e);
             item.bitmap = e->resource_id;
             art.bitmap(module, item.bitmap);
-            item.pivot_x = needle->needle_pivot.x;
-            item.pivot_y = needle->needle_pivot.y;
+            item.pivot_x = needle->header.ofs.x;
+            item.pivot_y = needle->header.ofs.y;
             item.angle = std::remainder(needle_angle(instance.needles[n], *needle), 360.0);
             break;
         }
         case ELEMENT_TYPE_STRING: {
             auto* string = reinterpret_cast<const ELEMENT_STRING*>(e);
-            item.text = latin1_to_utf8(string->string, strnlen(string->string, sizeof string->string));
-            item.font = string->font_face ? string->font_face : "";
-            item.box_width = string->size_x;
-            item.box_height = string->size_y;
-            item.font_size = string->size_y;
+            std::string_view text = element_text(*string);
+            item.text = latin1_to_utf8(text.data(), text.size());
+            item.font.assign(string->font_name, strnlen(string->font_name, sizeof string->font_name));
+            item.box_width = string->img_size.x;
+            item.box_height = string->img_size.y;
+            item.font_size = string->img_size.y;
             item.color = rgb_of_colorref(string->fg_color);
             if (!(item.transparent && rgb_of_colorref(string->bg_color) == 0))
                 item.background = rgb_of_colorref(string->bg_color);
@@ -117,7 +118,7 @@ GaugeDisplay display_gauge(const GaugeInstance& instance, const std::string& mod
         }
         case ELEMENT_TYPE_ICON: {
             auto* icon = reinterpret_cast<const ELEMENT_ICON*>(e);
-            item.bitmap = e->resource_id + icon_state(*icon);
+            item.bitmap = e->resource_id + icon_state(*icon, instance.values[n].value);
             art.bitmap(module, item.bitmap);
             break;
         }
@@ -129,8 +130,9 @@ GaugeDisplay display_gauge(const GaugeInstance& instance, const std::string& mod
             const Bitmap& window = art.bitmap(module, item.window);
             item.window_x = item.x;
             item.window_y = item.y;
-            item.x -= strip_offset(moving->value_x, moving->x.min, moving->x.max, strip.width - window.width);
-            item.y -= strip_offset(moving->value_y, moving->y.min, moving->y.max, strip.height - window.height);
+            const ElementValue& v = instance.values[n];
+            item.x -= strip_offset(v.value_x, moving->min_x, moving->max_x, strip.width - window.width);
+            item.y -= strip_offset(v.value, moving->min_y, moving->max_y, strip.height - window.height);
             break;
         }
         default: continue;  // nothing a painter could draw

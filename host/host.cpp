@@ -1,8 +1,12 @@
 #include "host/host.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "gaugesound_sink.h"
+#include "host/module_call.h"
 #include "host/os.h"
 
 namespace tovrix::host {
@@ -11,45 +15,103 @@ namespace {
 
 Sim& sim() { return Host::current()->sim(); }
 
-void lookup_var(MODULE_VAR* var) { var->var_value = sim().token(var->id); }
+void GAUGE_CALL lookup_var(MODULE_VAR* var) { refresh_token(sim(), *var); }
 
-int32_t trigger_key_event(uint32_t id, uint32_t value)
+uint32_t GAUGE_CALL trigger_key_event(uint32_t id, uint32_t value)
 {
     Host::current()->log().key(id, value);
     sim().apply_key_event(id, value);
     return 0;
 }
 
-int32_t register_named_variable(const char* name) { return name ? sim().register_named(name) : -1; }
-int32_t check_named_variable(const char* name) { return name ? sim().check_named(name) : -1; }
-double get_named_variable_value(int32_t id) { return sim().named_value(id); }
-void set_named_variable_value(int32_t id, double value) { sim().set_named_value(id, value); }
+int32_t GAUGE_CALL register_named_variable(const char* name) { return name ? sim().register_named(name) : -1; }
+int32_t GAUGE_CALL check_named_variable(const char* name) { return name ? sim().check_named(name) : -1; }
+double GAUGE_CALL get_named_variable_value(int32_t id) { return sim().named_value(id); }
+void GAUGE_CALL set_named_variable_value(int32_t id, double value) { sim().set_named_value(id, value); }
 
 // The panel installs, updates and draws every gauge's own element tree
 // itself; the element-list operations the standard routines reach act on
 // the first gauge's root only and have nothing left to do.
-void element_list_query(ELEMENT_HEADER*) {}
-void element_list_install(ELEMENT_HEADER*, uint32_t) {}
-void element_list_initialize(ELEMENT_HEADER*) {}
-void element_list_update(ELEMENT_HEADER*) {}
-void element_list_generate(ELEMENT_HEADER*, uint32_t) {}
-void element_list_plot(ELEMENT_HEADER*) {}
-void element_list_kill(ELEMENT_HEADER*) {}
+void GAUGE_CALL element_list_query(ELEMENT_HEADER*) {}
+void GAUGE_CALL element_list_install(ELEMENT_HEADER*, void*) {}
+void GAUGE_CALL element_list_initialize(ELEMENT_HEADER*) {}
+void GAUGE_CALL element_list_update(ELEMENT_HEADER*) {}
+void GAUGE_CALL element_list_generate(ELEMENT_HEADER*, uint32_t) {}
+void GAUGE_CALL element_list_plot(ELEMENT_HEADER*) {}
+void GAUGE_CALL element_list_erase(ELEMENT_HEADER*) {}
+void GAUGE_CALL element_list_kill(ELEMENT_HEADER*) {}
+
+// Every slot the host does not offer holds one of these: a module calling
+// it is beyond what this host can stand in for, so the run stops there.
+// The routine never returns, so however many arguments the caller pushed,
+// the stack is never seen again.
+[[noreturn]] void not_offered(size_t slot)
+{
+    std::fprintf(stderr, "tovrix: %s called host table slot %zu, which this host does not offer\n", current_gauge(),
+                 slot);
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+template <size_t slot>
+void GAUGE_CALL not_offered_at() { not_offered(slot); }
+
+template <size_t first, size_t... i>
+void fill_not_offered(HOST_RESERVED* cells, std::index_sequence<i...>)
+{
+    ((cells[i] = not_offered_at<first + i>), ...);
+}
+
+template <size_t first, size_t n>
+void fill_not_offered(HOST_RESERVED (&cells)[n])
+{
+    fill_not_offered<first>(cells, std::make_index_sequence<n>());
+}
+
+PANELS host_table()
+{
+    PANELS t;
+    t.module_id = GAUGE_MODULE_ID;
+    t.module_version = GAUGE_LINKAGE_VERSION;
+    fill_not_offered<PANELS_SLOT(reserved_6_to_23)>(t.reserved_6_to_23);
+    t.element_list_query = element_list_query;
+    t.element_list_install = element_list_install;
+    t.element_list_initialize = element_list_initialize;
+    t.element_list_update = element_list_update;
+    t.element_list_generate = element_list_generate;
+    t.element_list_plot = element_list_plot;
+    t.element_list_erase = element_list_erase;
+    t.element_list_kill = element_list_kill;
+    fill_not_offered<PANELS_SLOT(reserved_32_to_35)>(t.reserved_32_to_35);
+    t.trigger_key_event = trigger_key_event;
+    fill_not_offered<PANELS_SLOT(reserved_37_to_39)>(t.reserved_37_to_39);
+    t.lookup_var = lookup_var;
+    fill_not_offered<PANELS_SLOT(reserved_41_to_50)>(t.reserved_41_to_50);
+    t.check_named_variable = check_named_variable;
+    t.register_named_variable = register_named_variable;
+    t.get_named_variable_value = get_named_variable_value;
+    t.reserved_54 = not_offered_at<PANELS_SLOT(reserved_54)>;
+    t.set_named_variable_value = set_named_variable_value;
+    fill_not_offered<PANELS_SLOT(reserved_56_to_85)>(t.reserved_56_to_85);
+    return t;
+}
 
 }  // namespace
 
-Host::Host(EventLog& log)
-    : m_log(log),
-      m_table{lookup_var,         trigger_key_event,       register_named_variable, check_named_variable,
-              get_named_variable_value, set_named_variable_value, element_list_query,      element_list_install,
-              element_list_initialize,  element_list_update,      element_list_generate,   element_list_plot,
-              element_list_kill}
+Host::Host(EventLog& log) : m_log(log), m_table(host_table())
 {
     if (s_current) throw std::logic_error("only one host per process");
     s_current = this;
 }
 
 Host::~Host() { s_current = nullptr; }
+
+void refresh_token(Sim& sim, MODULE_VAR& var)
+{
+    var.var_old = var.var_value;
+    var.var_type = VAR_TYPE_FLOAT64;
+    var.var_value.n = sim.token(var.id);
+}
 
 }  // namespace tovrix::host
 

@@ -30,4 +30,8 @@ private:
     PANELS m_table;
 };
 
+// Refreshes a module's record of a token, as lookup_var does: the value in
+// `n` (every token is a number here), the value before in var_old.
+void refresh_token(Sim& sim, MODULE_VAR& var);
+
 }  // namespace tovrix::host

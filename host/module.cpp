@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "host/module_call.h"
 #include "host/os.h"
 
 namespace tovrix::host {
@@ -41,6 +42,7 @@ Module::Module(const std::filesystem::path& file, PANELS* host_table) : m_name(f
         if (m_linkage->module_id != GAUGE_MODULE_ID || m_linkage->module_version != GAUGE_LINKAGE_VERSION)
             throw ModuleError(file.string() + ": Linkage has an unknown module identifier or version");
         m_import_table->panels.table = host_table;
+        if (m_linkage->module_init) call_module("module init routine", nullptr, m_linkage->module_init);
 
         auto list = reinterpret_cast<GAUGEHDR* const*>(reinterpret_cast<const char*>(m_linkage) + LINKAGE_GAUGE_LIST_OFFSET);
         for (size_t i = 0; list[i]; ++i) {
@@ -56,6 +58,11 @@ Module::Module(const std::filesystem::path& file, PANELS* host_table) : m_name(f
 
 Module::~Module()
 {
+    try {
+        if (m_linkage->module_deinit) call_module("module deinit routine", nullptr, m_linkage->module_deinit);
+    } catch (const ModuleFault&) {
+        // a routine without arguments cannot unbalance the stack
+    }
     os::unload_library(m_handle);
     std::error_code ec;
     std::filesystem::remove(m_copy, ec);

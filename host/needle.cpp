@@ -7,7 +7,7 @@ namespace tovrix::host {
 
 namespace {
 
-constexpr int32_t max_table_points = 1024;  // a longer count is taken as corrupt
+constexpr uint32_t max_table_points = 1024;  // a longer count is taken as corrupt
 
 double direction(const ELEMENT_NEEDLE& needle, const NONLINEARITY& point)
 {
@@ -28,13 +28,13 @@ double clockwise(double a, double b)
 NeedleTable needle_table(const ELEMENT_NEEDLE& needle)
 {
     NeedleTable t;
-    int32_t count = needle.nonlinearity ? needle.nonlinearity_count : 0;
-    if (count <= 0) return t;
+    uint32_t count = needle.nonlinearity_table ? needle.nonlinearity_table_size : 0;
+    if (count == 0) return t;
     if (count > max_table_points) count = max_table_points;
-    const NONLINEARITY* table = needle.nonlinearity;
+    const NONLINEARITY* table = needle.nonlinearity_table;
 
-    std::vector<double> directions(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) directions[static_cast<size_t>(i)] = direction(needle, table[i]);
+    std::vector<double> directions(count);
+    for (uint32_t i = 0; i < count; ++i) directions[i] = direction(needle, table[i]);
     double total_cw = 0.0, total_ccw = 0.0;
     for (size_t i = 0; i + 1 < directions.size(); ++i) {
         double cw = clockwise(directions[i], directions[i + 1]);
@@ -59,7 +59,7 @@ double needle_target_angle(const ELEMENT_NEEDLE& needle, const NeedleTable& t, d
 {
     if (std::isnan(value)) return value;
     if (t.angles.empty()) return value;
-    const NONLINEARITY* table = needle.nonlinearity;
+    const NONLINEARITY* table = needle.nonlinearity_table;
     const size_t count = t.angles.size();
     if (count == 1) return t.angles[0];
 
@@ -85,7 +85,7 @@ void advance_needle(NeedleState& state, const ELEMENT_NEEDLE& needle)
         state.table = needle_table(needle);
         state.table_ready = true;
     }
-    double target = needle_target_angle(needle, state.table, needle.value);
+    double target = needle_target_angle(needle, state.table, needle.readout_goal);
     if (!std::isfinite(target)) return;
     double limit = needle.max_degrees_per_tick;
     if (!state.placed || !(limit > 0.0)) {
@@ -103,7 +103,7 @@ void advance_needle(NeedleState& state, const ELEMENT_NEEDLE& needle)
 double needle_angle(const NeedleState& state, const ELEMENT_NEEDLE& needle)
 {
     if (state.placed) return state.angle;
-    double target = needle_target_angle(needle, needle.value);
+    double target = needle_target_angle(needle, needle.readout_goal);
     return std::isfinite(target) ? target : 0.0;
 }
 

@@ -39,7 +39,8 @@ struct NeedleState {
     NeedleTable table;    // worked out at the first update, so frames do no trigonometry
 };
 
-// One update: turns towards the angle of the needle's latest value, at most
+// One update: turns towards the angle of the needle's latest value (its
+// readout_goal), at most
 // its movement limit (none when the limit is 0). The first target places the
 // needle at once; a value without a finite angle (NaN, or an infinite value
 // without a table) leaves it where it is.

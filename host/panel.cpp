@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/module_call.h"
+
 namespace tovrix::host {
 
 namespace {
@@ -12,50 +14,51 @@ constexpr size_t max_mouse_entries = 1024;  // a longer list is taken as missing
 
 void refresh(Sim& sim, MODULE_VAR& var)
 {
-    if (var.id != 0) var.var_value = sim.token(var.id);
+    if (var.id != 0) refresh_token(sim, var);
 }
 
-void callback(GAUGEHDR* gauge, int32_t service)
+void callback(GAUGEHDR* gauge, int32_t service, uint32_t extra = 0)
 {
-    if (gauge->gauge_callback) gauge->gauge_callback(gauge, service, 0);
+    if (gauge->gauge_callback) call_module("gauge callback", gauge, gauge->gauge_callback, gauge, service, extra);
 }
 
-void add_subtree(ELEMENT_HEADER* element, std::vector<ELEMENT_HEADER*>& out)
+template <typename Routine, typename... V>
+void routine(GAUGEHDR* gauge, const char* name, Routine fn, V... values)
+{
+    if (fn) call_module(name, gauge, fn, values...);
+}
+
+void add_subtree(ELEMENT_HEADER* element, ELEMENT_HEADER* parent, std::vector<ELEMENT_HEADER*>& out)
 {
     if (!element || out.size() == max_elements) return;
     out.push_back(element);
+    element->previous_element = parent;
     if (ELEMENT_HEADER** children = element->next_element)
-        for (size_t i = 0; children[i] && out.size() < max_elements; ++i) add_subtree(children[i], out);
+        for (size_t i = 0; children[i] && out.size() < max_elements; ++i) add_subtree(children[i], element, out);
 }
 
-TracedElement trace_element(int index, const ELEMENT_HEADER* element)
+TracedElement trace_element(int index, const ELEMENT_HEADER* element, const ElementValue& value)
 {
     TracedElement t{index, element->element_type, element->image_flags, false, 0.0, false, {}};
     switch (element->element_type) {
     case ELEMENT_TYPE_NEEDLE: {
         auto* needle = reinterpret_cast<const ELEMENT_NEEDLE*>(element);
         t.has_value = needle->update_cb != nullptr;
-        t.value = needle->value;
+        t.value = needle->readout_goal;
         break;
     }
-    case ELEMENT_TYPE_STRING: {
-        auto* string = reinterpret_cast<const ELEMENT_STRING*>(element);
+    case ELEMENT_TYPE_STRING:
         t.has_text = true;
-        t.text.assign(string->string, strnlen(string->string, sizeof string->string));
+        t.text = element_text(*reinterpret_cast<const ELEMENT_STRING*>(element));
         break;
-    }
-    case ELEMENT_TYPE_ICON: {
-        auto* icon = reinterpret_cast<const ELEMENT_ICON*>(element);
-        t.has_value = icon->update_cb != nullptr;
-        t.value = icon->value;
+    case ELEMENT_TYPE_ICON:
+        t.has_value = reinterpret_cast<const ELEMENT_ICON*>(element)->update_cb != nullptr;
+        t.value = value.value;
         break;
-    }
-    case ELEMENT_TYPE_MOVING_IMAGE: {
-        auto* moving = reinterpret_cast<const ELEMENT_MOVING_IMAGE*>(element);
-        t.has_value = moving->y.update_cb != nullptr;
-        t.value = moving->value_y;
+    case ELEMENT_TYPE_MOVING_IMAGE:
+        t.has_value = reinterpret_cast<const ELEMENT_MOVING_IMAGE*>(element)->update_y_cb != nullptr;
+        t.value = value.value;
         break;
-    }
     default: break;
     }
     return t;
@@ -66,58 +69,85 @@ TracedElement trace_element(int index, const ELEMENT_HEADER* element)
 std::vector<ELEMENT_HEADER*> element_chain(ELEMENT_HEADER* root)
 {
     std::vector<ELEMENT_HEADER*> out;
-    add_subtree(root, out);
+    add_subtree(root, nullptr, out);
     return out;
 }
 
-void update_element(Sim& sim, ELEMENT_HEADER* element)
+std::string_view element_text(const ELEMENT_STRING& string)
 {
+    if (!string.string) return {};
+    return {string.string, strnlen(string.string, size_t{string.max_string_length} + 1)};
+}
+
+void update_element(Sim& sim, ELEMENT_HEADER* element, ElementValue& value)
+{
+    const GAUGEHDR* gauge = element->gauge_header;
     switch (element->element_type) {
     case ELEMENT_TYPE_NEEDLE: {
         auto* needle = reinterpret_cast<ELEMENT_NEEDLE*>(element);
         refresh(sim, needle->source_var);
-        if (needle->update_cb) needle->value = needle->update_cb(needle);
+        if (needle->update_cb) needle->readout_goal = call_module("needle value function", gauge, needle->update_cb, needle);
         break;
     }
     case ELEMENT_TYPE_STRING: {
         auto* string = reinterpret_cast<ELEMENT_STRING*>(element);
-        refresh(sim, string->source_var);
-        if (string->update_cb) string->update_cb(string);
-        string->string[sizeof string->string - 1] = '\0';
+        for (MODULE_VAR& var : string->source_var) refresh(sim, var);
+        if (string->update_cb) call_module("string value function", gauge, string->update_cb, string);
         break;
     }
     case ELEMENT_TYPE_ICON: {
         auto* icon = reinterpret_cast<ELEMENT_ICON*>(element);
         refresh(sim, icon->source_var);
-        if (icon->update_cb) icon->value = icon->update_cb(icon);
+        if (icon->update_cb) value.value = call_module("icon value function", gauge, icon->update_cb, icon);
         break;
     }
     case ELEMENT_TYPE_MOVING_IMAGE: {
         auto* moving = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element);
-        refresh(sim, moving->x.source_var);
-        if (moving->x.update_cb) moving->value_x = moving->x.update_cb(moving);
-        refresh(sim, moving->y.source_var);
-        if (moving->y.update_cb) moving->value_y = moving->y.update_cb(moving);
+        refresh(sim, moving->source_var_x);
+        if (moving->update_x_cb) value.value_x = call_module("moving-image value function", gauge, moving->update_x_cb, moving);
+        refresh(sim, moving->source_var_y);
+        if (moving->update_y_cb) value.value = call_module("moving-image value function", gauge, moving->update_y_cb, moving);
         break;
     }
     default: break;
     }
 }
 
+// What the panel system fills in a module's records when it installs a
+// gauge: each element's gauge header and parent, and each string element's
+// text buffer (its length and a terminator, zeroed the first time).
+void Panel::install_elements(GaugeInstance& instance)
+{
+    for (size_t e = 0; e < instance.elements.size(); ++e) {
+        ELEMENT_HEADER* element = instance.elements[e];
+        element->gauge_header = instance.gauge;
+        if (element->element_type != ELEMENT_TYPE_STRING) continue;
+        auto* string = reinterpret_cast<ELEMENT_STRING*>(element);
+        // A buffer once handed out stays where it is for the panel's life;
+        // a record asking for more room than before gets a new one.
+        std::list<std::vector<char>>& buffers = m_texts[string];
+        const size_t size = size_t{string->max_string_length} + 1;
+        if (buffers.empty() || buffers.back().size() < size) buffers.emplace_back(size, '\0');
+        string->string = buffers.back().data();
+        instance.values[e].text = buffers.back();
+    }
+}
+
 void Panel::place(GAUGEHDR* gauge)
 {
-    GaugeInstance instance{gauge, element_chain(gauge->elements_list ? gauge->elements_list[0] : nullptr), {}};
+    GaugeInstance instance{gauge, element_chain(gauge->elements_list ? gauge->elements_list[0] : nullptr), {}, {}};
     instance.needles.resize(instance.elements.size());
-    for (ELEMENT_HEADER* element : instance.elements) element->gauge_header = gauge;
+    instance.values.resize(instance.elements.size());
+    install_elements(instance);
 
     callback(gauge, PANEL_SERVICE_PRE_QUERY);
-    if (gauge->query_routine) gauge->query_routine();
+    routine(gauge, "query routine", gauge->query_routine);
     callback(gauge, PANEL_SERVICE_POST_QUERY);
     callback(gauge, PANEL_SERVICE_PRE_INSTALL);
-    if (gauge->install_routine) gauge->install_routine(0);
+    routine(gauge, "install routine", gauge->install_routine, static_cast<void*>(nullptr));
     callback(gauge, PANEL_SERVICE_POST_INSTALL);
     callback(gauge, PANEL_SERVICE_PRE_INITIALIZE);
-    if (gauge->initialize_routine) gauge->initialize_routine();
+    routine(gauge, "initialize routine", gauge->initialize_routine);
     callback(gauge, PANEL_SERVICE_POST_INITIALIZE);
 
     m_instances.push_back(std::move(instance));
@@ -131,7 +161,7 @@ bool Panel::remove(const std::string& name)
     GAUGEHDR* gauge = it->gauge;
     m_instances.erase(it);
     callback(gauge, PANEL_SERVICE_PRE_KILL);
-    if (gauge->kill_routine) gauge->kill_routine();
+    routine(gauge, "kill routine", gauge->kill_routine);
     callback(gauge, PANEL_SERVICE_POST_KILL);
     return true;
 }
@@ -156,8 +186,12 @@ void Panel::run_frame(bool trace)
 
     for (auto& i : m_instances) callback(i.gauge, PANEL_SERVICE_PRE_UPDATE);
     for (auto& i : m_instances) {
-        if (i.gauge->update_routine) i.gauge->update_routine();
-        for (ELEMENT_HEADER* element : i.elements) update_element(sim, element);
+        routine(i.gauge, "update routine", i.gauge->update_routine);
+        for (size_t e = 0; e < i.elements.size(); ++e) {
+            update_element(sim, i.elements[e], i.values[e]);
+            // The host's text buffer ends in a terminator, whatever the module wrote.
+            if (!i.values[e].text.empty()) i.values[e].text.back() = '\0';
+        }
     }
     for (auto& i : m_instances)
         for (size_t e = 0; e < i.elements.size(); ++e)
@@ -168,9 +202,10 @@ void Panel::run_frame(bool trace)
     if (trace) m_drawn.assign(m_instances.size(), {});
     for (size_t n = 0; n < m_instances.size(); ++n) {
         GaugeInstance& i = m_instances[n];
-        if (i.gauge->draw_routine) i.gauge->draw_routine();
+        routine(i.gauge, "draw routine", i.gauge->draw_routine);
         if (trace)
-            for (size_t e = 0; e < i.elements.size(); ++e) m_drawn[n].push_back(trace_element(static_cast<int>(e), i.elements[e]));
+            for (size_t e = 0; e < i.elements.size(); ++e)
+                m_drawn[n].push_back(trace_element(static_cast<int>(e), i.elements[e], i.values[e]));
     }
     for (auto& i : m_instances) callback(i.gauge, PANEL_SERVICE_POST_DRAW);
     if (trace) trace_frame();
@@ -191,14 +226,16 @@ bool Panel::click(const std::string& name, int32_t x, int32_t y, MouseButton but
     if (!rect) return true;
     uint32_t pressed = button == MouseButton::left ? MOUSE_LEFTSINGLE : MOUSE_RIGHTSINGLE;
     for (size_t n = 0; n < max_mouse_entries && rect[n].rect_type != MOUSE_RECT_EOL; ++n) {
-        const MOUSERECT& r = rect[n];
+        MOUSERECT& r = rect[n];
         if (r.rect_type != MOUSE_RECT_CHILD) continue;
-        const PIXBOX& b = r.box;
-        bool inside = x >= b.x && int64_t{x} - b.x < b.width && y >= b.y && int64_t{y} - b.y < b.height;
+        const PIXBOX& b = r.relative_box;
+        bool inside = x >= b.x && int64_t{x} - b.x < b.size_x && y >= b.y && int64_t{y} - b.y < b.size_y;
         if (!inside) continue;
         if ((r.mouse_flags & pressed) && r.mouse_function) {
-            PIXPOINT point{x, y};
-            r.mouse_function(&point, pressed);
+            // The function gets the panel system's mouse record: the point
+            // first, then the gauge and the area.
+            MOUSECALLBACK event{{x, y}, instance->gauge, &r, {x, y}, nullptr};
+            call_module("mouse function", instance->gauge, r.mouse_function, &event.relative_point, pressed);
         }
         return true;
     }

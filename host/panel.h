@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
+#include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame/gauge.h"
@@ -12,13 +16,24 @@ namespace tovrix::host {
 
 enum class MouseButton { left, right };
 
+// What an element's value function returned last, where the element record
+// has no field of the host's to keep it in (a needle keeps its value in
+// readout_goal): an icon's state, a moving image's positions.
+struct ElementValue {
+    double value = 0.0;    // an icon's; a moving image's y function's
+    double value_x = 0.0;  // a moving image's x function's
+    std::span<char> text;  // a string element's text buffer, the panel's
+};
+
 // One placed gauge: its header, its element tree in drawing order (parent
 // first, children in list order) and, beside each element, where it stands
-// if it is a needle (the host turns needles, so each placement has its own).
+// if it is a needle (the host turns needles, so each placement has its own)
+// and what its value function returned.
 struct GaugeInstance {
-    GAUGEHDR* gauge;
+    GAUGEHDR* gauge = nullptr;
     std::vector<ELEMENT_HEADER*> elements;
     std::vector<NeedleState> needles;
+    std::vector<ElementValue> values;
 };
 
 // The panel: the gauge instances in placement order and the frame that
@@ -49,17 +64,27 @@ public:
 
 private:
     void trace_frame();
+    void install_elements(GaugeInstance& instance);
 
     Host& m_host;
     std::vector<GaugeInstance> m_instances;
+    // The text buffer the host holds for each string element it installed,
+    // by element: the record points at it, and every placement of the gauge
+    // shares it, as they share the record.
+    std::map<const ELEMENT_STRING*, std::list<std::vector<char>>> m_texts;
     std::vector<std::vector<TracedElement>> m_drawn;  // per instance, at draw time, when tracing
 };
 
 // The elements of a tree in drawing order.
 std::vector<ELEMENT_HEADER*> element_chain(ELEMENT_HEADER* root);
 
-// Calls each element's value function (after refreshing its source token)
-// and keeps what it returned in the element's run-time fields.
-void update_element(Sim& sim, ELEMENT_HEADER* element);
+// Calls the element's value function (after refreshing its source token)
+// and keeps what it returned: a needle's in its readout_goal, the others' in
+// `value`.
+void update_element(Sim& sim, ELEMENT_HEADER* element, ElementValue& value);
+
+// The text a string element holds: up to its terminator, within the buffer
+// the host gave it ("" when it has none).
+std::string_view element_text(const ELEMENT_STRING& string);
 
 }  // namespace tovrix::host

@@ -15,8 +15,8 @@
 #include "lighting/lighting_inputs.h"
 #include "modules/flood_gauges.h"
 
-MODULE_VAR floodConditionVar = {10, 0};
-MODULE_VAR lightingConditionVar = {769, 0};
+MODULE_VAR floodConditionVar = {.id = 10};
+MODULE_VAR lightingConditionVar = {.id = 769};
 
 namespace {
 
@@ -31,10 +31,10 @@ bool flood_lights_on(double token10, double token769) { return token10 == 1.0 &&
 // Always returns the icon's own source value: it has no source token, so that
 // is 0 and the icon stays on its first state, the picture. Lighting it only
 // moves the hidden and bright bits; the bright bit, once set, stays.
-double flood_overlay_value(ELEMENT_ICON* icon)
+double GAUGE_CALL flood_overlay_value(ELEMENT_ICON* icon)
 {
-    double state = icon->source_var.var_value;
-    if (flood_lights_on(floodConditionVar.var_value, lightingConditionVar.var_value)) {
+    double state = icon->source_var.var_value.n;
+    if (flood_lights_on(floodConditionVar.var_value.n, lightingConditionVar.var_value.n)) {
         icon->header.image_flags &= ~IMAGE_HIDDEN;
         icon->header.image_flags |= IMAGE_USE_BRIGHT;
     } else {
@@ -48,26 +48,26 @@ namespace {
 // One overlay's element chain, by its picture bitmap P.
 template <int32_t picture>
 ELEMENT_ICON flood_picture = {
-    {ELEMENT_TYPE_ICON, picture, {0, 0}, 0x83, nullptr, 0, nullptr, nullptr},
-    {0, 0},
-    flood_overlay_value,
-    picture_states,
-    two_state_switch,
-    0,
+    .header = {.element_type = ELEMENT_TYPE_ICON, .resource_id = picture, .position = {0, 0},
+               .image_flags = 0x83},
+    .switch_type = two_state_switch,
+    .num_icons = picture_states,
+    .update_cb = flood_overlay_value,
 };
 template <int32_t picture>
 ELEMENT_HEADER* flood_picture_list[2] = {&flood_picture<picture>.header, nullptr};
 
 template <int32_t picture>
 ELEMENT_STATIC_IMAGE flood_canvas = {
-    {ELEMENT_TYPE_STATIC_IMAGE, canvas_bitmap, {0, 0}, 0x83, nullptr, 0, flood_picture_list<picture>, nullptr},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = canvas_bitmap, .position = {0, 0},
+               .next_element = flood_picture_list<picture>, .image_flags = 0x83},
 };
 template <int32_t picture>
 ELEMENT_HEADER* flood_elements[2] = {&flood_canvas<picture>.header, nullptr};
 
 }  // namespace
 
-void flood_callback(GAUGEHDR*, int32_t service_id, uint32_t)
+void GAUGE_CALL flood_callback(GAUGEHDR*, int32_t service_id, uint32_t)
 {
     if (service_id != PANEL_SERVICE_PRE_UPDATE) return;
     lookup_var(&floodConditionVar);

@@ -37,28 +37,31 @@ namespace {
 // One variant's element chain, by its panel (layer 0) and lettering (layer 2) bitmaps.
 template <int32_t panel, int32_t legends>
 ELEMENT_STATIC_IMAGE ovhd_legends = {
-    {ELEMENT_TYPE_STATIC_IMAGE, legends, {0, 0}, 0x7, nullptr, 0, nullptr, nullptr},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = legends, .position = {0, 0},
+               .image_flags = 0x7},
 };
 template <int32_t panel, int32_t legends>
 ELEMENT_HEADER* ovhd_legends_list[2] = {&ovhd_legends<panel, legends>.header, nullptr};
 
 template <int32_t panel, int32_t legends>
 ELEMENT_STATIC_IMAGE ovhd_highlights = {
-    {ELEMENT_TYPE_STATIC_IMAGE, highlights_bitmap, {0, 0}, 0x4003, nullptr, 0, ovhd_legends_list<panel, legends>, nullptr},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = highlights_bitmap,
+               .position = {0, 0}, .next_element = ovhd_legends_list<panel, legends>, .image_flags = 0x4003},
 };
 template <int32_t panel, int32_t legends>
 ELEMENT_HEADER* ovhd_highlights_list[2] = {&ovhd_highlights<panel, legends>.header, nullptr};
 
 template <int32_t panel, int32_t legends>
 ELEMENT_STATIC_IMAGE ovhd_panel = {
-    {ELEMENT_TYPE_STATIC_IMAGE, panel, {0, 0}, 0x83, nullptr, 0, ovhd_highlights_list<panel, legends>, nullptr},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = panel, .position = {0, 0},
+               .next_element = ovhd_highlights_list<panel, legends>, .image_flags = 0x83},
 };
 template <int32_t panel, int32_t legends>
 ELEMENT_HEADER* ovhd_elements[2] = {&ovhd_panel<panel, legends>.header, nullptr};
 
 }  // namespace
 
-void ovhd_callback(GAUGEHDR* gauge, int32_t service_id, uint32_t)
+void GAUGE_CALL ovhd_callback(GAUGEHDR* gauge, int32_t service_id, uint32_t)
 {
     switch (service_id) {
     case PANEL_SERVICE_PRE_INITIALIZE:
@@ -74,7 +77,7 @@ void ovhd_callback(GAUGEHDR* gauge, int32_t service_id, uint32_t)
         break;
     case PANEL_SERVICE_PRE_DRAW: {
         ELEMENT_HEADER* root = gauge->elements_list[0];
-        if (overhead_legends_lit(overheadLightsSwitch, lightingConditionVar.var_value))
+        if (overhead_legends_lit(overheadLightsSwitch, lightingConditionVar.var_value.n))
             clear_nth_element_flags(root, legends_layer, IMAGE_HIDDEN);
         else
             set_nth_element_flags(root, legends_layer, IMAGE_HIDDEN);

@@ -7,4 +7,4 @@
 // token 769 is exactly 1 (NaN is never 1).
 bool overhead_legends_lit(int32_t lights_switch, double token769);
 
-void ovhd_callback(GAUGEHDR* gauge, int32_t service_id, uint32_t extra_data);
+void GAUGE_CALL ovhd_callback(GAUGEHDR* gauge, int32_t service_id, uint32_t extra_data);

@@ -5,7 +5,7 @@
 GAUGE_EXPORT GAUGESLINKAGE<16> Linkage;
 
 GAUGESLINKAGE<16> Linkage = {
-    {GAUGE_MODULE_ID, module_init, module_deinit, 0, 0, GAUGE_LINKAGE_VERSION},
+    {.module_init = module_init, .module_deinit = module_deinit},
     {
         &comlnk_gauge,
         &gpws_gauge,

@@ -182,7 +182,7 @@ TEST(Artwork, MarksLieWhereTheTablesAimTheNeedles)
         for (ELEMENT_HEADER* e = gauge->elements_list[0]; e; e = e->next_element ? e->next_element[0] : nullptr) {
             const auto* needle = reinterpret_cast<const ELEMENT_NEEDLE*>(e);
             if (e->element_type != ELEMENT_TYPE_NEEDLE || !face_of_pointer.count(e->resource_id) ||
-                needle->nonlinearity_count < 2)
+                needle->nonlinearity_table_size < 2)
                 continue;
             // One face serves several gauges; it follows the first one's table.
             const int face = face_of_pointer.at(e->resource_id);
@@ -190,8 +190,8 @@ TEST(Artwork, MarksLieWhereTheTablesAimTheNeedles)
                 continue;
             const Bitmap& b = bitmap("main", face);
             const double cx = e->position.x + 0.5, cy = e->position.y + 0.5;
-            for (int i = 0; i < needle->nonlinearity_count; ++i) {
-                const NONLINEARITY& p = needle->nonlinearity[i];
+            for (int i = 0; i < needle->nonlinearity_table_size; ++i) {
+                const NONLINEARITY& p = needle->nonlinearity_table[i];
                 const double dx = p.pt.x + 0.5 - cx, dy = p.pt.y + 0.5 - cy;
                 const double r = std::hypot(dx, dy);
                 bool marked = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "aural/gpws.h"
+#include "frame/standard_routines.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ TEST(RadioAltitudeReadout, PrintsMetresThroughAFloatWithTwoDecimals)
         {"not a number", std::numeric_limits<double>::quiet_NaN(), "nan"},
     };
     for (const Case& c : cases) {
-        char text[STRING_BUFFER_SIZE];
+        char text[text_field_length];
         format_radio_altitude(text, sizeof text, c.metres);
         EXPECT_STREQ(text, c.text) << c.name;
     }

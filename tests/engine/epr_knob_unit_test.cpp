@@ -70,9 +70,9 @@ TEST(EprKnob, ClickAreasAndCursors)
         EXPECT_EQ(m[3].rect_type, MOUSE_RECT_END_PARENT);
         EXPECT_EQ(m[4].rect_type, MOUSE_RECT_EOL);
         const auto* face = reinterpret_cast<const ELEMENT_NEEDLE*>(gauge->elements_list[0]->next_element[0]);
-        EXPECT_EQ(face->nonlinearity_count, 0) << gauge->gauge_name;
+        EXPECT_EQ(face->nonlinearity_table_size, 0) << gauge->gauge_name;
         EXPECT_EQ(face->header.position.x, 21);
-        EXPECT_EQ(face->needle_pivot.x, 21);
+        EXPECT_EQ(face->header.ofs.x, 21);
     }
 }
 

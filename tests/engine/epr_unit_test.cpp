@@ -102,21 +102,21 @@ TEST(EprDials, DrumsAndPointers)
             EXPECT_EQ(element->image_flags, 0x4083u) << r.bitmap;
             if (r.kind == ELEMENT_TYPE_MOVING_IMAGE) {
                 const auto* drum = reinterpret_cast<const ELEMENT_MOVING_IMAGE*>(element);
-                EXPECT_EQ(drum->y.min, r.top) << r.bitmap;
-                EXPECT_EQ(drum->y.max, r.bottom) << r.bitmap;
-                EXPECT_EQ(drum->x.update_cb, nullptr) << r.bitmap;
-                EXPECT_EQ(drum->x.min, 0) << r.bitmap;
-                EXPECT_EQ(drum->x.max, 0) << r.bitmap;
+                EXPECT_EQ(drum->min_y, r.top) << r.bitmap;
+                EXPECT_EQ(drum->max_y, r.bottom) << r.bitmap;
+                EXPECT_EQ(drum->update_x_cb, nullptr) << r.bitmap;
+                EXPECT_EQ(drum->min_x, 0) << r.bitmap;
+                EXPECT_EQ(drum->max_x, 0) << r.bitmap;
             }
             if (r.kind == ELEMENT_TYPE_NEEDLE) {
                 const auto* needle = reinterpret_cast<const ELEMENT_NEEDLE*>(element);
-                EXPECT_EQ(needle->needle_pivot.x, r.bitmap == 4449 ? 29 : 0) << r.bitmap;
-                EXPECT_EQ(needle->needle_pivot.y, 5) << r.bitmap;
-                ASSERT_EQ(needle->nonlinearity_count, 17) << r.bitmap;
-                EXPECT_EQ(needle->nonlinearity[0].value, 90) << r.bitmap;
-                EXPECT_EQ(needle->nonlinearity[11].pt.x, 2) << r.bitmap;  // 200 at (2, 75)
-                EXPECT_EQ(needle->nonlinearity[11].pt.y, 75) << r.bitmap;
-                EXPECT_EQ(needle->nonlinearity[16].value, 250) << r.bitmap;
+                EXPECT_EQ(needle->header.ofs.x, r.bitmap == 4449 ? 29 : 0) << r.bitmap;
+                EXPECT_EQ(needle->header.ofs.y, 5) << r.bitmap;
+                ASSERT_EQ(needle->nonlinearity_table_size, 17) << r.bitmap;
+                EXPECT_EQ(needle->nonlinearity_table[0].value, 90) << r.bitmap;
+                EXPECT_EQ(needle->nonlinearity_table[11].pt.x, 2) << r.bitmap;  // 200 at (2, 75)
+                EXPECT_EQ(needle->nonlinearity_table[11].pt.y, 75) << r.bitmap;
+                EXPECT_EQ(needle->nonlinearity_table[16].value, 250) << r.bitmap;
             }
             element = element->next_element ? element->next_element[0] : nullptr;
         }

@@ -84,18 +84,18 @@ TEST(N1N2Faces, TokensAndTablesPerGauge)
         const ELEMENT_NEEDLE& units = needle_at(c.gauge, 1);
         EXPECT_EQ(units.header.resource_id, 4441) << c.name;
         EXPECT_EQ(units.source_var.id, 0) << c.name;
-        ASSERT_EQ(units.nonlinearity_count, 3) << c.name;
-        EXPECT_EQ(units.nonlinearity[2].value, 9.99) << c.name;
+        ASSERT_EQ(units.nonlinearity_table_size, 3) << c.name;
+        EXPECT_EQ(units.nonlinearity_table[2].value, 9.99) << c.name;
         const ELEMENT_NEEDLE& main = needle_at(c.gauge, 2);
         EXPECT_EQ(main.header.resource_id, 4440) << c.name;
         EXPECT_EQ(main.header.next_element, nullptr) << c.name;
         EXPECT_EQ(main.source_var.id, c.token) << c.name;
-        ASSERT_EQ(main.nonlinearity_count, 12) << c.name;
+        ASSERT_EQ(main.nonlinearity_table_size, 12) << c.name;
         for (int i = 0; i < 12; ++i) {
             PIXPOINT want = i == 2 ? c.point_20 : shared[i].pt;
-            EXPECT_EQ(main.nonlinearity[i].value, shared[i].value) << c.name << " #" << i;
-            EXPECT_EQ(main.nonlinearity[i].pt.x, want.x) << c.name << " #" << i;
-            EXPECT_EQ(main.nonlinearity[i].pt.y, want.y) << c.name << " #" << i;
+            EXPECT_EQ(main.nonlinearity_table[i].value, shared[i].value) << c.name << " #" << i;
+            EXPECT_EQ(main.nonlinearity_table[i].pt.x, want.x) << c.name << " #" << i;
+            EXPECT_EQ(main.nonlinearity_table[i].pt.y, want.y) << c.name << " #" << i;
         }
     }
 }

@@ -126,20 +126,20 @@ const Gauge gauges[] = {
 
 void check_needle(const Element& want, const ELEMENT_NEEDLE& got, const std::string& where)
 {
-    EXPECT_EQ(got.needle_pivot.x, want.pivot.x) << where;
-    EXPECT_EQ(got.needle_pivot.y, want.pivot.y) << where;
+    EXPECT_EQ(got.header.ofs.x, want.pivot.x) << where;
+    EXPECT_EQ(got.header.ofs.y, want.pivot.y) << where;
     EXPECT_EQ(got.source_var.id, want.token) << where;
     EXPECT_EQ(got.max_degrees_per_tick, want.limit) << where;
     EXPECT_EQ(got.update_cb != nullptr, want.value_function) << where;
     if (!want.table) {
-        EXPECT_EQ(got.nonlinearity_count, 0) << where;
+        EXPECT_EQ(got.nonlinearity_table_size, 0) << where;
         return;
     }
-    ASSERT_EQ(got.nonlinearity_count, static_cast<int32_t>(want.table->size())) << where;
-    ASSERT_NE(got.nonlinearity, nullptr) << where;
+    ASSERT_EQ(got.nonlinearity_table_size, static_cast<int32_t>(want.table->size())) << where;
+    ASSERT_NE(got.nonlinearity_table, nullptr) << where;
     for (size_t p = 0; p < want.table->size(); ++p) {
         const Point& w = (*want.table)[p];
-        const NONLINEARITY& g = got.nonlinearity[p];
+        const NONLINEARITY& g = got.nonlinearity_table[p];
         EXPECT_EQ(g.value, w.value) << where << " point " << p;
         EXPECT_EQ(g.pt.x, w.x) << where << " point " << p;
         EXPECT_EQ(g.pt.y, w.y) << where << " point " << p;
@@ -154,28 +154,28 @@ void check_element(const Element& want, const ELEMENT_HEADER* got, const std::st
     EXPECT_EQ(got->position.x, want.position.x) << where;
     EXPECT_EQ(got->position.y, want.position.y) << where;
     EXPECT_EQ(got->image_flags, want.flags) << where;
-    EXPECT_EQ(got->failure, nullptr) << where;
-    EXPECT_EQ(got->special_flags, 0u) << where;
+    EXPECT_EQ(got->failure_systems, nullptr) << where;
+    EXPECT_EQ(got->aircraft_special_instrumentation, 0u) << where;
     switch (want.kind) {
     case ELEMENT_TYPE_NEEDLE: check_needle(want, *reinterpret_cast<const ELEMENT_NEEDLE*>(got), where); break;
     case ELEMENT_TYPE_ICON: {
         auto* icon = reinterpret_cast<const ELEMENT_ICON*>(got);
         EXPECT_EQ(icon->source_var.id, 0) << where;
         EXPECT_EQ(icon->update_cb, nullptr) << where;
-        EXPECT_EQ(icon->picture_count, 1) << where;
+        EXPECT_EQ(icon->num_icons, 1) << where;
         EXPECT_EQ(icon->switch_type, 0) << where;
         break;
     }
     case ELEMENT_TYPE_MOVING_IMAGE: {
         auto* moving = reinterpret_cast<const ELEMENT_MOVING_IMAGE*>(got);
-        EXPECT_EQ(moving->x.source_var.id, 0) << where;
-        EXPECT_EQ(moving->x.min, 0) << where;
-        EXPECT_EQ(moving->x.max, 0) << where;
-        EXPECT_EQ(moving->x.update_cb, nullptr) << where;
-        EXPECT_EQ(moving->y.source_var.id, 0) << where;
-        EXPECT_EQ(moving->y.min, 0) << where;
-        EXPECT_EQ(moving->y.max, want.bottom) << where;
-        EXPECT_NE(moving->y.update_cb, nullptr) << where;
+        EXPECT_EQ(moving->source_var_x.id, 0) << where;
+        EXPECT_EQ(moving->min_x, 0) << where;
+        EXPECT_EQ(moving->max_x, 0) << where;
+        EXPECT_EQ(moving->update_x_cb, nullptr) << where;
+        EXPECT_EQ(moving->source_var_y.id, 0) << where;
+        EXPECT_EQ(moving->min_y, 0) << where;
+        EXPECT_EQ(moving->max_y, want.bottom) << where;
+        EXPECT_NE(moving->update_y_cb, nullptr) << where;
         break;
     }
     default: break;
@@ -218,8 +218,8 @@ TEST(FlightDeclarations, MouseListsAsDeclared)
         const MOUSERECT* list = header->mouse_rect;
         ASSERT_NE(list, nullptr) << g.name;
         EXPECT_EQ(list[0].rect_type, MOUSE_RECT_PARENT) << g.name;
-        EXPECT_EQ(list[0].box.width, 0) << g.name;
-        EXPECT_EQ(list[0].box.height, 0) << g.name;
+        EXPECT_EQ(list[0].relative_box.size_x, 0) << g.name;
+        EXPECT_EQ(list[0].relative_box.size_y, 0) << g.name;
         EXPECT_EQ(list[0].cursor, CURSOR_NONE) << g.name;
         EXPECT_EQ(list[0].help_id, 0) << g.name;
         for (size_t n = 0; n < g.mouse.size(); ++n) {
@@ -227,10 +227,10 @@ TEST(FlightDeclarations, MouseListsAsDeclared)
             const Rect& want = g.mouse[n];
             std::string where = std::string(g.name) + " rectangle " + std::to_string(n + 1);
             ASSERT_EQ(r.rect_type, MOUSE_RECT_CHILD) << where;
-            EXPECT_EQ(r.box.x, want.box.x) << where;
-            EXPECT_EQ(r.box.y, want.box.y) << where;
-            EXPECT_EQ(r.box.width, want.box.width) << where;
-            EXPECT_EQ(r.box.height, want.box.height) << where;
+            EXPECT_EQ(r.relative_box.x, want.box.x) << where;
+            EXPECT_EQ(r.relative_box.y, want.box.y) << where;
+            EXPECT_EQ(r.relative_box.size_x, want.box.size_x) << where;
+            EXPECT_EQ(r.relative_box.size_y, want.box.size_y) << where;
             EXPECT_EQ(r.cursor, want.cursor) << where;
             EXPECT_EQ(r.mouse_flags, want.flags) << where;
             EXPECT_EQ(r.event_id, 0u) << where;

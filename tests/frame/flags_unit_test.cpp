@@ -10,11 +10,11 @@ namespace {
 
 // A three-element chain: root -> a -> b.
 struct Chain {
-    ELEMENT_STATIC_IMAGE b{{ELEMENT_TYPE_STATIC_IMAGE, 3, {0, 0}, 0x3, nullptr, 0, nullptr, nullptr}};
+    ELEMENT_STATIC_IMAGE b{.header = {.resource_id = 3, .image_flags = 0x3}};
     ELEMENT_HEADER* b_list[2] = {&b.header, nullptr};
-    ELEMENT_STATIC_IMAGE a{{ELEMENT_TYPE_STATIC_IMAGE, 2, {0, 0}, 0x3, nullptr, 0, b_list, nullptr}};
+    ELEMENT_STATIC_IMAGE a{.header = {.resource_id = 2, .next_element = b_list, .image_flags = 0x3}};
     ELEMENT_HEADER* a_list[2] = {&a.header, nullptr};
-    ELEMENT_STATIC_IMAGE root{{ELEMENT_TYPE_STATIC_IMAGE, 1, {0, 0}, 0x3, nullptr, 0, a_list, nullptr}};
+    ELEMENT_STATIC_IMAGE root{.header = {.resource_id = 1, .next_element = a_list, .image_flags = 0x3}};
 };
 
 TEST(ElementFlags, SetAndClearTheNthElementAlongTheChain)

@@ -12,17 +12,18 @@ using tovrix::host::Module;
 
 // A host table that records which root each element-list operation got.
 std::vector<ELEMENT_HEADER*> roots_seen;
-void record(ELEMENT_HEADER* root) { roots_seen.push_back(root); }
-void record_with_value(ELEMENT_HEADER* root, uint32_t) { roots_seen.push_back(root); }
+void GAUGE_CALL record(ELEMENT_HEADER* root) { roots_seen.push_back(root); }
+void GAUGE_CALL record_with_handle(ELEMENT_HEADER* root, void*) { roots_seen.push_back(root); }
+void GAUGE_CALL record_with_phase(ELEMENT_HEADER* root, uint32_t) { roots_seen.push_back(root); }
 
 PANELS recording_table()
 {
     PANELS table{};
     table.element_list_query = record;
-    table.element_list_install = record_with_value;
+    table.element_list_install = record_with_handle;
     table.element_list_initialize = record;
     table.element_list_update = record;
-    table.element_list_generate = record_with_value;
+    table.element_list_generate = record_with_phase;
     table.element_list_plot = record;
     table.element_list_kill = record;
     return table;
@@ -52,8 +53,8 @@ TEST(Registry, ListsEveryGaugeInOrderThenItsEnd)
         Module module(module_file(r.module), &table);
         EXPECT_EQ(module.linkage().module_id, 0x13) << r.module;
         EXPECT_EQ(module.linkage().module_version, 0x0900) << r.module;
-        EXPECT_EQ(module.linkage().flags, 0u) << r.module;
-        EXPECT_EQ(module.linkage().module_status, 0u) << r.module;
+        EXPECT_EQ(module.linkage().module_flags, 0u) << r.module;
+        EXPECT_EQ(module.linkage().module_priority, 0u) << r.module;
         ASSERT_EQ(module.gauges().size(), r.names.size()) << r.module;
         for (size_t i = 0; i < r.names.size(); ++i) {
             GAUGEHDR* g = module.gauges()[i];
@@ -89,7 +90,7 @@ TEST(StandardRoutines, EveryHeaderHandsTheFirstGaugesRoot)
             EXPECT_EQ(g->query_routine, module.gauges()[0]->query_routine) << g->gauge_name;
             roots_seen.clear();
             g->query_routine();
-            g->install_routine(7);
+            g->install_routine(&roots_seen);
             g->initialize_routine();
             g->update_routine();
             g->generate_routine(7);

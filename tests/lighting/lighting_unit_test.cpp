@@ -72,7 +72,7 @@ TEST(PanelLightingGauges, CarryTheirOwnPictures)
         auto* icon = reinterpret_cast<const ELEMENT_ICON*>(canvas->next_element[0]);
         ASSERT_EQ(icon->header.element_type, ELEMENT_TYPE_ICON) << f.gauge.gauge_name;
         EXPECT_EQ(icon->header.resource_id, f.picture) << f.gauge.gauge_name;
-        EXPECT_EQ(icon->picture_count, 2) << f.gauge.gauge_name;
+        EXPECT_EQ(icon->num_icons, 2) << f.gauge.gauge_name;
         EXPECT_EQ(icon->switch_type, 3) << f.gauge.gauge_name;
         EXPECT_EQ(icon->source_var.id, 0) << f.gauge.gauge_name;
         EXPECT_EQ(icon->header.next_element, nullptr) << f.gauge.gauge_name;

@@ -19,25 +19,28 @@ double toward(int x, int y, PIXPOINT from)
     return std::atan2(double(y - from.y), double(x - from.x)) * 180.0 / std::numbers::pi;
 }
 
-ELEMENT_NEEDLE needle(PIXPOINT at, const NONLINEARITY* table, int32_t count, double limit = 0)
+ELEMENT_NEEDLE needle(PIXPOINT at, NONLINEARITY* table, uint32_t count, int32_t limit = 0)
 {
-    return {{ELEMENT_TYPE_NEEDLE, 1, at, 0, nullptr, 0, nullptr, nullptr}, {0, 0}, {0, 0}, nullptr, table, count,
-            limit, 0.0};
+    ELEMENT_NEEDLE n{.header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 1, .position = at},
+                     .nonlinearity_table = table,
+                     .nonlinearity_table_size = count,
+                     .max_degrees_per_tick = limit};
+    return n;
 }
 
 // A dial running clockwise from nine o'clock over the top to three (ft/min).
-const NONLINEARITY climb[] = {{{0, 50}, -1000, 0}, {{50, 0}, 0, 0}, {{90, 50}, 2000, 0}};
+NONLINEARITY climb[] = {{{0, 50}, -1000, 0}, {{50, 0}, 0, 0}, {{90, 50}, 2000, 0}};
 // The same points declared by falling value.
-const NONLINEARITY falling[] = {{{90, 50}, 2000, 0}, {{50, 0}, 0, 0}, {{0, 50}, -1000, 0}};
+NONLINEARITY falling[] = {{{90, 50}, 2000, 0}, {{50, 0}, 0, 0}, {{0, 50}, -1000, 0}};
 // One turn in two half turns: 0 at twelve, 5 at six, 9.99 just short of twelve.
-const NONLINEARITY units[] = {{{59, 28}, 0.0, 0}, {{61, 73}, 5.0, 0}, {{56, 28}, 9.99, 0}};
+NONLINEARITY units[] = {{{59, 28}, 0.0, 0}, {{61, 73}, 5.0, 0}, {{56, 28}, 9.99, 0}};
 
 TEST(Needle, AimsAtTheTablePointOfItsValueAndBetweenPointsByValue)
 {
     const PIXPOINT centre{50, 50};
     struct Case {
         const char* name;
-        const NONLINEARITY* table;
+        NONLINEARITY* table;
         double value, angle;
     } cases[] = {
         {"first point", climb, -1000, 180},
@@ -87,25 +90,25 @@ TEST(Needle, TurnsAtMostItsLimitPerUpdate)
 {
     ELEMENT_NEEDLE n = needle({0, 0}, nullptr, 0, 8);
     NeedleState s;
-    n.value = 10;
+    n.readout_goal = 10;
     advance_needle(s, n);
     EXPECT_EQ(s.angle, 10) << "the first update places it";
-    n.value = 35;
+    n.readout_goal = 35;
     for (double expected : {18.0, 26.0, 34.0, 35.0, 35.0}) {
         advance_needle(s, n);
         EXPECT_EQ(s.angle, expected);
     }
-    n.value = 30;
+    n.readout_goal = 30;
     advance_needle(s, n);
     EXPECT_EQ(s.angle, 30) << "within the limit: there at once";
-    n.value = NAN;
+    n.readout_goal = NAN;
     advance_needle(s, n);
     EXPECT_EQ(s.angle, 30) << "no number: stays";
-    n.value = INFINITY;
+    n.readout_goal = INFINITY;
     advance_needle(s, n);
     EXPECT_EQ(s.angle, 30) << "no finite angle: stays";
     n.max_degrees_per_tick = 0;
-    n.value = 300;
+    n.readout_goal = 300;
     advance_needle(s, n);
     EXPECT_EQ(s.angle, 300) << "no limit";
 }
@@ -113,9 +116,9 @@ TEST(Needle, TurnsAtMostItsLimitPerUpdate)
 TEST(Needle, UnplacedNeedleShowsItsCurrentValue)
 {
     ELEMENT_NEEDLE n = needle({50, 50}, climb, 3, 8);
-    n.value = 0;
+    n.readout_goal = 0;
     EXPECT_NEAR(std::remainder(needle_angle(NeedleState{}, n), 360.0), -90, 1e-9);
-    n.value = NAN;
+    n.readout_goal = NAN;
     EXPECT_EQ(needle_angle(NeedleState{}, n), 0);
 }
 

@@ -40,7 +40,8 @@ struct Gauge {
             lists.back()[0] = chain[i + 1];
             chain[i]->next_element = lists.back().get();
         }
-        instance = {&header, element_chain(chain[0]), std::vector<NeedleState>(chain.size())};
+        instance = {&header, element_chain(chain[0]), std::vector<NeedleState>(chain.size()),
+                    std::vector<ElementValue>(chain.size())};
     }
     // One update of the needles, as the panel does after the element update.
     void advance()
@@ -81,20 +82,24 @@ struct Picture {
 
 ELEMENT_STATIC_IMAGE image(int32_t id, PIXPOINT at, uint32_t flags)
 {
-    return {{ELEMENT_TYPE_STATIC_IMAGE, id, at, flags, nullptr, 0, nullptr, nullptr}};
+    return {.header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = id, .position = at, .image_flags = flags}};
 }
 
-ELEMENT_NEEDLE needle(int32_t id, PIXPOINT at, PIXPOINT pivot, const NONLINEARITY* table, int32_t count, double limit)
+ELEMENT_NEEDLE needle(int32_t id, PIXPOINT at, PIXPOINT pivot, NONLINEARITY* table, uint32_t count, int32_t limit)
 {
-    return {{ELEMENT_TYPE_NEEDLE, id, at, 0x4083, nullptr, 0, nullptr, nullptr}, pivot, {0, 0}, nullptr, table, count,
-            limit, 0.0};
+    ELEMENT_NEEDLE n{.header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = id, .position = at, .ofs = pivot,
+                                .image_flags = 0x4083},
+                     .nonlinearity_table = table,
+                     .nonlinearity_table_size = count,
+                     .max_degrees_per_tick = limit};
+    return n;
 }
 
 int brightness(uint32_t argb) { return std::max({argb >> 16 & 0xFF, argb >> 8 & 0xFF, argb & 0xFF}); }
 
 // A 41 x 41 grey dial with its centre at (20, 20) and a white pointer 19 px
 // long, 3 px wide, pivot at its left end, aimed by a table round three sides.
-const NONLINEARITY dial_table[] = {
+NONLINEARITY dial_table[] = {
     {{20, 2}, -100, 0},   // twelve o'clock
     {{38, 20}, 0, 0},     // three
     {{20, 38}, 50, 0},    // six
@@ -116,7 +121,7 @@ TEST(Painter, NeedleGivenATablePointsValuePointsAtThatPixel)
         ELEMENT_STATIC_IMAGE dial = image(1, {0, 0}, 0x4083);
         ELEMENT_NEEDLE pointer = needle(2, {20, 20}, {0, 1}, dial_table, 4, 0);
         Gauge g({&dial.header, &pointer.header});
-        pointer.value = point.value;
+        pointer.readout_goal = point.value;
         g.advance();
         Picture p(art, g);
         // Along the way to the point the pointer is white; a quarter turn off it is dial.
@@ -142,7 +147,7 @@ TEST(Painter, NeedleBetweenPointsTurnsByValueAndStopsAtTheEnds)
         ELEMENT_STATIC_IMAGE dial = image(1, {0, 0}, 0x4083);
         ELEMENT_NEEDLE pointer = needle(2, {20, 20}, {0, 1}, dial_table, 4, 0);
         Gauge g({&dial.header, &pointer.header});
-        pointer.value = c.value;
+        pointer.readout_goal = c.value;
         g.advance();
         EXPECT_GT(brightness(Picture(art, g).at(c.x, c.y)), 0xF0) << c.value;
     }
@@ -166,12 +171,12 @@ TEST(Painter, DrumValueShowsItsCellThroughTheWindow)
     };
     for (const Case& c : cases) {
         ELEMENT_STATIC_IMAGE back = image(1, {0, 0}, 0x4083);
-        ELEMENT_MOVING_IMAGE drum{{ELEMENT_TYPE_MOVING_IMAGE, 10, {2, 10}, 0x4083, nullptr, 0, nullptr, nullptr},
-                                  {{0, 0}, 0, 0, nullptr},
-                                  {{0, 0}, c.low, c.high, nullptr},
-                                  0,
-                                  c.value};
+        ELEMENT_MOVING_IMAGE drum{.header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = 10,
+                                             .position = {2, 10}, .image_flags = 0x4083},
+                                  .min_y = c.low,
+                                  .max_y = c.high};
         Gauge g({&back.header, &drum.header});
+        g.instance.values[1].value = c.value;
         Picture p(art, g);
         for (int y : {10, 15, 19}) EXPECT_EQ(p.at(3, y), c.shown) << c.value << " row " << y;
         EXPECT_EQ(p.at(3, 9), grey) << "above the window";
@@ -189,11 +194,9 @@ TEST(Painter, DrumShowsWhereItsWindowIsBlack)
     for (int y = 0; y < 10; ++y) window.argb[size_t(y) * 4] = white;  // a frame down its left side
     art.add(module, 11, window);
     ELEMENT_STATIC_IMAGE back = image(1, {0, 0}, 0x4083);
-    ELEMENT_MOVING_IMAGE drum{{ELEMENT_TYPE_MOVING_IMAGE, 10, {2, 10}, 0x4083, nullptr, 0, nullptr, nullptr},
-                              {{0, 0}, 0, 0, nullptr},
-                              {{0, 0}, 0, 1, nullptr},
-                              0,
-                              0};
+    ELEMENT_MOVING_IMAGE drum{.header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = 10,
+                                         .position = {2, 10}, .image_flags = 0x4083},
+                              .max_y = 1};
     Gauge g({&back.header, &drum.header});
     Picture p(art, g);
     EXPECT_EQ(p.at(2, 15), white);
@@ -257,14 +260,16 @@ TEST(Painter, IconShowsTheBitmapOfItsState)
     art.add(module, 5, solid(2, 2, red));
     art.add(module, 6, solid(2, 2, green));
     ELEMENT_STATIC_IMAGE back = image(1, {0, 0}, 0x83);
-    ELEMENT_ICON icon{{ELEMENT_TYPE_ICON, 5, {0, 0}, 0x83, nullptr, 0, nullptr, nullptr}, {0, 0}, nullptr, 2, 3, 0};
+    ELEMENT_ICON icon{.header = {.element_type = ELEMENT_TYPE_ICON, .resource_id = 5, .image_flags = 0x83},
+                      .switch_type = 3,
+                      .num_icons = 2};
     Gauge g({&back.header, &icon.header});
     struct Case {
         double state;
         uint32_t shown;
     } cases[] = {{0, red}, {1, green}, {1.9, green}, {7, green}, {-3, red}, {NAN, red}};
     for (const Case& c : cases) {
-        icon.value = c.state;
+        g.instance.values[1].value = c.state;
         EXPECT_EQ(Picture(art, g).at(0, 0), c.shown) << c.state;
     }
 }
@@ -274,9 +279,17 @@ TEST(Painter, StringIsDrawnInItsColourOverItsBackground)
     Art art;
     art.add(module, 1, solid(40, 12, grey));
     ELEMENT_STATIC_IMAGE back = image(1, {0, 0}, 0x83);
-    ELEMENT_STRING text{{ELEMENT_TYPE_STRING, -1, {2, 1}, 0x80, nullptr, 0, nullptr, nullptr},
-                        {0, 0}, nullptr, 30, 10, 0x0000FF /* red, as Windows writes it */, 0x000000, 0,
-                        "Courier New", {100, 1, 0, 0x4240}, "\xDB\xDB\xDB"};
+    char buffer[8] = "\xDB\xDB\xDB";
+    ELEMENT_STRING text{.header = {.element_type = ELEMENT_TYPE_STRING, .resource_id = -1, .position = {2, 1},
+                                   .image_flags = 0x80},
+                        .string = buffer,
+                        .img_size = {30, 10},
+                        .fg_color = 0x0000FF,  // red, as Windows writes it
+                        .font_name = "Courier New",
+                        .font_weight = 100,
+                        .font_charset = 1,
+                        .draw_text_flags = 0x4240,
+                        .max_string_length = sizeof buffer - 1};
     Gauge g({&back.header, &text.header});
     Picture p(art, g);
     EXPECT_EQ(p.at(1, 1), grey);

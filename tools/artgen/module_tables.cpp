@@ -18,9 +18,9 @@ std::vector<DeclaredNeedle> declared_needles()
             d.root_bitmap = root->resource_id;
             d.bitmap = e->resource_id;
             d.position = e->position;
-            d.pivot = needle->needle_pivot;
-            if (needle->nonlinearity)
-                d.table.assign(needle->nonlinearity, needle->nonlinearity + needle->nonlinearity_count);
+            d.pivot = needle->header.ofs;
+            if (needle->nonlinearity_table)
+                d.table.assign(needle->nonlinearity_table, needle->nonlinearity_table + needle->nonlinearity_table_size);
             out.push_back(std::move(d));
         }
     }

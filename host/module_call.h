@@ -1,0 +1,95 @@
+// Calls into a gauge module, the way the panel system makes them.
+//
+// Every routine a module declares is called through its record's pointer
+// type, which carries the platform's calling convention. On 32-bit Windows
+// each call also goes through a small routine of our own that notes the stack
+// pointer before the arguments are pushed and compares it after the return:
+// a routine of the wrong convention (a cdecl routine leaves its arguments on
+// the stack) stops the run with a ModuleFault naming the routine and the
+// gauge, before the host goes on with a broken stack. Built natively there
+// is one convention and the call is direct.
+//
+// While a call is in progress the host knows which gauge it serves, so a
+// host operation the module calls can name it too (current_gauge()).
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "frame/gauge.h"
+#include "host/module.h"
+
+namespace tovrix::host {
+
+// A module routine broke the binary interface.
+class ModuleFault : public ModuleError {
+public:
+    using ModuleError::ModuleError;
+};
+
+// The name of the gauge whose routine is being called, or "(no gauge)".
+const char* current_gauge();
+
+namespace detail {
+
+// What a routine returns, for the checked call.
+enum class Returns : uint32_t { nothing = 0, integer = 1, number = 2 };
+
+}  // namespace detail
+
+// Calls fn with `count` 4-byte arguments and returns how far the stack
+// pointer moved across the call (0 for a routine that popped exactly its
+// arguments). The result lands in *result as the kind says.
+extern "C" int32_t tovrix_checked_call(const void* fn, const uint32_t* args, uint32_t count, detail::Returns kind,
+                                       void* result);
+
+namespace detail {
+
+[[noreturn]] void unbalanced(const char* routine, int32_t moved);
+
+class GaugeScope {
+public:
+    explicit GaugeScope(const GAUGEHDR* gauge);
+    ~GaugeScope();
+    GaugeScope(const GaugeScope&) = delete;
+    GaugeScope& operator=(const GaugeScope&) = delete;
+
+private:
+    const GAUGEHDR* m_previous;
+};
+
+template <typename T>
+uint32_t as_cell(T value)
+{
+    static_assert(sizeof(T) == 4, "every argument of a checked call is one 4-byte cell");
+    if constexpr (std::is_pointer_v<T>)
+        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(value));
+    else
+        return static_cast<uint32_t>(value);
+}
+
+}  // namespace detail
+
+// Calls `fn` for `gauge`; `routine` names it in a fault ("gauge callback").
+template <typename R, typename... A, typename... V>
+R call_module(const char* routine, const GAUGEHDR* gauge, R(GAUGE_CALL* fn)(A...), V... values)
+{
+    static_assert(sizeof...(A) == sizeof...(V));
+    detail::GaugeScope scope(gauge);
+#if defined(_WIN32) && !defined(_WIN64)
+    using detail::Returns;
+    const uint32_t args[sizeof...(A) + 1] = {detail::as_cell<A>(values)..., 0};
+    constexpr Returns kind = std::is_void_v<R> ? Returns::nothing
+                             : std::is_floating_point_v<R> ? Returns::number
+                                                           : Returns::integer;
+    std::conditional_t<std::is_void_v<R>, int32_t, R> result{};
+    int32_t moved = tovrix_checked_call(reinterpret_cast<const void*>(fn), args, sizeof...(A), kind, &result);
+    if (moved != 0) detail::unbalanced(routine, moved);
+    if constexpr (!std::is_void_v<R>) return result;
+#else
+    (void)routine;
+    return fn(static_cast<A>(values)...);
+#endif
+}
+
+}  // namespace tovrix::host
