@@ -11,6 +11,17 @@ function(tovrix_module_settings target)
   endif()
 endfunction()
 
+# What every DLL the user installs (both modules, GaugeSound.dll) is linked
+# with: no link time stamp, so two builds of one source are the same bytes,
+# and in a release build no symbols or debug sections (the MinGW runtime
+# brings its own).
+function(tovrix_windows_dll_settings target)
+  if(WIN32)
+    target_link_options(${target} PRIVATE -static-libgcc -Wl,--no-insert-timestamp
+                                          $<$<CONFIG:Release,MinSizeRel>:-s>)
+  endif()
+endfunction()
+
 # A gauge module: a shared library named exactly after the deliverable
 # (TOVRIX.gau on Windows, TOVRIX.so here).
 function(tovrix_gauge_module name objects)
@@ -18,7 +29,8 @@ function(tovrix_gauge_module name objects)
   target_link_libraries(${name} PRIVATE ${CMAKE_DL_LIBS})
   if(WIN32)
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".gau")
-    target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++ -Wl,--kill-at)
+    target_link_options(${name} PRIVATE -static-libstdc++ -Wl,--kill-at)
+    tovrix_windows_dll_settings(${name})
   else()
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so")
     # A module's own references stay inside it, whatever the host exports.

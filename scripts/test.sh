@@ -17,7 +17,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
 cmake --build build-windows -j "$jobs"
-scripts/check-windows-modules.sh build-windows/lib
+scripts/check-windows-modules.sh build-windows
 scripts/check-windows-host.sh build-test/bin/tovrix build-windows
 scripts/package.sh >/dev/null
 scripts/check-windows-package.sh build-windows
