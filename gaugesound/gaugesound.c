@@ -32,6 +32,13 @@
 #define GAUGESOUND_API __attribute__((visibility("default")))
 #endif
 
+/* The entry points' calling convention: the default (__cdecl), or another
+ * when the build names one (the tests build a __stdcall twin, as some
+ * GaugeSound libraries users already have are). */
+#ifndef GAUGESOUND_CALL
+#define GAUGESOUND_CALL
+#endif
+
 enum { MAX_LOOPS = 64, MAX_ID = 64, MAX_PATH_TEXT = 4096 };
 
 #if defined(_WIN32)
@@ -124,7 +131,7 @@ static int start_loop(const char* id)
     return GAUGESOUND_STARTED_LOOP;
 }
 
-GAUGESOUND_API int32_t GaugePlaySound(const char* file, const char* id, int32_t loop)
+GAUGESOUND_API int32_t GAUGESOUND_CALL GaugePlaySound(const char* file, const char* id, int32_t loop)
 {
     if (!file) file = "";
     if (!id) id = "";
@@ -142,7 +149,7 @@ GAUGESOUND_API int32_t GaugePlaySound(const char* file, const char* id, int32_t 
     return 1;
 }
 
-GAUGESOUND_API int32_t GaugeStopSound(const char* id)
+GAUGESOUND_API int32_t GAUGESOUND_CALL GaugeStopSound(const char* id)
 {
     if (!id) id = "";
     int index = find_loop(id);
@@ -159,7 +166,7 @@ GAUGESOUND_API int32_t GaugeStopSound(const char* id)
     return 1;
 }
 
-GAUGESOUND_API int32_t TerminateSounds(void)
+GAUGESOUND_API int32_t GAUGESOUND_CALL TerminateSounds(void)
 {
     playing_count = 0;
     report(GAUGESOUND_TERMINATE, NULL, NULL, 0, GAUGESOUND_STOPPED);

@@ -9,7 +9,10 @@
 #  - GaugeSound.dll in a program without the sink plays (or stays silent),
 #    never blocks and unloads after TerminateSounds;
 #  - the library lines of tests/windows/NAME.json are those of
-#    NAME.library.jsonl: GaugeSound really leaves the process at a release.
+#    NAME.library.jsonl: GaugeSound really leaves the process at a release;
+#  - with a GaugeSound.dll whose entry points are __stdcall (as some users
+#    already have) every scenario gives the same event log as with ours
+#    (__cdecl): the main module's sound calls bear either convention.
 # Usage: scripts/check-windows-host.sh NATIVE_TOVRIX WINDOWS_BUILD_FOLDER
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -118,5 +121,25 @@ for expected in tests/windows/*.library.jsonl; do
   fi
 done
 
-[ $fail -eq 0 ] && echo "Windows host under Wine: ${#scenarios[@]} scenarios and ${#bad[@]} bad ones as natively"
+# The same scenarios with the __stdcall GaugeSound beside the modules.
+stdcall=$work/stdcall-modules
+mkdir -p "$stdcall"
+cp "$build/lib/TOVRIX.gau" "$build/lib/TOVRIX_PNLFLD.gau" "$build/lib/stdcall/GaugeSound.dll" "$stdcall/"
+same_as_cdecl() {
+  local name=run.$(basename "$1" .json) status=0
+  wine "$exe" --modules "$stdcall" run "$1" --trace >"$work/$name.stdcall" 2>/dev/null || status=$?
+  if grep -q "^wine client error" "$work/$name.stdcall" 2>/dev/null; then
+    status=0; wine "$exe" --modules "$stdcall" run "$1" --trace >"$work/$name.stdcall" 2>/dev/null || status=$?
+  fi
+  if ! cmp -s "$work/$name.wine" "$work/$name.stdcall"; then
+    echo "$name: event log with the __stdcall GaugeSound differs (< ours, > __stdcall):" >&2
+    diff "$work/$name.wine" "$work/$name.stdcall" | head -6 >&2
+    return 1
+  fi
+}
+export -f same_as_cdecl
+export stdcall
+printf '%s\n' "${scenarios[@]}" | xargs -P "$(nproc)" -I{} bash -c 'same_as_cdecl {}' || fail=1
+
+[ $fail -eq 0 ] && echo "Windows host under Wine: ${#scenarios[@]} scenarios and ${#bad[@]} bad ones as natively, and with a __stdcall GaugeSound as with ours"
 exit $fail

@@ -9,23 +9,19 @@
 #include "sound/sound_binding.h"
 
 #include "platform/dynamic_library.h"
+#include "sound/entry_call.h"
 #include "sound/sound_library.h"
 
 namespace {
 
+// The entry points stay untyped: they are called through call_sound_entry,
+// which bears either calling convention (sound_library.h gives their types).
 HMODULE soundLibrary = nullptr;
-GaugePlaySoundFn playSoundEntry = nullptr;
-GaugeStopSoundFn stopSoundEntry = nullptr;
-TerminateSoundsFn terminateSoundsEntry = nullptr;
+FARPROC playSoundEntry = nullptr;
+FARPROC stopSoundEntry = nullptr;
+FARPROC terminateSoundsEntry = nullptr;
 
-// Entry points are looked up untyped; the plain function type in between keeps
-// the conversion free of cast warnings on every platform.
-template <typename Fn>
-Fn entry(const char* name)
-{
-    FARPROC proc = soundLibrary ? GetProcAddress(soundLibrary, name) : nullptr;
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
-}
+FARPROC entry(const char* name) { return soundLibrary ? GetProcAddress(soundLibrary, name) : nullptr; }
 
 void load() { soundLibrary = LoadLibraryA(sound_library_name); }
 
@@ -34,14 +30,14 @@ void look_up() { soundLibrary = GetModuleHandleA(sound_library_name); }
 
 void bind()
 {
-    playSoundEntry = entry<GaugePlaySoundFn>("GaugePlaySound");
-    stopSoundEntry = entry<GaugeStopSoundFn>("GaugeStopSound");
-    terminateSoundsEntry = entry<TerminateSoundsFn>("TerminateSounds");
+    playSoundEntry = entry("GaugePlaySound");
+    stopSoundEntry = entry("GaugeStopSound");
+    terminateSoundsEntry = entry("TerminateSounds");
 }
 
 void release()
 {
-    if (terminateSoundsEntry) terminateSoundsEntry();
+    if (terminateSoundsEntry) call_sound_entry(terminateSoundsEntry);
     if (soundLibrary) FreeLibrary(soundLibrary);
     soundLibrary = nullptr;
     playSoundEntry = nullptr;
@@ -81,10 +77,10 @@ void sound_release_on_kill()
 
 void play_sound(const char* path, const char* id, int32_t loop)
 {
-    if (playSoundEntry) playSoundEntry(path, id, loop);
+    if (playSoundEntry) call_sound_entry(playSoundEntry, path, id, loop);
 }
 
 void stop_sound(const char* id)
 {
-    if (stopSoundEntry) stopSoundEntry(id);
+    if (stopSoundEntry) call_sound_entry(stopSoundEntry, id);
 }
