@@ -133,6 +133,8 @@ void run_scenario(const Scenario& scenario, const RunOptions& options)
     std::vector<std::unique_ptr<Module>> modules;
     for (const char* name : module_names)
         modules.push_back(std::make_unique<Module>(module_file(options.module_dir, name), host.function_table()));
+    for (const std::filesystem::path& file : options.extra_modules)
+        modules.push_back(std::make_unique<Module>(file, host.function_table()));
 
     std::vector<std::string> placement;
     if (scenario.gauges) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "host/event_log.h"
 #include "host/scenario.h"
@@ -32,6 +33,9 @@ struct RunOptions {
     std::function<bool(const Checkpoint&)> checkpoint = nullptr;
     std::filesystem::path sound_root{};  // holds sound/TOVRIX/; empty: default_sound_root()
     EventListener* listener = nullptr; // told of sound calls and marks
+    // Further gauge modules to load after ours (any module of the panel
+    // system's interface); their gauges are placed and found like ours.
+    std::vector<std::filesystem::path> extra_modules{};
 };
 
 // The two modules in the order their gauges are placed by default.

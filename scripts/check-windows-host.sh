@@ -12,7 +12,10 @@
 #    NAME.library.jsonl: GaugeSound really leaves the process at a release;
 #  - with a GaugeSound.dll whose entry points are __stdcall (as some users
 #    already have) every scenario gives the same event log as with ours
-#    (__cdecl): the main module's sound calls bear either convention.
+#    (__cdecl): the main module's sound calls bear either convention;
+#  - a gauge module of someone else's (tests/foreign_gauge), written from
+#    the panel system's interface alone, flies as it does natively, and its
+#    default-convention twin is refused by the stack check with one line.
 # Usage: scripts/check-windows-host.sh NATIVE_TOVRIX WINDOWS_BUILD_FOLDER
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -141,5 +144,21 @@ export -f same_as_cdecl
 export stdcall
 printf '%s\n' "${scenarios[@]}" | xargs -P "$(nproc)" -I{} bash -c 'same_as_cdecl {}' || fail=1
 
-[ $fail -eq 0 ] && echo "Windows host under Wine: ${#scenarios[@]} scenarios and ${#bad[@]} bad ones as natively, and with a __stdcall GaugeSound as with ours"
+# Someone else's gauge module, and its twin whose routines are not __stdcall.
+foreign=tests/foreign_gauge/foreign_flight
+status=0
+wine "$exe" run "$foreign.json" --module "$build/lib/foreign/FOREIGN.gau" --trace >"$work/foreign.wine" 2>/dev/null || status=$?
+if [ $status -ne 0 ] || ! cmp -s "$work/foreign.wine" "$foreign.expected.jsonl"; then
+  report "FOREIGN.gau: exit status $status, event log differs from $foreign.expected.jsonl"
+  diff "$foreign.expected.jsonl" "$work/foreign.wine" | head -6 >&2
+fi
+status=0
+wine "$exe" run "$foreign.json" --module "$build/lib/foreign/FOREIGN_CDECL.gau" >/dev/null 2>"$work/foreign-cdecl.crlf" || status=$?
+tr -d '\r' <"$work/foreign-cdecl.crlf" | grep -v '^ALSA lib' >"$work/foreign-cdecl.err"
+want="tovrix: FOREIGN_GAUGE: its gauge callback left 12 bytes of its arguments on the stack: the routine does not follow the __stdcall convention"
+if [ $status -ne 1 ] || [ "$(cat "$work/foreign-cdecl.err")" != "$want" ]; then
+  report "FOREIGN_CDECL.gau: exit status $status (expected 1), said: $(cat "$work/foreign-cdecl.err")"
+fi
+
+[ $fail -eq 0 ] && echo "Windows host under Wine: ${#scenarios[@]} scenarios and ${#bad[@]} bad ones as natively, with a __stdcall GaugeSound as with ours; someone else's gauge flown, its cdecl twin refused"
 exit $fail

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -50,6 +51,7 @@ struct RunArguments {
     std::string out_dir;
     std::string sound_root;
     std::string panel_file;  // empty: the bundled panel
+    std::vector<std::string> extra_modules;
     bool trace = false;
 };
 
@@ -92,6 +94,7 @@ int run(const RunArguments& a, const std::string& module_dir)
     }
     host::RunOptions options{modules_or_default(module_dir), events, a.trace};
     options.sound_root = a.sound_root;
+    options.extra_modules.assign(a.extra_modules.begin(), a.extra_modules.end());
 #if TOVRIX_WITH_MAIN_JOB
     if (!a.audio_file.empty())
         app::fly_with_audio(scenario, options, a.audio_file);
@@ -179,6 +182,8 @@ int main(int argc, char** argv)
     run_cmd->add_option("--events", args.events_file, "Event log file, or - for standard output")->capture_default_str();
 #endif
     run_cmd->add_option("--sounds", args.sound_root, "Sound root, the folder holding sound/TOVRIX/ (default: $TOVRIX_SOUND_ROOT, else ../share/tovrix beside tovrix)");
+    run_cmd->add_option("--module", args.extra_modules,
+                        "Also load this gauge module (a .gau, or .so here; repeatable): its gauges are placed like ours");
     run_cmd->add_flag("--trace", args.trace, "Also log named variables and every gauge's elements after each frame");
 
     auto* list_cmd = app.add_subcommand("list", "List every gauge of both modules as MODULE!GAUGE");

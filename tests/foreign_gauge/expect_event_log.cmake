@@ -1,0 +1,11 @@
+# Flies SCENARIO with MODULE loaded beside ours and compares the traced
+# event log with EXPECTED, byte for byte.
+execute_process(COMMAND ${TOVRIX} run ${SCENARIO} --module ${MODULE} --trace --events ${OUT}
+                RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "tovrix exited with ${status}: ${errors}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT} ${EXPECTED} RESULT_VARIABLE differs)
+if(differs)
+  message(FATAL_ERROR "${OUT} differs from ${EXPECTED}")
+endif()
