@@ -1,14 +1,18 @@
 # The user's package: a zip laid out as the simulator's main folder, so that
 # unpacking it there installs everything (see packaging/windows/INSTALL.txt):
-#   GaugeSound.dll            beside the simulator's program, found by the
-#                             modules' LoadLibraryA("GaugeSound")
+#   TOVRIX GaugeSound/GaugeSound.dll
+#                             ours, for the user to copy beside the
+#                             simulator's program only where no GaugeSound.dll
+#                             is (unpacking never replaces one another add-on
+#                             installed); the modules find it there with
+#                             LoadLibraryA("GaugeSound")
 #   Gauges/                   both modules
 #   sound/TOVRIX/             the wave files the gauges play
 #   TOVRIX example/panel.cfg  panels/panel.cfg, which places every gauge
 #   INSTALL-TOVRIX.txt
 # scripts/package.sh builds it (CPack's ZIP generator).
 install(FILES $<TARGET_FILE:TOVRIX> $<TARGET_FILE:TOVRIX_PNLFLD> DESTINATION Gauges)
-install(FILES $<TARGET_FILE:GaugeSound> DESTINATION .)
+install(FILES $<TARGET_FILE:GaugeSound> DESTINATION "TOVRIX GaugeSound")
 # The generated sounds (tools/soundgen), under the names the gauges play.
 install(DIRECTORY ${TOVRIX_SOUND_ROOT}/sound/TOVRIX/ DESTINATION sound/TOVRIX FILES_MATCHING PATTERN "*.wav" PATTERN ".*" EXCLUDE)
 

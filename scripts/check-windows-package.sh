@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks the user's package as a simulator user installs it: unpacked into a
-# folder that stands for the simulator's main one, with tovrix.exe in the
-# simulator program's place beside GaugeSound.dll.
-#  - the files of the layout are there, the modules those of the build;
+# folder that stands for the simulator's main one, ours GaugeSound.dll copied
+# beside the program as the install text says where none is, and tovrix.exe
+# in the simulator program's place.
+#  - the files of the layout are there, the modules those of the build, and
+#    nothing that unpacking would put over a GaugeSound.dll already there;
 #  - the example panel configuration places every gauge the modules list,
 #    and nothing else;
 #  - flown from the unpacked gauge folder under Wine, the modules find
@@ -23,10 +25,11 @@ mkdir -p "$root"
 fail=0
 report() { echo "package: $*" >&2; fail=1; }
 
-for file in GaugeSound.dll Gauges/TOVRIX.gau Gauges/TOVRIX_PNLFLD.gau INSTALL-TOVRIX.txt "TOVRIX example/panel.cfg"; do
+for file in "TOVRIX GaugeSound/GaugeSound.dll" Gauges/TOVRIX.gau Gauges/TOVRIX_PNLFLD.gau INSTALL-TOVRIX.txt "TOVRIX example/panel.cfg"; do
   [ -f "$root/$file" ] || report "$file missing"
 done
-for module in Gauges/TOVRIX.gau Gauges/TOVRIX_PNLFLD.gau GaugeSound.dll; do
+[ ! -e "$root/GaugeSound.dll" ] || report "GaugeSound.dll at the top: unpacking would replace the user's own"
+for module in Gauges/TOVRIX.gau Gauges/TOVRIX_PNLFLD.gau "TOVRIX GaugeSound/GaugeSound.dll"; do
   cmp -s "$root/$module" "$build/lib/$(basename "$module")" || report "$module is not the one built"
 done
 for text in INSTALL-TOVRIX.txt "TOVRIX example/panel.cfg"; do
@@ -41,6 +44,7 @@ wineserver -w
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
 cp "$build/bin/tovrix.exe" "$root/"
+cp "$root/TOVRIX GaugeSound/GaugeSound.dll" "$root/"  # install step 3, no GaugeSound.dll there before
 host() { (cd "$root" && wine tovrix.exe --modules Gauges "$@"); }
 
 # The panel configuration's gauge lines: gaugeNN=MODULE!GAUGE, x, y[, width[, height]]
