@@ -7,7 +7,7 @@
 
 #include "audio/clip.h"
 #include "audio/mixer.h"
-#include "host/event_log.h"
+#include "sim/event_log.h"
 
 namespace tovrix::audio {
 

@@ -13,9 +13,9 @@
 #include <unistd.h>
 
 #include "audio/cockpit_track.h"
-#include "host/os.h"
-#include "host/runner.h"
-#include "host/scenario.h"
+#include "sim/os.h"
+#include "sim/runner.h"
+#include "sim/scenario.h"
 
 namespace {
 

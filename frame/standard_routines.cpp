@@ -1,6 +1,7 @@
 #include "frame/standard_routines.h"
 
 #include "frame/host_api.h"
+#include "frame/module_gauge_list.h"
 
 namespace {
 

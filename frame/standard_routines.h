@@ -4,10 +4,6 @@
 
 #include "frame/gauge.h"
 
-// The module's gauge list (Linkage order); its first gauge's root element is
-// what every standard routine hands to the host.
-extern GAUGEHDR* const* const module_gauge_list;
-
 // Module initialisation and de-initialisation named in Linkage; both do nothing.
 void GAUGE_CALL module_init();
 void GAUGE_CALL module_deinit();

@@ -1,4 +1,5 @@
 // Linkage of the panel-flood module TOVRIX_PNLFLD: its ten gauges in registry order.
+#include "frame/module_gauge_list.h"
 #include "frame/standard_routines.h"
 #include "modules/flood_gauges.h"
 

@@ -1,4 +1,5 @@
 // Linkage of the main module TOVRIX: its sixteen gauges in registry order.
+#include "frame/module_gauge_list.h"
 #include "frame/standard_routines.h"
 #include "modules/main_gauges.h"
 

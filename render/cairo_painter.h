@@ -10,8 +10,8 @@
 
 #include <cairo.h>
 
-#include "host/art.h"
-#include "host/display_list.h"
+#include "display/art.h"
+#include "display/display_list.h"
 
 namespace tovrix::render {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "host/snapshot.h"
+#include "display/snapshot.h"
 #include "render/cairo_painter.h"
 
 namespace {

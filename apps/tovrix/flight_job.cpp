@@ -13,8 +13,8 @@
 #include "apps/tovrix/progress.h"
 #include "apps/tovrix/timeline.h"
 #include "audio/cockpit_track.h"
-#include "host/os.h"
-#include "host/snapshot.h"
+#include "sim/os.h"
+#include "display/snapshot.h"
 #include "render/cairo_painter.h"
 
 namespace tovrix::app {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <ostream>
 
-#include "host/runner.h"
-#include "host/scenario.h"
+#include "sim/runner.h"
+#include "sim/scenario.h"
 
 namespace tovrix::app {
 

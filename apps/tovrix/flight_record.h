@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "audio/cockpit_track.h"
-#include "host/event_log.h"
-#include "host/sim.h"
+#include "sim/event_log.h"
+#include "sim/sim.h"
 
 namespace tovrix::app {
 

@@ -10,14 +10,14 @@
 #include "apps/tovrix/aural_table.h"
 #include "apps/tovrix/flight_job.h"
 #endif
-#include "host/art.h"
-#include "host/host.h"
-#include "host/module.h"
-#include "host/os.h"
-#include "host/panel_config.h"
-#include "host/runner.h"
-#include "host/scenario.h"
-#include "host/snapshot.h"
+#include "display/art.h"
+#include "sim/host.h"
+#include "sim/module.h"
+#include "sim/os.h"
+#include "display/panel_config.h"
+#include "sim/runner.h"
+#include "sim/scenario.h"
+#include "display/snapshot.h"
 #if TOVRIX_WITH_RENDERER
 #include "render/cairo_painter.h"
 #endif

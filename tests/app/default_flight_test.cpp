@@ -11,8 +11,8 @@
 #include "apps/tovrix/aural_catalog.h"
 #include "apps/tovrix/flight_record.h"
 #include "audio/cockpit_track.h"
-#include "host/runner.h"
-#include "host/scenario.h"
+#include "sim/runner.h"
+#include "sim/scenario.h"
 
 namespace {
 

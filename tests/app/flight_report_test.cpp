@@ -11,7 +11,7 @@
 #include "apps/tovrix/flight_record.h"
 #include "apps/tovrix/timeline.h"
 #include "audio/cockpit_track.h"
-#include "host/sim.h"
+#include "sim/sim.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <map>
 #include <set>
 
-#include "host/bitmap.h"
-#include "host/module.h"
-#include "host/resource_script.h"
+#include "formats/bitmap.h"
+#include "sim/module.h"
+#include "formats/resource_script.h"
 
 namespace {
 

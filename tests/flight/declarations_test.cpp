@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/module.h"
+#include "sim/module.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/module.h"
+#include "sim/module.h"
 
 namespace {
 

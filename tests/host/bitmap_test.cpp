@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "host/bitmap.h"
+#include "formats/bitmap.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "host/host.h"
-#include "host/module_call.h"
+#include "sim/host.h"
+#include "sim/module_call.h"
 
 namespace {
 

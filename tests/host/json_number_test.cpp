@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/json_number.h"
+#include "formats/json_number.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "host/resource_script.h"
+#include "formats/resource_script.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "host/runner.h"
+#include "sim/runner.h"
 #include "tests/support/scenario_harness.h"
 
 namespace {

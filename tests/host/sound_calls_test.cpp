@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/event_log.h"
-#include "host/runner.h"
-#include "host/scenario.h"
+#include "sim/event_log.h"
+#include "sim/runner.h"
+#include "sim/scenario.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "host/needle.h"
-#include "host/panel.h"
-#include "host/runner.h"
-#include "host/scenario.h"
+#include "sim/needle.h"
+#include "sim/panel.h"
+#include "sim/runner.h"
+#include "sim/scenario.h"
 
 namespace {
 

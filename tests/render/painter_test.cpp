@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "host/display_list.h"
+#include "display/display_list.h"
 #include "render/cairo_painter.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Panel configuration files: windows, gauge lines, and the files refused.
 #include <gtest/gtest.h>
 
-#include "host/panel_config.h"
+#include "display/panel_config.h"
 
 namespace {
 

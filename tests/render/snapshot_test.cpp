@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "host/snapshot.h"
+#include "display/snapshot.h"
 
 namespace {
 

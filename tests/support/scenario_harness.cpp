@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/runner.h"
+#include "sim/runner.h"
 
 namespace tovrix::test {
 

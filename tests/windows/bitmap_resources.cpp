@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "host/bitmap.h"
-#include "host/resource_script.h"
+#include "formats/bitmap.h"
+#include "formats/resource_script.h"
 
 namespace {
 

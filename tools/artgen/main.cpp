@@ -8,8 +8,8 @@
 #include <map>
 #include <set>
 
-#include "host/bitmap.h"
-#include "host/resource_script.h"
+#include "formats/bitmap.h"
+#include "formats/resource_script.h"
 #include "tools/artgen/art.h"
 #include "tools/artgen/canvas.h"
 

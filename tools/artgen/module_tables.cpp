@@ -1,6 +1,6 @@
 #include "tools/artgen/module_tables.h"
 
-#include "frame/standard_routines.h"
+#include "frame/module_gauge_list.h"
 
 namespace tovrix::artgen {
 

@@ -14,8 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/art.h"
-#include "host/panel.h"
+#include "display/art.h"
+#include "sim/panel.h"
 
 namespace tovrix::host {
 

@@ -1,10 +1,10 @@
-#include "host/module.h"
+#include "sim/module.h"
 
 #include <atomic>
 #include <cstring>
 
-#include "host/module_call.h"
-#include "host/os.h"
+#include "sim/module_call.h"
+#include "sim/os.h"
 
 namespace tovrix::host {
 

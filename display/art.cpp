@@ -1,8 +1,8 @@
-#include "host/art.h"
+#include "display/art.h"
 
 #include <cstdlib>
 
-#include "host/os.h"
+#include "sim/os.h"
 
 namespace tovrix::host {
 

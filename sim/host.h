@@ -1,8 +1,8 @@
 #pragma once
 
 #include "frame/gauge.h"
-#include "host/event_log.h"
-#include "host/sim.h"
+#include "sim/event_log.h"
+#include "sim/sim.h"
 
 namespace tovrix::host {
 

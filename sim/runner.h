@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/event_log.h"
-#include "host/scenario.h"
-#include "host/sim.h"
+#include "sim/event_log.h"
+#include "sim/scenario.h"
+#include "sim/sim.h"
 
 namespace tovrix::host {
 

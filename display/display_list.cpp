@@ -1,4 +1,4 @@
-#include "host/display_list.h"
+#include "display/display_list.h"
 
 #include <algorithm>
 #include <cmath>

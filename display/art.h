@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/bitmap.h"
-#include "host/resource_script.h"
+#include "formats/bitmap.h"
+#include "formats/resource_script.h"
 
 namespace tovrix::host {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "frame/gauge.h"
-#include "host/host.h"
-#include "host/needle.h"
+#include "sim/host.h"
+#include "sim/needle.h"
 
 namespace tovrix::host {
 

@@ -1,4 +1,4 @@
-#include "host/scenario.h"
+#include "sim/scenario.h"
 
 #include <cmath>
 #include <fstream>

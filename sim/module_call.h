@@ -17,7 +17,7 @@
 #include <type_traits>
 
 #include "frame/gauge.h"
-#include "host/module.h"
+#include "sim/module.h"
 
 namespace tovrix::host {
 

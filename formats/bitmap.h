@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "host/resource_script.h"
+#include "formats/resource_script.h"
 
 namespace tovrix::host {
 

@@ -1,4 +1,4 @@
-#include "host/resource_script.h"
+#include "formats/resource_script.h"
 
 #include <charconv>
 #include <fstream>

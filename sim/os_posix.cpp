@@ -1,5 +1,5 @@
 // The host's system layer over POSIX and the dynamic loader.
-#include "host/os.h"
+#include "sim/os.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "host/sim.h"
+#include "sim/sim.h"
 
 namespace tovrix::host {
 

@@ -1,9 +1,9 @@
-#include "host/panel.h"
+#include "sim/panel.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "host/module_call.h"
+#include "sim/module_call.h"
 
 namespace tovrix::host {
 

@@ -1,4 +1,4 @@
-#include "host/bitmap.h"
+#include "formats/bitmap.h"
 
 #include <fstream>
 #include <string>

@@ -1,4 +1,4 @@
-#include "host/module_call.h"
+#include "sim/module_call.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
-#include "host/snapshot.h"
+#include "display/snapshot.h"
 
 #include <algorithm>
 #include <exception>
 #include <map>
 
-#include "host/module.h"
-#include "host/runner.h"
+#include "sim/module.h"
+#include "sim/runner.h"
 
 namespace tovrix::host {
 

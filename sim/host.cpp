@@ -1,4 +1,4 @@
-#include "host/host.h"
+#include "sim/host.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "gaugesound_sink.h"
-#include "host/module_call.h"
-#include "host/os.h"
+#include "sim/module_call.h"
+#include "sim/os.h"
 
 namespace tovrix::host {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "host/art.h"
-#include "host/display_list.h"
-#include "host/panel_config.h"
-#include "host/scenario.h"
+#include "display/art.h"
+#include "display/display_list.h"
+#include "display/panel_config.h"
+#include "sim/scenario.h"
 
 namespace tovrix::host {
 

@@ -1,4 +1,4 @@
-#include "host/json_number.h"
+#include "formats/json_number.h"
 
 #include <charconv>
 #include <cmath>

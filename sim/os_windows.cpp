@@ -1,5 +1,5 @@
 // The host's system layer over Win32.
-#include "host/os.h"
+#include "sim/os.h"
 
 #include <fcntl.h>
 #include <io.h>

@@ -1,8 +1,8 @@
-#include "host/event_log.h"
+#include "sim/event_log.h"
 
 #include <charconv>
 
-#include "host/json_number.h"
+#include "formats/json_number.h"
 
 namespace tovrix::host {
 

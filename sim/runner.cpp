@@ -1,4 +1,4 @@
-#include "host/runner.h"
+#include "sim/runner.h"
 
 #include <cstdlib>
 #include <memory>
@@ -6,9 +6,9 @@
 #include <type_traits>
 
 #include "gaugesound_sink.h"
-#include "host/module.h"
-#include "host/os.h"
-#include "host/panel.h"
+#include "sim/module.h"
+#include "sim/os.h"
+#include "sim/panel.h"
 
 namespace tovrix::host {
 
