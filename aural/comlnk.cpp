@@ -17,6 +17,7 @@
 #include "frame/host_api.h"
 #include "frame/standard_routines.h"
 #include "modules/main_gauges.h"
+#include "resources/main/bitmap_ids.h"
 #include "sound/sound_binding.h"
 
 int32_t overspeedSoundOn = 0;
@@ -159,7 +160,7 @@ ELEMENT_HEADER* rotorTextList[] = {&rotorText.header, nullptr};
 
 // 28 x 28 black, see-through.
 ELEMENT_STATIC_IMAGE comlnkBackground = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 256, .position = {0, 0},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_SOUND_CANVAS, .position = {0, 0},
                .next_element = rotorTextList, .image_flags = 0x83},
 };
 ELEMENT_HEADER* comlnkElements[] = {&comlnkBackground.header, nullptr};
