@@ -47,6 +47,17 @@ void round_instrument(const Canvas& c, double cx, double cy, double r, double ou
 
 Picture black(int w, int h) { return plain(w, h, 0); }
 
+// A needle pointer of this module: drawn at the size the table below gives
+// it, about the pivot its needle declares.
+Art pointer_art(int id, int width, int height, int bits_per_pixel, PointerDesign design)
+{
+    return {id, width, height, bits_per_pixel, [=](const ArtContext& ctx) {
+                for (const DeclaredNeedle& n : ctx.needles)
+                    if (n.bitmap == id) return pointer(width, height, n.pivot, design);
+                throw std::logic_error("bitmap " + std::to_string(id) + ": no needle of the module draws it");
+            }};
+}
+
 // ---- Signs panel -----------------------------------------------------------
 
 Picture signs_switch(bool on)
@@ -111,23 +122,6 @@ Picture vsi_dial(const ArtContext& ctx)
     c.text("UP", 75, 100, 12, paint::marking);
     c.text("DOWN", 80, 156, 12, paint::marking);
     c.text("1000 FT PER MIN", 150, 156, 9, paint::marking, Weight::bold, 0.9);
-    return c.picture();
-}
-
-Picture vsi_pointer()
-{
-    Canvas c(148, 17);
-    origin_at_pixel(c, 46, 8);
-    // Counterweight tail to the left, white pointer to the tip at the right.
-    cairo_rectangle(c.cr(), -44, -2.5, 44, 5);
-    c.set(paint::hub);
-    cairo_fill(c.cr());
-    c.fill_circle(-36, 0, 7.5, paint::hub);
-    blade(c, 101, 3.4, 2.2);
-    c.set(paint::pointer);
-    cairo_fill(c.cr());
-    c.fill_circle(0, 0, 8, paint::hub);
-    c.fill_circle(0, 0, 3, paint::bezel_light);
     return c.picture();
 }
 
@@ -271,21 +265,6 @@ Picture aspd_dial(const ArtContext& ctx)
     return c.picture();
 }
 
-Picture aspd_pointer()
-{
-    Canvas c(115, 14);
-    origin_at_pixel(c, 32, 6);
-    cairo_rectangle(c.cr(), -31, -2, 31, 4);
-    c.set(paint::hub);
-    cairo_fill(c.cr());
-    blade(c, 82, 3, 2);
-    c.set(paint::pointer);
-    cairo_fill(c.cr());
-    c.fill_circle(0, 0, 6, paint::hub);
-    c.fill_circle(0, 0, 2.2, paint::bezel_light);
-    return c.picture();
-}
-
 // The speed-select bug: two prongs on the scale's rim, seen through nothing
 // else of its long bar.
 Picture aspd_select_marker()
@@ -360,31 +339,6 @@ Picture n1n2_dial(const ArtContext& ctx)
     return c.picture();
 }
 
-Picture n1n2_pointer()
-{
-    Canvas c(98, 35);
-    origin_at_pixel(c, 16, 17);
-    blade(c, 81, 3.6, 2.2);
-    c.set(paint::pointer);
-    cairo_fill(c.cr());
-    c.shaded_disc(0, 0, 15.5, paint::knob_light, paint::hub);
-    c.fill_circle(0, 0, 4, paint::bezel_dark);
-    return c.picture();
-}
-
-Picture n1n2_units_pointer()
-{
-    Canvas c(25, 9);
-    origin_at_pixel(c, 10, 4);
-    cairo_rectangle(c.cr(), -10, -1.5, 10, 3);
-    c.set(paint::pointer);
-    cairo_fill(c.cr());
-    blade(c, 14, 2, 1.3);
-    cairo_fill(c.cr());
-    c.fill_circle(0, 0, 3.5, paint::hub);
-    return c.picture();
-}
-
 // ---- EPR indicators ----------------------------------------------------------
 
 // Drum cells: 11 of 21 pixels reading 0, 9, 8 ... 1, 0 from the top.
@@ -416,20 +370,6 @@ Picture epr_dial(const ArtContext& ctx)
     cairo_stroke(c.cr());
     c.text("EPR", cx, cy - 28, 13, paint::marking);
     c.fill_circle(cx, cy, 9, paint::hub);
-    return c.picture();
-}
-
-Picture epr_pointer()
-{
-    Canvas c(113, 11);
-    origin_at_pixel(c, 29, 5);
-    cairo_rectangle(c.cr(), -29, -2, 29, 4);
-    c.set(paint::pointer);
-    cairo_fill(c.cr());
-    blade(c, 83, 3, 1.8);
-    cairo_fill(c.cr());
-    c.fill_circle(0, 0, 5, paint::hub);
-    c.fill_circle(0, 0, 1.8, paint::bezel_light);
     return c.picture();
 }
 
@@ -547,18 +487,6 @@ Picture radalt_cover(const ArtContext& ctx)
         cairo_stroke(cr);
     }
     cairo_restore(cr);
-    return c.picture();
-}
-
-Picture radalt_pointer()
-{
-    Canvas c(93, 34);
-    origin_at_pixel(c, 13, 16);
-    blade(c, 79, 3.4, 2.2);
-    c.set(paint::pointer);
-    cairo_fill(c.cr());
-    c.shaded_disc(0, 0, 12.5, paint::knob_light, paint::hub);
-    c.fill_circle(0, 0, 3, paint::bezel_dark);
     return c.picture();
 }
 
@@ -692,19 +620,27 @@ const std::vector<Art>& module_art()
         {IDB_SIGNS_SWITCH_OFF, 20, 48, 8, [](Ctx) { return signs_switch(false); }},
         {IDB_SIGNS_SWITCH_ON, 20, 48, 8, [](Ctx) { return signs_switch(true); }},
         {IDB_VSI_DIAL, 255, 254, 8, vsi_dial},
-        {IDB_VSI_POINTER, 148, 17, 8, [](Ctx) { return vsi_pointer(); }},
+        pointer_art(IDB_VSI_POINTER, 148, 17, 8,
+                    {.blade_half = 3.4, .tip_half = 2.2, .tail = paint::hub, .tail_margin = 2, .tail_half = 2.5,
+                     .counterweight = 7.5, .counterweight_at = 36, .hub = 8, .dot = 3}),
         {IDB_ASPD_BEZEL, 230, 232, 24, [](Ctx) { return aspd_bezel(); }},
         {IDB_ASPD_MACH_RING, 178, 178, 24, aspd_mach_ring},
         {IDB_ASPD_DIAL, 230, 232, 8, aspd_dial},
-        {IDB_ASPD_POINTER, 115, 14, 24, [](Ctx) { return aspd_pointer(); }},
+        pointer_art(IDB_ASPD_POINTER, 115, 14, 24,
+                    {.blade_half = 3, .tip_half = 2, .tail = paint::hub, .tail_margin = 1, .tail_half = 2, .hub = 6,
+                     .dot = 2.2}),
         {IDB_ASPD_SELECT_MARKER, 95, 26, 24, [](Ctx) { return aspd_select_marker(); }},
         {IDB_ASPD_MARKER_2, 109, 9, 8, [](Ctx) { return aspd_marker(paint::orange); }},
         {IDB_ASPD_MARKER, 109, 9, 8, [](Ctx) { return aspd_marker(paint::marking); }},
         {IDB_N1N2_DIAL, 176, 176, 8, n1n2_dial},
-        {IDB_N1N2_POINTER, 98, 35, 24, [](Ctx) { return n1n2_pointer(); }},
-        {IDB_N1N2_UNITS_POINTER, 25, 9, 24, [](Ctx) { return n1n2_units_pointer(); }},
+        pointer_art(IDB_N1N2_POINTER, 98, 35, 24,
+                    {.blade_half = 3.6, .tip_half = 2.2, .hub = 15.5, .shaded_hub = true, .dot = 4,
+                     .dot_colour = paint::bezel_dark}),
+        pointer_art(IDB_N1N2_UNITS_POINTER, 25, 9, 24,
+                    {.blade_half = 2, .tip_half = 1.3, .tail = paint::pointer, .tail_half = 1.5, .hub = 3.5}),
         {IDB_EPR_DIAL, 169, 169, 8, epr_dial},
-        {IDB_EPR_POINTER, 113, 11, 24, [](Ctx) { return epr_pointer(); }},
+        pointer_art(IDB_EPR_POINTER, 113, 11, 24,
+                    {.blade_half = 3, .tip_half = 1.8, .tail = paint::pointer, .tail_half = 2, .hub = 5, .dot = 1.8}),
         {IDB_EPR_TARGET_POINTER, 84, 11, 24, [](Ctx) { return epr_target_pointer(); }},
         {IDB_EPR_HUNDREDTHS_DRUM, 14, 231, 8, [](Ctx) { return epr_drum(); }},
         {IDB_EPR_HUNDREDTHS_WINDOW, 15, 23, 8, [](Ctx) { return epr_window(15); }},
@@ -716,7 +652,9 @@ const std::vector<Art>& module_art()
         {IDB_EPR_KNOB, 41, 41, 8, [](Ctx) { return epr_knob(); }},
         {IDB_RADALT_DIAL, 259, 259, 8, radalt_dial},
         {IDB_RADALT_COVER, 259, 259, 8, radalt_cover},
-        {IDB_RADALT_POINTER, 93, 34, 24, [](Ctx) { return radalt_pointer(); }},
+        pointer_art(IDB_RADALT_POINTER, 93, 34, 24,
+                    {.blade_half = 3.4, .tip_half = 2.2, .hub = 12.5, .shaded_hub = true, .dot = 3,
+                     .dot_colour = paint::bezel_dark}),
         {IDB_RADALT_DH_MARKER, 101, 19, 8, [](Ctx) { return radalt_dh_marker(); }},
         {IDB_RADALT_SET_KNOB, 41, 41, 24, [](Ctx) { return radalt_set_knob(); }},
         {IDB_RADALT_FLAG, 20, 55, 24, [](Ctx) { return radalt_flag(); }},
