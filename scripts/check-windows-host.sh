@@ -26,16 +26,7 @@ work=$build/wine-check
 rm -rf "$work"
 mkdir -p "$work/scenarios"
 
-# A prefix of our own, 32-bit, without the Mono and Gecko installers. Its
-# server is kept up for the whole check: the runs below go in parallel, and a
-# server that shuts down while another run connects breaks that run.
-export WINEPREFIX=$PWD/$build/wine-prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$WINEPREFIX"
-wineserver -k 2>/dev/null || true
-wineserver -w
-wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
-wine wineboot --init >/dev/null 2>&1
+source scripts/wine-env.sh
 
 fail=0
 report() { echo "$1" >&2; fail=1; }

@@ -8,15 +8,14 @@
 #  - the example panel configuration places every gauge the modules list,
 #    and nothing else;
 #  - flown from the unpacked gauge folder under Wine, the modules find
-#    GaugeSound where the package puts it: the sound scenarios give the event
-#    logs of scripts/check-windows-host.sh, which must have run before;
+#    GaugeSound where the package puts it: the sound scenarios and the
+#    default flight give the event logs they give from the build;
 #  - every wave file the gauges played in those runs is in sound/TOVRIX.
 # Usage: scripts/check-windows-package.sh WINDOWS_BUILD_FOLDER
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:?folder of the Windows build}
 zip=$build/package/TOVRIX.zip
-runs=$build/wine-check
 root=$build/package-check
 rm -rf "$root"
 mkdir -p "$root"
@@ -36,13 +35,7 @@ for text in INSTALL-TOVRIX.txt "TOVRIX example/panel.cfg"; do
   [ "$(grep -c $'\r$' "$root/$text")" = "$(wc -l <"$root/$text")" ] || report "$text: not every line ends in CR LF"
 done
 
-export WINEPREFIX=$PWD/$build/wine-prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# One Wine server for all the runs below (see check-windows-host.sh).
-mkdir -p "$WINEPREFIX"
-wineserver -k 2>/dev/null || true
-wineserver -w
-wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
+source scripts/wine-env.sh
 cp "$build/bin/tovrix.exe" "$root/"
 cp "$root/TOVRIX GaugeSound/GaugeSound.dll" "$root/"  # install step 3, no GaugeSound.dll there before
 host() { (cd "$root" && wine tovrix.exe --modules Gauges "$@"); }
@@ -57,13 +50,15 @@ listed=$(host list | sort -u)
 [ "$placed" = "$listed" ] || report "panel.cfg places other gauges than the modules list:
 $(diff <(echo "$listed") <(echo "$placed") | grep '^[<>]')"
 
-for name in binding_remove_in_turn whole_panel_flight; do
-  host run "../../tests/windows/$name.json" --trace >"$root/$name.jsonl"
-  cmp -s "$root/$name.jsonl" "$runs/run.$name.wine" ||
+for scenario in tests/windows/binding_remove_in_turn.json tests/windows/whole_panel_flight.json scenarios/default_flight.json; do
+  name=$(basename "$scenario" .json)
+  wine "$build/bin/tovrix.exe" run "$scenario" --trace >"$root/$name.build.jsonl"
+  host run "../../$scenario" --trace >"$root/$name.jsonl"
+  cmp -s "$root/$name.jsonl" "$root/$name.build.jsonl" ||
     report "$name: the unpacked package gives another event log than the build"
 done
 
-played=$(cat "$runs"/run.*.wine | jq -r 'select(.event == "play") | .file' | sort -u)
+played=$(cat "$root"/*.build.jsonl | jq -r 'select(.event == "play") | .file' | sort -u)
 [ -n "$played" ] || report "the Wine runs played no sound to look for"
 while read -r file; do
   name=${file#sound\\TOVRIX\\}
