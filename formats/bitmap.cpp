@@ -1,6 +1,7 @@
 #include "formats/bitmap.h"
 
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "formats/bmp_layout.h"
@@ -34,9 +35,12 @@ Bitmap read_bitmap(const std::filesystem::path& bmp)
     const std::streamoff size = in.tellg();
     if (size < 0)
         return fail("cannot be read");
+    if (static_cast<uint64_t>(size) > uint64_t(std::numeric_limits<std::streamsize>::max()) ||
+        static_cast<uint64_t>(size) > uint64_t(std::numeric_limits<size_t>::max()))
+        return fail("too large to be read here");
     std::vector<uint8_t> data(static_cast<size_t>(size));
     in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(data.data()), size))
+    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size)))
         return fail("cannot be read");
 
     if (data.size() < file_header_size + info_header_size || data[0] != 'B' || data[1] != 'M')

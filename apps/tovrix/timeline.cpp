@@ -93,7 +93,7 @@ void write_timeline_svg(std::ostream& out, const FlightRecord& record, const std
         size_t row = 0;
         while (row < row_end.size() && row_end[row] > start) ++row;
         if (row == row_end.size()) {
-            if (row_end.size() < max_label_rows)
+            if (static_cast<double>(row_end.size()) < max_label_rows)
                 row_end.push_back(0);
             else
                 row = static_cast<size_t>(std::min_element(row_end.begin(), row_end.end()) - row_end.begin());
