@@ -90,7 +90,7 @@ TEST_F(MixerTest, LoopSoundsUntilItsStopAndARepeatedPlayNeitherRestartsNorDouble
     auto s = track();
     ASSERT_EQ(s.size(), size_t(6 * per_frame));
     for (int64_t i = 0; i < 6 * per_frame; ++i) {
-        int16_t expected = i >= per_frame && i < 5 * per_frame ? static_cast<int16_t>((i - per_frame) % 5 + 1) : 0;
+        int16_t expected = i >= per_frame && i < 5 * per_frame ? static_cast<int16_t>((i - per_frame) % 5 + 1) : int16_t{0};
         ASSERT_EQ(s[static_cast<size_t>(i)], expected) << "sample " << i;
     }
 }
