@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Splits a callgrind profile of `tovrix run` into the parts of a frame.
+
+Usage: frame_cost.py CALLGRIND_OUT FRAMES
+
+Every function's own instructions go to the part its code belongs to:
+  gauges     the gauge modules' code (both modules' private copies), but not
+  platform   the platform layer (LoadLibraryA & co., platform/*.cpp)
+  GaugeSound the GaugeSound library
+  event log  EventLog and the JSON writers it formats with
+  host       everything else of the tovrix program (frame loop, Sim, needles,
+             host table, GaugeSound's sink)
+Instructions of the system's libraries (C library, loader, C++ runtime) go to
+the parts that called them, shared in proportion to what each call cost, so
+a gauge's snprintf counts as the gauge's and a platform dlopen as the
+platform layer's.
+"""
+import re
+import sys
+from collections import defaultdict
+
+PLATFORM_FUNCTIONS = {"LoadLibraryA", "GetModuleHandleA", "GetProcAddress", "FreeLibrary"}
+PARTS = ["gauges", "platform", "GaugeSound", "event log", "host"]
+
+
+def part_of(obj, fn):
+    base = obj.rsplit("/", 1)[-1]
+    name = fn.split("(", 1)[0]
+    if name in PLATFORM_FUNCTIONS or "platform/" in fn or "(anonymous namespace)::resolve" in fn and "TOVRIX" in base:
+        return "platform"
+    if base.startswith("GaugeSound"):
+        return "GaugeSound"
+    if "TOVRIX" in base:
+        return "gauges"
+    if base == "tovrix":
+        if "EventLog::" in name or name.endswith("append_number") or name.endswith("append_quoted") or "json_number" in name:
+            return "event log"
+        return "host"
+    return None  # a system library: counted with its caller
+
+
+def main():
+    path, frames = sys.argv[1], int(sys.argv[2])
+    names = {"ob": {}, "fn": {}, "fl": {}}
+
+    def name(kind, text):
+        m = re.match(r"\((\d+)\)(?: (.*))?", text)
+        if not m:
+            return text
+        if m.group(2) is not None:
+            names[kind][m.group(1)] = m.group(2)
+        return names[kind].get(m.group(1), text)
+
+    own = defaultdict(int)         # function -> own instructions
+    calls = defaultdict(int)       # (caller, callee) -> inclusive instructions
+    part = {}
+    obj = cobj = ""
+    fn = cfn = None
+    pending_call = False
+    with open(path) as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if not line:
+                continue
+            if line.startswith("ob="):
+                obj = name("ob", line[3:])
+                cobj = obj
+            elif line.startswith("fn="):
+                fn = (obj, name("fn", line[3:]))
+                cobj = obj
+                part.setdefault(fn, part_of(*fn))
+            elif line.startswith("cob="):
+                cobj = name("ob", line[4:])
+            elif line.startswith("cfn="):
+                cfn = (cobj, name("fn", line[4:]))
+                part.setdefault(cfn, part_of(*cfn))
+            elif line.startswith("calls="):
+                pending_call = True
+            elif line[0].isdigit() or line[0] in "+-*":
+                fields = line.split()
+                cost = int(fields[1]) if len(fields) > 1 else 0
+                if pending_call:
+                    calls[(fn, cfn)] += cost
+                    pending_call = False
+                    cobj = obj
+                else:
+                    own[fn] += cost
+            elif line.startswith(("cfi=", "cfl=", "fi=", "fe=", "fl=")):
+                pass
+
+    # A system function's own instructions are shared among its callers in
+    # proportion to what each call cost, up to the first caller of ours.
+    callers = defaultdict(list)
+    for (caller, callee), cost in calls.items():
+        if not part[callee] and caller != callee:
+            callers[callee].append((caller, cost))
+    shares = {}
+
+    def share(f, seen=()):
+        if part[f]:
+            return {part[f]: 1.0}
+        if f in shares:
+            return shares[f]
+        result = defaultdict(float)
+        incoming = [(c, cost) for c, cost in callers[f] if c not in seen]
+        whole = sum(cost for _, cost in incoming)
+        for caller, cost in incoming:
+            if whole:
+                for p, fraction in share(caller, seen + (f,)).items():
+                    result[p] += fraction * cost / whole
+        shares[f] = result
+        return result
+
+    totals = defaultdict(float)
+    for f, cost in own.items():
+        for p, fraction in share(f).items():
+            totals[p] += fraction * cost
+    measured = sum(own.values())
+
+    print(f"{'part':<12}{'instructions per frame':>24}")
+    for p in PARTS:
+        print(f"{p:<12}{totals[p] / frames:>24,.0f}")
+    print(f"{'whole frame':<12}{measured / frames:>24,.0f}")
+
+
+main()
