@@ -27,22 +27,41 @@ void append_integer(std::string& out, int64_t value)
     out.append(buffer, result.ptr);
 }
 
+// append_quoted's text, found quickly for the common text that needs no
+// escape.
+void append_string(std::string& out, std::string_view text)
+{
+    for (char c : text)
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return append_quoted(out, text);
+    out += '"';
+    out.append(text);
+    out += '"';
+}
+
 }  // namespace
+
+void EventLog::flush()
+{
+    if (m_out && !m_lines.empty()) m_out->write(m_lines.data(), static_cast<std::streamsize>(m_lines.size()));
+    m_lines.clear();
+}
 
 void EventLog::begin(const char* event)
 {
-    m_line.clear();
-    m_line += "{\"frame\":";
-    append_integer(m_line, m_frame);
-    m_line += ",\"event\":\"";
-    m_line += event;
-    m_line += '"';
+    m_lines += "{\"frame\":";
+    append_integer(m_lines, m_frame);
+    m_lines += ",\"event\":\"";
+    m_lines += event;
+    m_lines += '"';
 }
 
 void EventLog::end()
 {
-    m_line += "}\n";
-    if (m_out) m_out->write(m_line.data(), static_cast<std::streamsize>(m_line.size()));
+    m_lines += "}\n";
+    if (!m_out)
+        m_lines.clear();
+    else if (m_lines.size() >= block_size)
+        flush();
 }
 
 void EventLog::play(const char* file, const char* id, int32_t loop, const char* path, const char* refused)
@@ -50,15 +69,15 @@ void EventLog::play(const char* file, const char* id, int32_t loop, const char* 
     file = file ? file : "";
     id = id ? id : "";
     begin("play");
-    m_line += ",\"file\":";
-    append_quoted(m_line, file);
-    m_line += ",\"id\":";
-    append_quoted(m_line, id);
-    m_line += ",\"loop\":";
-    append_integer(m_line, loop);
+    m_lines += ",\"file\":";
+    append_string(m_lines, file);
+    m_lines += ",\"id\":";
+    append_string(m_lines, id);
+    m_lines += ",\"loop\":";
+    append_integer(m_lines, loop);
     if (refused) {
-        m_line += ",\"refused\":";
-        append_quoted(m_line, refused);
+        m_lines += ",\"refused\":";
+        append_string(m_lines, refused);
     }
     end();
     if (m_listener) m_listener->sound({SoundCall::Kind::play, m_frame, file, refused ? nullptr : path, id, loop, refused});
@@ -68,8 +87,8 @@ void EventLog::stop(const char* id)
 {
     id = id ? id : "";
     begin("stop");
-    m_line += ",\"id\":";
-    append_quoted(m_line, id);
+    m_lines += ",\"id\":";
+    append_string(m_lines, id);
     end();
     if (m_listener) m_listener->sound({SoundCall::Kind::stop, m_frame, "", nullptr, id, 0});
 }
@@ -84,25 +103,25 @@ void EventLog::terminate()
 void EventLog::key(uint32_t id, uint32_t value)
 {
     begin("key");
-    m_line += ",\"id\":";
-    append_integer(m_line, id);
-    m_line += ",\"value\":";
-    append_integer(m_line, value);
+    m_lines += ",\"id\":";
+    append_integer(m_lines, id);
+    m_lines += ",\"value\":";
+    append_integer(m_lines, value);
     end();
 }
 
 void EventLog::library(bool loaded)
 {
     begin("library");
-    m_line += loaded ? ",\"state\":\"loaded\"" : ",\"state\":\"unloaded\"";
+    m_lines += loaded ? ",\"state\":\"loaded\"" : ",\"state\":\"unloaded\"";
     end();
 }
 
 void EventLog::mark(const std::string& label)
 {
     begin("mark");
-    m_line += ",\"label\":";
-    append_quoted(m_line, label);
+    m_lines += ",\"label\":";
+    append_string(m_lines, label);
     end();
     if (m_listener) m_listener->mark(m_frame, label);
 }
@@ -110,43 +129,43 @@ void EventLog::mark(const std::string& label)
 void EventLog::named(const std::vector<std::pair<std::string, double>>& values)
 {
     begin("named");
-    m_line += ",\"values\":{";
+    m_lines += ",\"values\":{";
     for (size_t i = 0; i < values.size(); ++i) {
-        if (i) m_line += ',';
-        append_quoted(m_line, values[i].first);
-        m_line += ':';
-        append_number(m_line, values[i].second);
+        if (i) m_lines += ',';
+        append_string(m_lines, values[i].first);
+        m_lines += ':';
+        append_number(m_lines, values[i].second);
     }
-    m_line += '}';
+    m_lines += '}';
     end();
 }
 
 void EventLog::gauge(const std::string& name, const std::vector<TracedElement>& elements)
 {
     begin("gauge");
-    m_line += ",\"gauge\":";
-    append_quoted(m_line, name);
-    m_line += ",\"elements\":[";
+    m_lines += ",\"gauge\":";
+    append_string(m_lines, name);
+    m_lines += ",\"elements\":[";
     for (size_t i = 0; i < elements.size(); ++i) {
         const TracedElement& e = elements[i];
-        if (i) m_line += ',';
-        m_line += "{\"index\":";
-        append_integer(m_line, e.index);
-        m_line += ",\"kind\":\"";
-        m_line += kind_name(e.kind);
-        m_line += "\",\"flags\":";
-        append_integer(m_line, e.flags);
+        if (i) m_lines += ',';
+        m_lines += "{\"index\":";
+        append_integer(m_lines, e.index);
+        m_lines += ",\"kind\":\"";
+        m_lines += kind_name(e.kind);
+        m_lines += "\",\"flags\":";
+        append_integer(m_lines, e.flags);
         if (e.has_value) {
-            m_line += ",\"value\":";
-            append_number(m_line, e.value);
+            m_lines += ",\"value\":";
+            append_number(m_lines, e.value);
         }
         if (e.has_text) {
-            m_line += ",\"text\":";
-            append_quoted(m_line, e.text);
+            m_lines += ",\"text\":";
+            append_string(m_lines, e.text);
         }
-        m_line += '}';
+        m_lines += '}';
     }
-    m_line += ']';
+    m_lines += ']';
     end();
 }
 

@@ -41,10 +41,21 @@ public:
 };
 
 // The run's event log: one JSON object a line, each with the frame it
-// happened in (0 before the first frame; after frame N, N).
+// happened in (0 before the first frame; after frame N, N). Lines gather in
+// one buffer that goes to the stream in blocks of at least block_size bytes,
+// and whatever is left when the log ends (the run done, or an error ending
+// it), so the stream holds every line once the log is gone.
 class EventLog {
 public:
-    explicit EventLog(std::ostream* out) : m_out(out) {}
+    static constexpr size_t block_size = 64 * 1024;
+
+    explicit EventLog(std::ostream* out) : m_out(out) { m_lines.reserve(2 * block_size); }
+    ~EventLog() { flush(); }
+    EventLog(const EventLog&) = delete;
+    EventLog& operator=(const EventLog&) = delete;
+
+    // Writes the lines gathered so far to the stream.
+    void flush();
 
     void set_listener(EventListener* listener) { m_listener = listener; }
 
@@ -69,7 +80,7 @@ private:
     std::ostream* m_out;
     EventListener* m_listener = nullptr;
     int64_t m_frame = 0;
-    std::string m_line;
+    std::string m_lines;  // whole lines not yet written, then the line being written
 };
 
 }  // namespace tovrix::host
