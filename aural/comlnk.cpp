@@ -11,11 +11,10 @@
 // that print the kept values.
 #include "aural/comlnk.h"
 
-#include <cstdio>
-
 #include "frame/convert.h"
 #include "frame/host_api.h"
 #include "frame/standard_routines.h"
+#include "frame/text_format.h"
 #include "modules/main_gauges.h"
 #include "sound/sound_binding.h"
 
@@ -103,7 +102,7 @@ void link_pass()
 template <const int32_t& kept, const char* format>
 double show_kept_value(ELEMENT_STRING* text)
 {
-    std::snprintf(text->string, sizeof text->string, format, static_cast<double>(static_cast<float>(kept)));
+    format_fixed(text->string, sizeof text->string, format, static_cast<float>(kept));
     return 0;
 }
 
