@@ -19,24 +19,23 @@ import re
 import sys
 from collections import defaultdict
 
-PLATFORM_FUNCTIONS = {"LoadLibraryA", "GetModuleHandleA", "GetProcAddress", "FreeLibrary"}
 PARTS = ["gauges", "platform", "GaugeSound", "event log", "host"]
 
 
-def part_of(obj, fn):
+def part_of(obj, source):
+    """The part a function belongs to, by its object and its source file."""
     base = obj.rsplit("/", 1)[-1]
-    name = fn.split("(", 1)[0]
-    if name in PLATFORM_FUNCTIONS or "platform/" in fn or "(anonymous namespace)::resolve" in fn and "TOVRIX" in base:
+    if source.endswith("platform/dynamic_library.cpp"):
         return "platform"
     if base.startswith("GaugeSound"):
         return "GaugeSound"
     if "TOVRIX" in base:
         return "gauges"
     if base == "tovrix":
-        if "EventLog::" in name or name.endswith("append_number") or name.endswith("append_quoted") or "json_number" in name:
+        if source.endswith(("host/event_log.cpp", "host/json_number.cpp")):
             return "event log"
         return "host"
-    return None  # a system library: counted with its caller
+    return None  # a system library: counted with its callers
 
 
 def main():
@@ -53,8 +52,8 @@ def main():
 
     own = defaultdict(int)         # function -> own instructions
     calls = defaultdict(int)       # (caller, callee) -> inclusive instructions
-    part = {}
-    obj = cobj = ""
+    source = {}                    # function -> the file it is defined in
+    obj = cobj = fl = cfl = ""
     fn = cfn = None
     pending_call = False
     with open(path) as f:
@@ -63,17 +62,22 @@ def main():
             if not line:
                 continue
             if line.startswith("ob="):
-                obj = name("ob", line[3:])
-                cobj = obj
+                obj = cobj = name("ob", line[3:])
+            elif line.startswith("fl="):
+                fl = cfl = name("fl", line[3:])
+            elif line.startswith(("fi=", "fe=")):
+                name("fl", line[3:])
             elif line.startswith("fn="):
                 fn = (obj, name("fn", line[3:]))
-                cobj = obj
-                part.setdefault(fn, part_of(*fn))
+                source[fn] = fl
+                cobj, cfl = obj, fl
             elif line.startswith("cob="):
                 cobj = name("ob", line[4:])
+            elif line.startswith(("cfi=", "cfl=")):
+                cfl = name("fl", line[4:])
             elif line.startswith("cfn="):
                 cfn = (cobj, name("fn", line[4:]))
-                part.setdefault(cfn, part_of(*cfn))
+                source.setdefault(cfn, cfl)
             elif line.startswith("calls="):
                 pending_call = True
             elif line[0].isdigit() or line[0] in "+-*":
@@ -82,11 +86,11 @@ def main():
                 if pending_call:
                     calls[(fn, cfn)] += cost
                     pending_call = False
-                    cobj = obj
+                    cobj, cfl = obj, fl
                 else:
                     own[fn] += cost
-            elif line.startswith(("cfi=", "cfl=", "fi=", "fe=", "fl=")):
-                pass
+
+    part = {f: part_of(f[0], file) for f, file in source.items()}
 
     # A system function's own instructions are shared among its callers in
     # proportion to what each call cost, up to the first caller of ours.
