@@ -68,6 +68,7 @@ LoaderGeneration handleGeneration;
 // GetProcAddress's last answers.
 struct KnownSymbol {
     HMODULE module;
+    const char* asked;  // where the name was when it was asked for
     char name[max_name];
     void* symbol;
     LoaderGeneration generation;
@@ -184,6 +185,22 @@ HMODULE open_loaded(const char* file)
     return handle;
 }
 
+bool answers(const KnownSymbol& known, HMODULE module, const char* name, const LoaderGeneration& now)
+{
+    return known.module == module && known.generation == now && std::strcmp(known.name, name) == 0;
+}
+
+// Callers pass the same texts again: an entry asked for with the same text is
+// tried first, so a hit costs one comparison of names.
+const KnownSymbol* find_known(HMODULE module, const char* name, const LoaderGeneration& now)
+{
+    for (int i = 0; i < knownSymbolCount; ++i)
+        if (knownSymbols[i].asked == name && answers(knownSymbols[i], module, name, now)) return &knownSymbols[i];
+    for (int i = 0; i < knownSymbolCount; ++i)
+        if (answers(knownSymbols[i], module, name, now)) return &knownSymbols[i];
+    return nullptr;
+}
+
 }  // namespace
 
 void library_search_changed()
@@ -217,22 +234,16 @@ FARPROC GetProcAddress(HMODULE module, const char* name)
 {
     if (!module || !name) return nullptr;
     const LoaderGeneration now = current_generation();
-    void* symbol = nullptr;
-    bool found = false;
-    for (int i = 0; i < knownSymbolCount && !found; ++i) {
-        const KnownSymbol& known = knownSymbols[i];
-        if (known.module == module && known.generation == now && std::strcmp(known.name, name) == 0) {
-            symbol = known.symbol;
-            found = true;
-        }
-    }
-    if (!found) {
+    const KnownSymbol* known = find_known(module, name, now);
+    void* symbol = known ? known->symbol : nullptr;
+    if (!known) {
         symbol = dlsym(module, name);
         if (std::strlen(name) < max_name) {
             KnownSymbol& slot = knownSymbols[nextSymbolSlot];
             nextSymbolSlot = (nextSymbolSlot + 1) % max_symbols;
             if (knownSymbolCount < max_symbols) ++knownSymbolCount;
             slot.module = module;
+            slot.asked = name;
             std::strcpy(slot.name, name);
             slot.symbol = symbol;
             slot.generation = now;
