@@ -1,5 +1,6 @@
 #include "host/event_log.h"
 
+#include <array>
 #include <charconv>
 
 #include "host/json_number.h"
@@ -27,12 +28,20 @@ void append_integer(std::string& out, int64_t value)
     out.append(buffer, result.ptr);
 }
 
+// The characters append_quoted escapes.
+constexpr auto escaped = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x20; ++c) table[static_cast<size_t>(c)] = true;
+    table['"'] = table['\\'] = true;
+    return table;
+}();
+
 // append_quoted's text, found quickly for the common text that needs no
 // escape.
 void append_string(std::string& out, std::string_view text)
 {
     for (char c : text)
-        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return append_quoted(out, text);
+        if (escaped[static_cast<unsigned char>(c)]) return append_quoted(out, text);
     out += '"';
     out.append(text);
     out += '"';
@@ -48,9 +57,14 @@ void EventLog::flush()
 
 void EventLog::begin(const char* event)
 {
-    m_lines += "{\"frame\":";
-    append_integer(m_lines, m_frame);
-    m_lines += ",\"event\":\"";
+    // Every line of a frame starts alike.
+    if (m_frame != m_start_frame || m_start.empty()) {
+        m_start = "{\"frame\":";
+        append_integer(m_start, m_frame);
+        m_start += ",\"event\":\"";
+        m_start_frame = m_frame;
+    }
+    m_lines += m_start;
     m_lines += event;
     m_lines += '"';
 }

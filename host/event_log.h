@@ -81,6 +81,8 @@ private:
     EventListener* m_listener = nullptr;
     int64_t m_frame = 0;
     std::string m_lines;  // whole lines not yet written, then the line being written
+    std::string m_start;  // how a line of m_start_frame starts
+    int64_t m_start_frame = 0;
 };
 
 }  // namespace tovrix::host
