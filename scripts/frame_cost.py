@@ -22,17 +22,22 @@ from collections import defaultdict
 PARTS = ["gauges", "platform", "GaugeSound", "event log", "host"]
 
 
-def part_of(obj, source):
-    """The part a function belongs to, by its object and its source file."""
+PLATFORM_FUNCTIONS = ("LoadLibraryA(", "GetModuleHandleA(", "GetProcAddress(", "FreeLibrary(")
+
+
+def part_of(obj, source, fn):
+    """The part a function belongs to, by its object, its source file (which
+    callgrind may give as that of code inlined at its start) and its name."""
     base = obj.rsplit("/", 1)[-1]
-    if source.endswith("platform/dynamic_library.cpp"):
+    if source.endswith("platform/dynamic_library.cpp") or fn.startswith(PLATFORM_FUNCTIONS):
         return "platform"
     if base.startswith("GaugeSound"):
         return "GaugeSound"
     if "TOVRIX" in base:
         return "gauges"
     if base == "tovrix":
-        if source.endswith(("host/event_log.cpp", "host/json_number.cpp")):
+        if source.endswith(("host/event_log.cpp", "host/json_number.cpp")) or fn.startswith(
+                ("tovrix::host::EventLog::", "tovrix::host::append_number(", "tovrix::host::append_quoted(")):
             return "event log"
         return "host"
     return None  # a system library: counted with its callers
@@ -90,7 +95,7 @@ def main():
                 else:
                     own[fn] += cost
 
-    part = {f: part_of(f[0], file) for f, file in source.items()}
+    part = {f: part_of(f[0], file, f[1]) for f, file in source.items()}
 
     # A system function's own instructions are shared among its callers in
     # proportion to what each call cost, up to the first caller of ours.
