@@ -34,8 +34,12 @@ int32_t Sim::register_named(std::string_view name)
 
 int32_t Sim::check_named(std::string_view name) const
 {
+    Recent& recent = m_recent[(reinterpret_cast<uintptr_t>(name.data()) >> 3) % recent_slots];
+    if (recent.text == name.data() && m_named[static_cast<size_t>(recent.id)].first == name) return recent.id;
     auto it = m_named_ids.find(name);
-    return it == m_named_ids.end() ? -1 : it->second;
+    if (it == m_named_ids.end()) return -1;
+    recent = {name.data(), it->second};
+    return it->second;
 }
 
 double Sim::named_value(int32_t id) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,6 +48,15 @@ private:
     std::unordered_map<int32_t, double> m_other_tokens;
     std::vector<std::pair<std::string, double>> m_named;
     std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> m_named_ids;
+    // Gauges ask for the same names from the same texts every frame: the
+    // identifier last found for a text's address, trusted only once the name
+    // there is seen to be the variable's.
+    struct Recent {
+        const char* text = nullptr;
+        int32_t id = -1;
+    };
+    static constexpr size_t recent_slots = 64;
+    mutable std::array<Recent, recent_slots> m_recent{};
 };
 
 }  // namespace tovrix::host
