@@ -1,7 +1,9 @@
 #include "host/event_log.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 
 #include "host/json_number.h"
 
@@ -36,23 +38,65 @@ constexpr auto escaped = [] {
     return table;
 }();
 
-// append_quoted's text, found quickly for the common text that needs no
-// escape.
-void append_string(std::string& out, std::string_view text)
+}  // namespace
+
+// Lines are written into the buffer in place; it grows only for a line longer
+// than what is left of it.
+inline char* EventLog::room(size_t bytes)
 {
-    for (char c : text)
-        if (escaped[static_cast<unsigned char>(c)]) return append_quoted(out, text);
-    out += '"';
-    out.append(text);
-    out += '"';
+    if (m_used + bytes > m_lines.size()) [[unlikely]]
+        grow(bytes);
+    return m_lines.data() + m_used;
 }
 
-}  // namespace
+void EventLog::grow(size_t bytes) { m_lines.resize(std::max(2 * m_lines.size(), m_used + bytes)); }
+
+template <size_t N>
+void EventLog::put(const char (&text)[N])
+{
+    std::memcpy(room(N - 1), text, N - 1);
+    m_used += N - 1;
+}
+
+void EventLog::put(std::string_view text)
+{
+    std::memcpy(room(text.size()), text.data(), text.size());
+    m_used += text.size();
+}
+
+// append_quoted's text, the common one that needs no escape copied whole.
+void EventLog::put_quoted(std::string_view text)
+{
+    for (char c : text)
+        if (escaped[static_cast<unsigned char>(c)]) {
+            m_scratch.clear();
+            append_quoted(m_scratch, text);
+            return put(m_scratch);
+        }
+    char* at = room(text.size() + 2);
+    at[0] = '"';
+    std::memcpy(at + 1, text.data(), text.size());
+    at[text.size() + 1] = '"';
+    m_used += text.size() + 2;
+}
+
+void EventLog::put_integer(int64_t value)
+{
+    char* at = room(24);
+    m_used = static_cast<size_t>(std::to_chars(at, at + 24, value).ptr - m_lines.data());
+}
+
+void EventLog::put_number(double value)
+{
+    m_scratch.clear();
+    append_number(m_scratch, value);
+    put(m_scratch);
+}
 
 void EventLog::flush()
 {
-    if (m_out && !m_lines.empty()) m_out->write(m_lines.data(), static_cast<std::streamsize>(m_lines.size()));
-    m_lines.clear();
+    if (m_out && m_used > 0) m_out->write(m_lines.data(), static_cast<std::streamsize>(m_used));
+    m_used = 0;
 }
 
 void EventLog::begin(const char* event)
@@ -64,17 +108,17 @@ void EventLog::begin(const char* event)
         m_start += ",\"event\":\"";
         m_start_frame = m_frame;
     }
-    m_lines += m_start;
-    m_lines += event;
-    m_lines += '"';
+    put(m_start);
+    put(event);
+    put("\"");
 }
 
 void EventLog::end()
 {
-    m_lines += "}\n";
+    put("}\n");
     if (!m_out)
-        m_lines.clear();
-    else if (m_lines.size() >= block_size)
+        m_used = 0;
+    else if (m_used >= block_size)
         flush();
 }
 
@@ -83,15 +127,15 @@ void EventLog::play(const char* file, const char* id, int32_t loop, const char* 
     file = file ? file : "";
     id = id ? id : "";
     begin("play");
-    m_lines += ",\"file\":";
-    append_string(m_lines, file);
-    m_lines += ",\"id\":";
-    append_string(m_lines, id);
-    m_lines += ",\"loop\":";
-    append_integer(m_lines, loop);
+    put(",\"file\":");
+    put_quoted(file);
+    put(",\"id\":");
+    put_quoted(id);
+    put(",\"loop\":");
+    put_integer(loop);
     if (refused) {
-        m_lines += ",\"refused\":";
-        append_string(m_lines, refused);
+        put(",\"refused\":");
+        put_quoted(refused);
     }
     end();
     if (m_listener) m_listener->sound({SoundCall::Kind::play, m_frame, file, refused ? nullptr : path, id, loop, refused});
@@ -101,8 +145,8 @@ void EventLog::stop(const char* id)
 {
     id = id ? id : "";
     begin("stop");
-    m_lines += ",\"id\":";
-    append_string(m_lines, id);
+    put(",\"id\":");
+    put_quoted(id);
     end();
     if (m_listener) m_listener->sound({SoundCall::Kind::stop, m_frame, "", nullptr, id, 0});
 }
@@ -117,25 +161,25 @@ void EventLog::terminate()
 void EventLog::key(uint32_t id, uint32_t value)
 {
     begin("key");
-    m_lines += ",\"id\":";
-    append_integer(m_lines, id);
-    m_lines += ",\"value\":";
-    append_integer(m_lines, value);
+    put(",\"id\":");
+    put_integer(id);
+    put(",\"value\":");
+    put_integer(value);
     end();
 }
 
 void EventLog::library(bool loaded)
 {
     begin("library");
-    m_lines += loaded ? ",\"state\":\"loaded\"" : ",\"state\":\"unloaded\"";
+    put(loaded ? ",\"state\":\"loaded\"" : ",\"state\":\"unloaded\"");
     end();
 }
 
 void EventLog::mark(const std::string& label)
 {
     begin("mark");
-    m_lines += ",\"label\":";
-    append_string(m_lines, label);
+    put(",\"label\":");
+    put_quoted(label);
     end();
     if (m_listener) m_listener->mark(m_frame, label);
 }
@@ -143,43 +187,43 @@ void EventLog::mark(const std::string& label)
 void EventLog::named(const std::vector<std::pair<std::string, double>>& values)
 {
     begin("named");
-    m_lines += ",\"values\":{";
+    put(",\"values\":{");
     for (size_t i = 0; i < values.size(); ++i) {
-        if (i) m_lines += ',';
-        append_string(m_lines, values[i].first);
-        m_lines += ':';
-        append_number(m_lines, values[i].second);
+        if (i) put(",");
+        put_quoted(values[i].first);
+        put(":");
+        put_number(values[i].second);
     }
-    m_lines += '}';
+    put("}");
     end();
 }
 
 void EventLog::gauge(const std::string& name, const std::vector<TracedElement>& elements)
 {
     begin("gauge");
-    m_lines += ",\"gauge\":";
-    append_string(m_lines, name);
-    m_lines += ",\"elements\":[";
+    put(",\"gauge\":");
+    put_quoted(name);
+    put(",\"elements\":[");
     for (size_t i = 0; i < elements.size(); ++i) {
         const TracedElement& e = elements[i];
-        if (i) m_lines += ',';
-        m_lines += "{\"index\":";
-        append_integer(m_lines, e.index);
-        m_lines += ",\"kind\":\"";
-        m_lines += kind_name(e.kind);
-        m_lines += "\",\"flags\":";
-        append_integer(m_lines, e.flags);
+        if (i) put(",");
+        put("{\"index\":");
+        put_integer(e.index);
+        put(",\"kind\":\"");
+        put(kind_name(e.kind));
+        put("\",\"flags\":");
+        put_integer(e.flags);
         if (e.has_value) {
-            m_lines += ",\"value\":";
-            append_number(m_lines, e.value);
+            put(",\"value\":");
+            put_number(e.value);
         }
         if (e.has_text) {
-            m_lines += ",\"text\":";
-            append_string(m_lines, e.text);
+            put(",\"text\":");
+            put_quoted(e.text);
         }
-        m_lines += '}';
+        put("}");
     }
-    m_lines += ']';
+    put("]");
     end();
 }
 

@@ -49,7 +49,7 @@ class EventLog {
 public:
     static constexpr size_t block_size = 64 * 1024;
 
-    explicit EventLog(std::ostream* out) : m_out(out) { m_lines.reserve(2 * block_size); }
+    explicit EventLog(std::ostream* out) : m_out(out), m_lines(2 * block_size, '\0') {}
     ~EventLog() { flush(); }
     EventLog(const EventLog&) = delete;
     EventLog& operator=(const EventLog&) = delete;
@@ -76,13 +76,23 @@ public:
 private:
     void begin(const char* event);
     void end();
+    char* room(size_t bytes);
+    void grow(size_t bytes);
+    template <size_t N>
+    void put(const char (&text)[N]);
+    void put(std::string_view text);
+    void put_quoted(std::string_view text);
+    void put_integer(int64_t value);
+    void put_number(double value);
 
     std::ostream* m_out;
     EventListener* m_listener = nullptr;
     int64_t m_frame = 0;
-    std::string m_lines;  // whole lines not yet written, then the line being written
-    std::string m_start;  // how a line of m_start_frame starts
+    std::string m_lines;   // its first m_used bytes: whole lines not yet written, then the line being written
+    size_t m_used = 0;
+    std::string m_start;   // how a line of m_start_frame starts
     int64_t m_start_frame = 0;
+    std::string m_scratch; // a text formatted by json_number
 };
 
 }  // namespace tovrix::host

@@ -80,6 +80,22 @@ TEST(SoundCalls, RunnerPointsGaugeSoundAtTheSoundRootAndReportsEveryFrame)
     EXPECT_EQ(heard.calls, (std::vector<std::string>{"2 mark m"}));
 }
 
+// A line longer than the whole buffer is written whole, between its
+// neighbours.
+TEST(SoundCalls, LogWritesALineLongerThanItsBufferWhole)
+{
+    std::ostringstream out;
+    const std::string label(3 * EventLog::block_size, 'm');
+    {
+        EventLog log(&out);
+        log.stop("a");
+        log.mark(label);
+        log.stop("b");
+    }
+    EXPECT_EQ(out.str(), "{\"frame\":0,\"event\":\"stop\",\"id\":\"a\"}\n{\"frame\":0,\"event\":\"mark\",\"label\":\"" + label +
+                             "\"}\n{\"frame\":0,\"event\":\"stop\",\"id\":\"b\"}\n");
+}
+
 // Whatever ends a run, the stream holds every line logged until then, in
 // order, also beyond the log's first block.
 TEST(SoundCalls, EveryLineReachesTheStreamWhenAnErrorEndsTheRun)
