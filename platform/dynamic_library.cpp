@@ -23,28 +23,31 @@
 
 namespace {
 
-enum { max_file = 4096, max_folders = 32768, max_candidates = 64, max_name = 256, max_symbols = 8 };
+enum { max_file = 4096, max_folders = 8192, max_candidates = 64, max_name = 256, max_symbols = 8 };
 
 // The loader's counts of libraries added to and removed from the process.
 struct LoaderGeneration {
+    bool known;  // a loader without the counts: no answer is given again
     unsigned long long adds;
     unsigned long long subs;
 };
 
-bool operator==(const LoaderGeneration& a, const LoaderGeneration& b) { return a.adds == b.adds && a.subs == b.subs; }
+bool operator==(const LoaderGeneration& a, const LoaderGeneration& b)
+{
+    return a.known && b.known && a.adds == b.adds && a.subs == b.subs;
+}
 
 int read_generation(dl_phdr_info* info, size_t size, void* data)
 {
     auto* generation = static_cast<LoaderGeneration*>(data);
-    if (size < offsetof(dl_phdr_info, dlpi_subs) + sizeof info->dlpi_subs) return 1;  // no counts: never equal
-    generation->adds = info->dlpi_adds;
-    generation->subs = info->dlpi_subs;
+    if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof info->dlpi_subs)
+        *generation = {true, info->dlpi_adds, info->dlpi_subs};
     return 1;  // the first library carries the counts
 }
 
 LoaderGeneration current_generation()
 {
-    LoaderGeneration generation{~0ull, ~0ull};
+    LoaderGeneration generation{false, 0, 0};
     dl_iterate_phdr(read_generation, &generation);
     return generation;
 }
@@ -54,12 +57,13 @@ bool searchKnown = false;
 bool searchFits = false;         // else every search is worked out as it goes
 bool pathSet = false;            // TOVRIX_LIBRARY_PATH was set at the first search
 char folders[max_folders];       // its value
+bool candidatesKnown = false;
 char searchName[max_name];       // the bare name the candidates are for
 char candidateText[max_folders + max_candidates * (max_name + 5)];  // one after another
 const char* candidates[max_candidates];
 int candidateCount = 0;
 
-// GetModuleHandleA's last answer for a file with a slash or for searchName.
+// GetModuleHandleA's last answer, for the name last asked for.
 bool handleKnown = false;
 char handleName[max_file];
 HMODULE handleAnswer = nullptr;
@@ -84,8 +88,7 @@ void read_search()
     searchFits = !path || std::strlen(path) < sizeof folders;
     folders[0] = '\0';
     if (path && searchFits) std::strcpy(folders, path);
-    searchName[0] = '\0';
-    candidateCount = 0;
+    candidatesKnown = false;
     searchKnown = true;
 }
 
@@ -102,7 +105,7 @@ bool append(size_t& at, const char* text, size_t length)
 // too long to open is no candidate. False when the candidates do not fit.
 bool work_out_candidates(const char* name)
 {
-    searchName[0] = '\0';
+    candidatesKnown = false;
     candidateCount = 0;
     if (std::strlen(name) >= sizeof searchName) return false;
     size_t at = 0;
@@ -122,11 +125,7 @@ bool work_out_candidates(const char* name)
         }
         candidates[candidateCount++] = candidateText + start;
     };
-    if (!pathSet) {
-        add(nullptr, 0);
-        std::strcpy(searchName, name);
-        return fits;
-    }
+    if (!pathSet) add(nullptr, 0);
     for (const char* path = folders; *path;) {
         const char* end = std::strchr(path, ':');
         size_t length = end ? static_cast<size_t>(end - path) : std::strlen(path);
@@ -135,6 +134,7 @@ bool work_out_candidates(const char* name)
         path = end + 1;
     }
     if (fits) std::strcpy(searchName, name);
+    candidatesKnown = fits;
     return fits;
 }
 
@@ -170,7 +170,7 @@ HMODULE resolve(const char* name, Open try_path)
 {
     if (std::strchr(name, '/')) return try_path(name);
     if (!searchKnown) read_search();
-    if (!searchFits || (std::strcmp(name, searchName) != 0 && !work_out_candidates(name)))
+    if (!searchFits || ((!candidatesKnown || std::strcmp(name, searchName) != 0) && !work_out_candidates(name)))
         return resolve_as_it_goes(name, try_path);
     for (int i = 0; i < candidateCount; ++i)
         if (HMODULE handle = try_path(candidates[i])) return handle;

@@ -206,6 +206,33 @@ TEST_F(GaugeSoundLibrary, ReadsTheSearchPathOnceUntilToldItChanged)
     FreeLibrary(library);
 }
 
+// Search paths beyond what the layer keeps worked out are still searched, in
+// order, and a folder too long to name a file is passed over.
+TEST_F(GaugeSoundLibrary, FindsTheLibraryAfterManyOrLongFolders)
+{
+    std::string many, too_long = "/" + std::string(5000, 'x') + ":";
+    for (int i = 0; i < 100; ++i) many += "/nonexistent" + std::to_string(i) + ":";
+    const std::string long_path = "/" + std::string(9000, 'y') + ":";
+    struct Case {
+        const char* name;
+        std::string path;
+    } const cases[] = {
+        {"more folders than candidates kept", many + TOVRIX_TEST_MODULE_DIR},
+        {"a path longer than the one kept", long_path + TOVRIX_TEST_MODULE_DIR},
+        {"a folder too long for a file name", too_long + TOVRIX_TEST_MODULE_DIR},
+        {"empty folders", std::string("::") + TOVRIX_TEST_MODULE_DIR + ":"},
+    };
+    for (const Case& c : cases) {
+        setenv("TOVRIX_LIBRARY_PATH", c.path.c_str(), 1);
+        library_search_changed();
+        HMODULE library = LoadLibraryA(sound_library_name);
+        EXPECT_NE(library, nullptr) << c.name;
+        EXPECT_EQ(GetModuleHandleA(sound_library_name), library) << c.name;
+        if (library) FreeLibrary(library);
+        EXPECT_EQ(GetModuleHandleA(sound_library_name), nullptr) << c.name;
+    }
+}
+
 TEST_F(GaugeSoundLibrary, MissingLibraryGivesNullEverywhere)
 {
     setenv("TOVRIX_LIBRARY_PATH", "", 1);
