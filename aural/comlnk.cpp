@@ -11,11 +11,10 @@
 // that print the kept values.
 #include "aural/comlnk.h"
 
-#include <cstdio>
-
 #include "frame/convert.h"
 #include "frame/host_api.h"
 #include "frame/standard_routines.h"
+#include "frame/text_format.h"
 #include "modules/main_gauges.h"
 #include "resources/main/bitmap_ids.h"
 #include "sound/sound_binding.h"
@@ -105,7 +104,7 @@ template <const int32_t& kept, const char* format>
 double GAUGE_CALL show_kept_value(ELEMENT_STRING* text)
 {
     if (text->string && text->max_string_length > 0)
-        std::snprintf(text->string, text->max_string_length, format, static_cast<double>(static_cast<float>(kept)));
+        format_fixed(text->string, text->max_string_length, format, static_cast<float>(kept));
     return 0;
 }
 

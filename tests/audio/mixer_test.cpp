@@ -2,6 +2,7 @@
 // and compared sample by sample.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <numeric>
 #include <string>
@@ -162,6 +163,28 @@ TEST_F(MixerTest, LoudSoundsTogetherClipInsteadOfWrappingAround)
     }
     auto s = track();
     EXPECT_EQ(s, (std::vector<int16_t>{0, 0, 32767, 32767}));
+}
+
+// Over several of the blocks the track is written in, with loops whose
+// lengths do not divide a block: every sample is the clipped sum.
+TEST_F(MixerTest, LongTrackIsEverySampleTheClippedSumAcrossItsBlocks)
+{
+    Clip up = tone({30000, -30000, 20000, 5, -20000, 12000, 32767}), down = tone({-32768, 30000, -1, 9000, 2});
+    constexpr int64_t frames = 100;  // 122,500 samples
+    {
+        Mixer mixer(file, 18);
+        mixer.play(0, up, "a", true);
+        mixer.play(0, up, "b", true);  // a second copy, same phase
+        mixer.play(3, down, "c", true);
+        mixer.finish(frames);
+    }
+    auto s = track();
+    ASSERT_EQ(static_cast<int64_t>(s.size()), frames * per_frame);
+    for (size_t i = 0; i < s.size(); ++i) {
+        int32_t sum = 2 * up.samples[i % up.samples.size()];
+        if (i >= 3 * per_frame) sum += down.samples[(i - 3 * per_frame) % down.samples.size()];
+        ASSERT_EQ(s[i], std::clamp(sum, -32768, 32767)) << "sample " << i;
+    }
 }
 
 TEST_F(MixerTest, LoopOfAnEmptyClipIsSilentButStillKeptByItsIdentifier)
