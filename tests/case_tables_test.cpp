@@ -2,8 +2,11 @@
 // per case: Scenarios/CaseTables.Checks/FOLDER_FILE__CASE_NAME.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
+#include <ostream>
 
 #include "tests/support/case_table.h"
 
