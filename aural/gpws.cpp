@@ -7,6 +7,7 @@
 // readout of the radio altitude over a see-through background; takes no clicks.
 // Radio-altitude limits are in metres.
 #include "aural/gpws.h"
+#include "aural/text_field.h"
 
 #include "frame/host_api.h"
 #include "frame/standard_routines.h"
@@ -81,18 +82,7 @@ void pre_draw_pass()
 }
 
 // Radio altitude in metres, refreshed by the host for this element.
-ELEMENT_STRING gpwsReadout = {
-    .header = {.element_type = ELEMENT_TYPE_STRING, .resource_id = -1, .position = {0, 0}, .image_flags = 0x83},
-    .source_var = {{.id = TOKEN_RADIO_ALTITUDE}},
-    .img_size = {30, 10},
-    .fg_color = 0xFFFFFF,
-    .font_name = "Courier New",
-    .font_weight = 100,
-    .font_charset = 1,
-    .draw_text_flags = 0x4240,
-    .max_string_length = text_field_length,
-    .update_cb = flap_callouts_value,
-};
+ELEMENT_STRING gpwsReadout = text_field(nullptr, flap_callouts_value, TOKEN_RADIO_ALTITUDE);
 ELEMENT_HEADER* gpwsReadoutList[] = {&gpwsReadout.header, nullptr};
 
 // 28 x 28 black, see-through.
