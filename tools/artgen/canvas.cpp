@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -87,8 +88,8 @@ void Canvas::rounded_rect(double x, double y, double w, double h, double radius)
 
 namespace {
 
-void show_text(cairo_t* cr, const std::string& s, double x, double y, double size, const Colour& c, Weight weight,
-               double stretch, bool centred)
+TextBox show_text(cairo_t* cr, const std::string& s, double x, double y, double size, const Colour& c, Weight weight,
+                  double stretch, bool centred)
 {
     cairo_save(cr);
     cairo_select_font_face(cr, font_family, CAIRO_FONT_SLANT_NORMAL,
@@ -99,10 +100,23 @@ void show_text(cairo_t* cr, const std::string& s, double x, double y, double siz
     cairo_translate(cr, x, y);
     cairo_scale(cr, stretch, 1.0);
     const double left = centred ? -(e.x_bearing + e.width / 2) : -e.x_bearing;
-    cairo_move_to(cr, left, -(e.y_bearing + e.height / 2));
+    const double baseline = -(e.y_bearing + e.height / 2);
+    cairo_move_to(cr, left, baseline);
     cairo_set_source_rgb(cr, c.r, c.g, c.b);
     cairo_show_text(cr, s.c_str());
+    // The inked box, corner by corner into pixels (the canvas may be moved).
+    TextBox box{s, 1e300, 1e300, -1e300, -1e300};
+    for (double bx : {left + e.x_bearing, left + e.x_bearing + e.width})
+        for (double by : {baseline + e.y_bearing, baseline + e.y_bearing + e.height}) {
+            double dx = bx, dy = by;
+            cairo_user_to_device(cr, &dx, &dy);
+            box.left = std::min(box.left, dx);
+            box.right = std::max(box.right, dx);
+            box.top = std::min(box.top, dy);
+            box.bottom = std::max(box.bottom, dy);
+        }
     cairo_restore(cr);
+    return box;
 }
 
 }  // namespace
@@ -110,13 +124,13 @@ void show_text(cairo_t* cr, const std::string& s, double x, double y, double siz
 void Canvas::text(const std::string& s, double x, double y, double size, const Colour& c, Weight weight,
                   double stretch) const
 {
-    show_text(cr(), s, x, y, size, c, weight, stretch, true);
+    m_texts.push_back(show_text(cr(), s, x, y, size, c, weight, stretch, true));
 }
 
 void Canvas::text_left(const std::string& s, double x, double y, double size, const Colour& c, Weight weight,
                        double stretch) const
 {
-    show_text(cr(), s, x, y, size, c, weight, stretch, false);
+    m_texts.push_back(show_text(cr(), s, x, y, size, c, weight, stretch, false));
 }
 
 Picture Canvas::picture() const
@@ -127,6 +141,7 @@ Picture Canvas::picture() const
     Picture p;
     p.width = m_width;
     p.height = m_height;
+    p.texts = m_texts;
     p.rgb.resize(size_t(m_width) * size_t(m_height));
     for (int y = 0; y < m_height; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
@@ -145,7 +160,7 @@ Picture Canvas::picture() const
 
 Picture plain(int width, int height, uint32_t rgb)
 {
-    return Picture{width, height, std::vector<uint32_t>(size_t(width) * size_t(height), rgb)};
+    return Picture{width, height, std::vector<uint32_t>(size_t(width) * size_t(height), rgb), {}};
 }
 
 void require_fonts()

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/artgen/picture.h"
 
@@ -83,6 +84,7 @@ private:
     };
     int m_width;
     int m_height;
+    mutable std::vector<TextBox> m_texts;  // what text() and text_left() lettered
     std::unique_ptr<cairo_surface_t, SurfaceDelete> m_surface;
     std::unique_ptr<cairo_t, ContextDelete> m_cr;
 };

@@ -229,7 +229,9 @@ void speed_scale(const Canvas& c, const Scale& s)
             tick(c, s, v, 98, 103, 1.2, paint::marking);
     });
     for (double v : {60.0, 80.0, 100.0, 120.0, 140.0, 160.0, 180.0, 200.0, 250.0, 300.0, 350.0, 400.0})
-        label(c, s, v, v >= 250 ? 58 : 62, format("%.0f", v), v >= 100 ? 13 : 14, paint::marking, 0.85);
+        // 60 stands where the scale is crowded: a little inward and smaller, clear of 80.
+        label(c, s, v, v >= 250 ? 58 : v == 60 ? 55 : 62, format("%.0f", v), v >= 100 || v == 60 ? 13 : 14,
+              paint::marking, 0.85);
 }
 
 Picture aspd_dial(const ArtContext& ctx)

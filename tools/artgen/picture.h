@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace tovrix::artgen {
@@ -10,10 +11,18 @@ namespace tovrix::artgen {
 // 0x00RRGGBB, top row first. Pure black (0) is what the panel system leaves
 // see-through on elements drawn with transparency; every other colour is
 // opaque.
+// Where a piece of lettering landed on a picture: the box of its inked
+// glyphs, in pixels.
+struct TextBox {
+    std::string text;
+    double left, top, right, bottom;
+};
+
 struct Picture {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> rgb;
+    std::vector<TextBox> texts;  // every text lettered on it, in drawing order
 };
 
 // A picture reduced to a palette of at most 256 colours.
