@@ -1,6 +1,5 @@
 #include "host/bitmap.h"
 
-#include <fstream>
 #include <string>
 
 namespace tovrix::host {
@@ -26,16 +25,13 @@ Bitmap read_bitmap(const std::filesystem::path& bmp)
 {
     auto fail = [&](const std::string& what) -> Bitmap { throw ResourceError(bmp.string() + ": " + what); };
 
-    std::ifstream in(bmp, std::ios::binary | std::ios::ate);
-    if (!in)
-        return fail("cannot be read");
-    const std::streamoff size = in.tellg();
-    if (size < 0)
-        return fail("cannot be read");
-    std::vector<uint8_t> data(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(data.data()), size))
-        return fail("cannot be read");
+    std::vector<uint8_t> data;
+    try {
+        const std::string file = read_input_file(bmp, bitmap_file_limit);
+        data.assign(file.begin(), file.end());
+    } catch (const InputError& e) {
+        throw ResourceError(e.what());
+    }
 
     if (data.size() < file_header_size + info_header_size || data[0] != 'B' || data[1] != 'M')
         return fail("not a Windows bitmap file");

@@ -1,7 +1,7 @@
 #include "host/resource_script.h"
 
 #include <charconv>
-#include <fstream>
+#include <sstream>
 #include <set>
 #include <string_view>
 
@@ -33,9 +33,12 @@ std::string_view take_word(std::string_view& s)
 
 std::vector<ResourceEntry> read_resource_script(const std::filesystem::path& rc)
 {
-    std::ifstream in(rc, std::ios::binary);
-    if (!in)
-        throw ResourceError(rc.string() + ": cannot be read");
+    std::istringstream in;
+    try {
+        in.str(read_input_file(rc, resource_script_limit));
+    } catch (const InputError& e) {
+        throw ResourceError(e.what());
+    }
 
     std::vector<ResourceEntry> entries;
     std::set<int32_t> ids;
@@ -54,7 +57,7 @@ std::vector<ResourceEntry> read_resource_script(const std::filesystem::path& rc)
         int32_t id = 0;
         const auto [end, ec] = std::from_chars(id_text.data(), id_text.data() + id_text.size(), id);
         if (ec != std::errc{} || end != id_text.data() + id_text.size() || id < 1 || id > 65535)
-            fail("expected a resource identifier from 1 to 65535, found \"" + std::string(id_text) + "\"");
+            fail("expected a resource identifier from 1 to 65535, found " + echoed(id_text));
         if (take_word(rest) != "BITMAP")
             fail("expected BITMAP after the identifier");
 
@@ -70,10 +73,10 @@ std::vector<ResourceEntry> read_resource_script(const std::filesystem::path& rc)
         // The name is looked up under the art folder; it must stay there.
         const std::filesystem::path p(file);
         if (p.is_absolute() || p.has_root_name())
-            fail("the file name must be relative: \"" + file + "\"");
+            fail("the file name must be relative: " + echoed(file));
         for (const auto& part : p)
             if (part == "..")
-                fail("the file name must not leave the art folder: \"" + file + "\"");
+                fail("the file name must not leave the art folder: " + echoed(file));
         if (const auto tail = trim(rest.substr(close + 1)); !tail.empty() && !tail.starts_with("//"))
             fail("unexpected text after the file name");
         if (!ids.insert(id).second)
