@@ -18,6 +18,7 @@ constexpr size_t file_header_size = 14;
 constexpr uint32_t info_header_size = 40;  // later versions extend it
 constexpr uint32_t compression_none = 0;
 constexpr int64_t largest_side = 32768;
+constexpr int64_t largest_area = int64_t(1) << 25;  // pixels: 128 MiB in memory
 
 }  // namespace
 
@@ -51,6 +52,9 @@ Bitmap read_bitmap(const std::filesystem::path& bmp)
     const int64_t height = top_down ? -signed_height : signed_height;
     if (width <= 0 || height <= 0 || width > largest_side || height > largest_side)
         return fail("unsupported size " + std::to_string(width) + " x " + std::to_string(signed_height));
+    if (width * height > largest_area)
+        return fail("unsupported size " + std::to_string(width) + " x " + std::to_string(signed_height) + ": more than " +
+                    std::to_string(largest_area) + " pixels");
     if (planes != 1)
         return fail("unsupported plane count " + std::to_string(planes));
     if (bpp != 1 && bpp != 8 && bpp != 24)

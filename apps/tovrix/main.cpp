@@ -13,6 +13,7 @@
 #include "host/host.h"
 #include "host/module.h"
 #include "host/os.h"
+#include "host/output_file.h"
 #include "host/panel_config.h"
 #include "host/runner.h"
 #include "host/scenario.h"
@@ -35,12 +36,12 @@ std::filesystem::path modules_or_default(const std::string& module_dir)
     return module_dir.empty() ? host::default_module_dir() : std::filesystem::path(module_dir);
 }
 
-// What the user can mend in the input: a scenario, a panel file, the art, or
-// a snapshot asked for that the scenario does not reach.
+// What the user can mend in the input: a scenario, a panel file, the art, the
+// sound root, a folder another run writes into, or a snapshot asked for that
+// the scenario does not reach.
 bool bad_input(const std::exception& e)
 {
-    return dynamic_cast<const host::ScenarioError*>(&e) || dynamic_cast<const host::PanelConfigError*>(&e) ||
-           dynamic_cast<const host::ResourceError*>(&e) || dynamic_cast<const host::SnapshotError*>(&e);
+    return dynamic_cast<const host::InputError*>(&e) || dynamic_cast<const host::SnapshotError*>(&e);
 }
 
 struct RunArguments {
@@ -63,6 +64,9 @@ int report(const RunArguments& a, const std::string& module_dir)
     job.panel_file = a.panel_file.empty() ? app::default_panel_file() : std::filesystem::path(a.panel_file);
     app::FlightSummary flown = app::fly(scenario, job, std::cout);
     std::cout.flush();
+    if (flown.refused)
+        std::cerr << "tovrix: warning: " << flown.refused << " sound path" << (flown.refused == 1 ? " was" : "s were")
+                  << " refused and silent in cockpit.wav (the table says why)\n";
     if (flown.unreadable)
         std::cerr << "tovrix: warning: " << flown.unreadable << " sound file" << (flown.unreadable == 1 ? "" : "s")
                   << " could not be read and " << (flown.unreadable == 1 ? "is" : "are") << " silent in cockpit.wav (the table says why)\n";
@@ -83,25 +87,44 @@ int run(const RunArguments& a, const std::string& module_dir)
 #endif
 
     host::Scenario scenario = host::load_scenario(a.scenario_file);
+    // The event log goes under a temporary name and takes its place once the
+    // run has succeeded.
+    std::optional<host::PendingOutput> events_output;
     std::ofstream file;
     std::ostream* events = &std::cout;
     if (a.events_file != "-") {
-        file.open(a.events_file, std::ios::binary | std::ios::trunc);
-        if (!file) throw host::ScenarioError(a.events_file + ": cannot be written");
+        events_output.emplace(a.events_file);
+        file.open(events_output->temporary(), std::ios::binary | std::ios::trunc);
+        if (!file) throw std::runtime_error(a.events_file + ": cannot be written");
         events = &file;
     }
     host::RunOptions options{modules_or_default(module_dir), events, a.trace};
     options.sound_root = a.sound_root;
 #if TOVRIX_WITH_MAIN_JOB
-    if (!a.audio_file.empty())
-        app::fly_with_audio(scenario, options, a.audio_file);
-    else
+    std::optional<host::PendingOutput> audio_output;
+    app::SoundProblems problems{};
+    if (!a.audio_file.empty()) {
+        audio_output.emplace(a.audio_file);
+        problems = app::fly_with_audio(scenario, options, audio_output->temporary(), a.audio_file);
+    } else {
         host::run_scenario(scenario, options);
+    }
 #else
     host::run_scenario(scenario, options);
 #endif
     events->flush();
     if (!*events) throw std::runtime_error(a.events_file + ": writing the event log failed");
+    if (events_output) {
+        file.close();
+        if (!file) throw std::runtime_error(a.events_file + ": writing the event log failed");
+        events_output->commit();
+    }
+#if TOVRIX_WITH_MAIN_JOB
+    if (audio_output) audio_output->commit();
+    if (problems.refused)
+        std::cerr << "tovrix: warning: " << problems.refused << " sound path" << (problems.refused == 1 ? " was" : "s were")
+                  << " refused and silent in " << a.audio_file << " (the event log says why)\n";
+#endif
     return 0;
 }
 
