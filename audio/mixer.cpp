@@ -14,14 +14,14 @@ constexpr size_t voices_reserved = 64;
 
 }  // namespace
 
-Mixer::Mixer(const std::filesystem::path& file, double frame_rate_hz, int rate)
-    : m_path(file), m_frame_rate(frame_rate_hz), m_rate(rate), m_mix(block_samples), m_out(block_samples)
+Mixer::Mixer(const std::filesystem::path& file, double frame_rate_hz, int rate, TrackFormat format)
+    : m_path(file), m_frame_rate(frame_rate_hz), m_rate(rate), m_format(format), m_mix(block_samples), m_out(block_samples)
 {
     if (!(frame_rate_hz > 0) || !std::isfinite(frame_rate_hz)) throw AudioError(file.string() + ": the frame rate must be positive");
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    info.format = (format == TrackFormat::rf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
     m_file = sf_open(file.c_str(), SFM_WRITE, &info);
     if (!m_file) throw AudioError(file.string() + ": cannot be written: " + sf_strerror(nullptr));
     m_voices.reserve(voices_reserved);
@@ -63,6 +63,7 @@ void Mixer::render_block(size_t count) noexcept
         }
     }
     for (size_t i = 0; i < count; ++i) m_out[i] = static_cast<int16_t>(std::clamp(m_mix[i], -32768, 32767));
+    if (m_format == TrackFormat::wav && (m_rendered + static_cast<int64_t>(count)) * 2 > wav_data_limit) m_failed = true;  // never wrap
     if (m_file && !m_failed) {
         auto n = static_cast<sf_count_t>(count);
         if (sf_write_short(m_file, m_out.data(), n) != n) m_failed = true;

@@ -35,8 +35,9 @@ std::string read_input_file(const std::filesystem::path& file, std::uintmax_t li
 // cut after `limit` bytes of the input with "..." after the closing quote.
 std::string echoed(std::string_view text, size_t limit = 60);
 
-// A message that came from a library with input in it (a JSON parser's):
-// control bytes and non-ASCII bytes escaped, and cut to `limit` bytes.
+// A message with input in it (a JSON parser's, or one naming a file) as one
+// line: control bytes escaped as \xNN, other bytes as they are, cut after
+// `limit` bytes with "...".
 std::string one_line(std::string_view message, size_t limit = 200);
 
 }  // namespace tovrix::host

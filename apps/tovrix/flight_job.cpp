@@ -140,7 +140,7 @@ FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ost
     const int64_t frames = host::frame_count(scenario);
     host::PendingOutput track_file(job.out_dir / "cockpit.wav");
     std::optional<audio::CockpitTrack> track;
-    naming_target(track_file, [&] { track.emplace(track_file.temporary(), scenario.rate_hz); });
+    naming_target(track_file, [&] { track.emplace(track_file.temporary(), scenario.rate_hz, frames); });
     FlightRecord record(*track, scenario.rate_hz);
     ProgressBar progress("flying " + std::filesystem::path(scenario.source).filename().string(), frames, scenario.rate_hz, job.progress);
 
@@ -204,7 +204,7 @@ SoundProblems fly_with_audio(const host::Scenario& scenario, host::RunOptions op
             throw audio::AudioError(renamed(e.what(), audio_file, shown_as));
         }
     };
-    named([&] { track.emplace(audio_file, scenario.rate_hz); });
+    named([&] { track.emplace(audio_file, scenario.rate_hz, host::frame_count(scenario)); });
     // Counts what the track could not sound.
     struct Counting : host::EventListener {
         audio::CockpitTrack& track;

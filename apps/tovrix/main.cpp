@@ -11,6 +11,7 @@
 #endif
 #include "host/art.h"
 #include "host/host.h"
+#include "host/input_file.h"
 #include "host/module.h"
 #include "host/os.h"
 #include "host/output_file.h"
@@ -248,7 +249,8 @@ int main(int argc, char** argv)
         if (*render_cmd) return render(render_args, bool(*frame_opt), module_dir);
 #endif
     } catch (const std::exception& e) {
-        std::cerr << "tovrix: " << e.what() << '\n';
+        // One line whatever a file name held; the messages cut what they quote.
+        std::cerr << "tovrix: " << host::one_line(e.what(), 2000) << '\n';
         return bad_input(e) ? exit_bad_input : 1;
     }
     return 0;

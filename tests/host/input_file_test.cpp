@@ -86,6 +86,7 @@ TEST(InputFile, QuotesInputShortAndPrintable)
     };
     for (const Case& c : cases) EXPECT_EQ(echoed(c.text, c.limit), c.shown) << c.reason;
     EXPECT_EQ(one_line("parse error: '\x01\n'", 200), "parse error: '\\x01\\x0a'");
+    EXPECT_EQ(one_line("caf\xc3\xa9\x7f.json", 200), "caf\xc3\xa9\\x7f.json");  // a UTF-8 file name stays readable
     EXPECT_EQ(one_line(std::string(1000, 'x'), 3), "xxx...");
 }
 
