@@ -4,6 +4,7 @@
 #include <random>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 namespace tovrix::host {
 
@@ -12,9 +13,12 @@ namespace {
 std::filesystem::path beside(const std::filesystem::path& target, const char* what)
 {
     static std::mt19937_64 random{std::random_device{}()};
-    char tag[24];
-    std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(random()));
-    return target.parent_path() / ("." + target.filename().string() + "." + what + "-" + tag);
+    // ".NAME.WHAT-0123456789abcdef", written in one go: GCC 12 at -O3 misreads
+    // a chain of string concatenations here as overflowing.
+    const std::string name = target.filename().string();
+    std::vector<char> text(name.size() + 64);
+    std::snprintf(text.data(), text.size(), ".%s.%s-%016llx", name.c_str(), what, static_cast<unsigned long long>(random()));
+    return target.parent_path() / std::string(text.data());
 }
 
 }  // namespace
