@@ -11,11 +11,11 @@ packages=(
   libcairo2-dev libfontconfig-dev libpng-dev libimagequant-dev fonts-liberation fonts-dejavu-core
   libsndfile1-dev espeak-ng sox
 )
-# What the tests add: test and benchmark libraries, the Windows cross build
-# and Wine to run it.
+# What the tests add: test and benchmark libraries, clang for the fuzz
+# targets, the Windows cross build and Wine to run it.
 if [ "${1:-}" = "tests" ]; then
   packages+=(
-    libgtest-dev libbenchmark-dev
+    libgtest-dev libbenchmark-dev clang
     g++-mingw-w64-i686 binutils-mingw-w64-i686
     wine wine32 jq
   )

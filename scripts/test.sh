@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every test: the native build under AddressSanitizer and
-# UndefinedBehaviorSanitizer with all its tests, then the 32-bit Windows
-# build cross-compiled with MinGW (both modules, GaugeSound.dll, tovrix.exe):
+# UndefinedBehaviorSanitizer with all its tests, each fuzz target for a few
+# seconds, then the 32-bit Windows build cross-compiled with MinGW (both
+# modules, GaugeSound.dll, tovrix.exe):
 # the modules' exports checked, the Windows host run under Wine against the
 # native one, and the user's package built and checked.
 set -euo pipefail
@@ -13,6 +14,8 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVRIX_SANITIZE=ON 
 cmake --build build-test -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-test --output-on-failure --no-tests=error -j "$jobs"
+# Every fuzz target briefly, from its seeds (scripts/fuzz.sh 600 for a real run).
+scripts/fuzz.sh 3
 
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
