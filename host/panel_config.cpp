@@ -69,8 +69,18 @@ public:
 
     PanelConfig finish()
     {
-        for (PanelWindow& w : m_config.windows)
+        for (PanelWindow& w : m_config.windows) {
             if (auto title = m_titles.find(lower(w.section)); title != m_titles.end()) w.title = title->second;
+            // A gauge that lies wholly outside a window of given size would
+            // never be seen.
+            for (const PanelGauge& g : w.gauges) {
+                m_line = g.line;
+                if (w.width && (g.x >= *w.width || (g.width && g.x + *g.width <= 0)))
+                    fail("the gauge lies beyond its window, " + std::to_string(*w.width) + " wide (size_mm)");
+                if (w.height && (g.y >= *w.height || (g.height && g.y + *g.height <= 0)))
+                    fail("the gauge lies beyond its window, " + std::to_string(*w.height) + " high (size_mm)");
+            }
+        }
         return std::move(m_config);
     }
 
