@@ -44,14 +44,15 @@ std::string renamed(std::string message, const std::filesystem::path& temporary,
     return message;
 }
 
-// Runs `action`, an audio track's, naming the output's target in its errors.
+// Runs `action`, an audio track's on a temporary file, naming the file it is
+// to become in its errors.
 template <class Action>
-void naming_target(const host::PendingOutput& file, Action&& action)
+void naming_target(const std::filesystem::path& temporary, const std::filesystem::path& target, Action&& action)
 {
     try {
         action();
     } catch (const audio::AudioError& e) {
-        throw audio::AudioError(renamed(e.what(), file.temporary(), file.target()));
+        throw audio::AudioError(renamed(e.what(), temporary, target));
     }
 }
 
@@ -140,7 +141,7 @@ FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ost
     const int64_t frames = host::frame_count(scenario);
     host::PendingOutput track_file(job.out_dir / "cockpit.wav");
     std::optional<audio::CockpitTrack> track;
-    naming_target(track_file, [&] { track.emplace(track_file.temporary(), scenario.rate_hz, frames); });
+    naming_target(track_file.temporary(), track_file.target(), [&] { track.emplace(track_file.temporary(), scenario.rate_hz, frames); });
     FlightRecord record(*track, scenario.rate_hz);
     ProgressBar progress("flying " + std::filesystem::path(scenario.source).filename().string(), frames, scenario.rate_hz, job.progress);
 
@@ -168,7 +169,7 @@ FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ost
     if (failed) std::rethrow_exception(failed);
     progress.done();
     finish_writing(events, events_file);
-    naming_target(track_file, [&] { track->finish(frames); });
+    naming_target(track_file.temporary(), track_file.target(), [&] { track->finish(frames); });
 
     host::PendingOutput timeline_file(job.out_dir / "timeline.svg");
     std::ofstream timeline = open_for_writing(timeline_file);
@@ -197,14 +198,7 @@ SoundProblems fly_with_audio(const host::Scenario& scenario, host::RunOptions op
 {
     host::require_sound_root(options.sound_root.empty() ? host::default_sound_root() : options.sound_root);
     std::optional<audio::CockpitTrack> track;
-    auto named = [&](auto&& action) {
-        try {
-            action();
-        } catch (const audio::AudioError& e) {
-            throw audio::AudioError(renamed(e.what(), audio_file, shown_as));
-        }
-    };
-    named([&] { track.emplace(audio_file, scenario.rate_hz, host::frame_count(scenario)); });
+    naming_target(audio_file, shown_as, [&] { track.emplace(audio_file, scenario.rate_hz, host::frame_count(scenario)); });
     // Counts what the track could not sound.
     struct Counting : host::EventListener {
         audio::CockpitTrack& track;
@@ -218,7 +212,7 @@ SoundProblems fly_with_audio(const host::Scenario& scenario, host::RunOptions op
     } counting(*track);
     options.listener = &counting;
     host::run_scenario(scenario, options);
-    named([&] { track->finish(host::frame_count(scenario)); });
+    naming_target(audio_file, shown_as, [&] { track->finish(host::frame_count(scenario)); });
     return counting.problems;
 }
 
