@@ -65,6 +65,7 @@ TEST(Scenario, RefusesBadInputNamingThePlace)
 TEST(Scenario, RefusesHostileInputBeforeItIsRun)
 {
     const std::string deep_arrays = R"({"steps": )" + std::string(200000, '[') + std::string(200000, ']') + "}";
+    const std::string deep_tokens = R"({"tokens": )" + std::string(200000, '[') + std::string(200000, ']') + "}";
     const std::string deep_objects = [] {
         std::string text;
         for (int i = 0; i < 100000; ++i) text += R"({"a":)";
@@ -78,6 +79,7 @@ TEST(Scenario, RefusesHostileInputBeforeItIsRun)
         const char* message;  // after "hostile.json: "
     } const cases[] = {
         {"arrays nested deeply", deep_arrays, "step 1: [1][1][1]"},
+        {"arrays nested deeply where inputs are copied", deep_tokens, "\"tokens\"[1][1][1]"},
         {"objects nested deeply", deep_objects, "\"a\".\"a\".\"a\""},
         {"a number beyond the double range", R"({"tokens": {"65": 1e400}})", "not valid JSON: number overflow parsing '1e400'"},
         {"a negative one", R"({"steps": [{"set": {"named": {"XMLBus": -1e400}}}]})", "not valid JSON: number overflow"},
