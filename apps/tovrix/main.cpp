@@ -167,7 +167,17 @@ int render(const RenderArgs& a, bool by_frame, const std::string& module_dir)
     host::DisplayList list = panel ? host::snapshot_panel(scenario, *panel, art, options)
                                    : host::snapshot_gauge(scenario, a.gauge, art, options);
     tovrix::render::CairoPainter painter(art);
-    painter.write_png(list, a.scale, a.out);
+    // Under a temporary name, in place once written whole.
+    host::PendingOutput png(a.out);
+    try {
+        painter.write_png(list, a.scale, png.temporary());
+    } catch (const tovrix::render::RenderError& e) {
+        std::string message = e.what();
+        const std::string temporary = png.temporary().string();
+        if (auto at = message.find(temporary); at != std::string::npos) message.replace(at, temporary.size(), a.out);
+        throw tovrix::render::RenderError(message);
+    }
+    png.commit();
     return 0;
 }
 #endif
