@@ -21,6 +21,7 @@ seeds() {
     json_number) ls tests/host/bad/*.json ;;
     echo) ls tests/host/bad/*.json tests/render/bad/*.cfg ;;
     gaugesound_wave) ls build-test/share/tovrix/sound/TOVRIX/*.wav 2>/dev/null | head -10 || true ;;
+    modules) ls tests/host/bad/*.json ;;  # any bytes make steps
   esac
 }
 
@@ -41,7 +42,7 @@ fuzz_one() {
 }
 
 mkdir -p "$build/findings"
-targets=(scenario panel_config resource_script bitmap json_number echo gaugesound_wave)
+targets=(scenario panel_config resource_script bitmap json_number echo gaugesound_wave modules)
 if [[ -n ${PARALLEL:-} ]]; then
   # All at once, one core each (PARALLEL=1 scripts/fuzz.sh 600: ten minutes).
   pids=()
