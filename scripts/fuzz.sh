@@ -30,7 +30,13 @@ fuzz_one() {
   local target=$1 corpus=$build/corpus/$1 log=$build/$1.log
   mkdir -p "$corpus"
   for f in $(seeds "$target"); do cp -f "$f" "$corpus/seed-$(basename "$f")"; done
-  if ! "$build/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 -max_len=65536 \
+  # Loading and unloading both modules every run leaves the sanitizers' shadow
+  # of each copy mapped, a few kilobytes a run: the module target's process
+  # grows by that, not by anything a run allocates (each allocation stays
+  # bounded by 2 GiB).
+  local memory=(-rss_limit_mb=2048)
+  [[ $target == modules ]] && memory=(-rss_limit_mb=16384 -malloc_limit_mb=2048)
+  if ! "$build/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 "${memory[@]}" -max_len=65536 \
        -artifact_prefix="$build/findings/$target-" "$corpus" >"$log" 2>&1; then
     tail -40 "$log" >&2
     echo "fuzz_$target: found a fault; the input is in $build/findings/" >&2
