@@ -1,6 +1,15 @@
 #include "audio/cockpit_track.h"
 
+#include <cmath>
+
 namespace tovrix::audio {
+
+TrackFormat track_format(int64_t frames, double frame_rate_hz)
+{
+    if (!(frame_rate_hz > 0)) return TrackFormat::wav;  // refused by the mixer
+    const double samples = std::round(static_cast<double>(frames) * track_rate / frame_rate_hz) + static_cast<double>(ring_out_room);
+    return samples * 2 > static_cast<double>(wav_data_limit) ? TrackFormat::rf64 : TrackFormat::wav;
+}
 
 Heard CockpitTrack::apply(const host::SoundCall& call) noexcept
 {

@@ -21,12 +21,26 @@ enum class Heard {
     refused,     // GaugeSound refused the path: nothing plays
 };
 
+// One-shots ringing out after the last frame are allowed this much room when
+// a track's format is chosen; one that rings on longer past a track already
+// near the WAV limit fails the track rather than wrap its sizes.
+inline constexpr int64_t ring_out_room = int64_t(10) * 60 * track_rate;  // samples: ten minutes
+
+// The format a track of a run of `frames` frames needs: WAV while its
+// samples and the ring-out room fit WAV's sizes, RF64 beyond (at 18 frames
+// a second, runs of more than about 27 simulated hours).
+TrackFormat track_format(int64_t frames, double frame_rate_hz);
+
 // Mixes the sounds the calls name, read from the files GaugeSound resolved
 // under the sound root. A file that cannot be read sounds as silence; its
 // clip says why.
 class CockpitTrack : public host::EventListener {
 public:
-    CockpitTrack(const std::filesystem::path& file, double frame_rate_hz) : m_mixer(file, frame_rate_hz) {}
+    // `frames`: how long the run is, for the track's format.
+    CockpitTrack(const std::filesystem::path& file, double frame_rate_hz, int64_t frames = 0)
+        : m_mixer(file, frame_rate_hz, track_rate, track_format(frames, frame_rate_hz))
+    {
+    }
 
     // Mixes one call; never throws.
     Heard apply(const host::SoundCall& call) noexcept;

@@ -34,14 +34,14 @@ void clamp_to_16_bits(const int32_t* __restrict mix, int16_t* __restrict out, si
 
 }  // namespace
 
-Mixer::Mixer(const std::filesystem::path& file, double frame_rate_hz, int rate)
-    : m_path(file), m_frame_rate(frame_rate_hz), m_rate(rate), m_mix(block_samples), m_out(block_samples)
+Mixer::Mixer(const std::filesystem::path& file, double frame_rate_hz, int rate, TrackFormat format)
+    : m_path(file), m_frame_rate(frame_rate_hz), m_rate(rate), m_format(format), m_mix(block_samples), m_out(block_samples)
 {
     if (!(frame_rate_hz > 0) || !std::isfinite(frame_rate_hz)) throw AudioError(file.string() + ": the frame rate must be positive");
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    info.format = (format == TrackFormat::rf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
     m_file = sf_open(file.c_str(), SFM_WRITE, &info);
     if (!m_file) throw AudioError(file.string() + ": cannot be written: " + sf_strerror(nullptr));
     m_voices.reserve(voices_reserved);
@@ -88,6 +88,7 @@ void Mixer::render_block(size_t count) noexcept
     clamp_to_16_bits(m_mix.data(), m_out.data() + m_pending, count);
     m_pending += count;
     m_rendered += static_cast<int64_t>(count);
+    if (m_format == TrackFormat::wav && m_rendered * 2 > wav_data_limit) m_failed = true;  // never wrap
     if (m_pending == block_samples) write_pending();
 }
 

@@ -14,6 +14,13 @@ typedef struct sf_private_tag SNDFILE;
 
 namespace tovrix::audio {
 
+// The track's file format: WAV while the track fits its 32-bit sizes, RF64
+// (WAV with 64-bit sizes) beyond.
+enum class TrackFormat { wav, rf64 };
+// The most sample bytes a WAV track holds here: its 32-bit sizes count the
+// whole file, header and all. A WAV track about to pass it fails instead.
+inline constexpr int64_t wav_data_limit = 0xFFFFFFFFll - 4096;
+
 // Mixes sound calls into a mono 16-bit PCM WAV track, as the cockpit sound
 // library plays them:
 // - a one-shot sounds once, from the frame of its call, over whatever else
@@ -30,7 +37,7 @@ namespace tovrix::audio {
 // been seen; a failed write is kept and thrown by finish().
 class Mixer {
 public:
-    Mixer(const std::filesystem::path& file, double frame_rate_hz, int rate = track_rate);
+    Mixer(const std::filesystem::path& file, double frame_rate_hz, int rate = track_rate, TrackFormat format = TrackFormat::wav);
     ~Mixer();
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
@@ -67,6 +74,7 @@ private:
     SNDFILE* m_file = nullptr;
     double m_frame_rate;
     int m_rate;
+    TrackFormat m_format;
     int64_t m_rendered = 0;
     bool m_failed = false;
     std::vector<Voice> m_voices;

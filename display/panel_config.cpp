@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string_view>
 
 namespace tovrix::host {
@@ -58,21 +56,31 @@ public:
         if (text.empty() || text.front() == ';') return;
         if (text.front() == '[') return section(text);
         auto equals = text.find('=');
-        if (equals == std::string_view::npos) fail("expected KEY=VALUE or [SECTION], found \"" + std::string(text) + "\"");
+        if (equals == std::string_view::npos) fail("expected KEY=VALUE or [SECTION], found " + echoed(text));
         std::string key = lower(trim(text.substr(0, equals)));
         std::string_view value = trim(text.substr(equals + 1));
         if (key.empty()) fail("a key is missing before '='");
-        if (m_section.empty()) fail("\"" + key + "\" stands before any [SECTION]");
+        if (m_section.empty()) fail(echoed(key) + " stands before any [SECTION]");
         if (!m_keys.emplace(key, number).second)
-            fail("\"" + key + "\" is given twice in [" + m_section + "] (first on line " + std::to_string(m_keys[key]) + ")");
+            fail(echoed(key) + " is given twice in [" + one_line(m_section, 40) + "] (first on line " + std::to_string(m_keys[key]) + ")");
         if (m_window) return window_entry(key, value);
         if (lower(m_section) == "window titles" && numbered(key, "window")) m_titles[key] = std::string(value);
     }
 
     PanelConfig finish()
     {
-        for (PanelWindow& w : m_config.windows)
+        for (PanelWindow& w : m_config.windows) {
             if (auto title = m_titles.find(lower(w.section)); title != m_titles.end()) w.title = title->second;
+            // A gauge that lies wholly outside a window of given size would
+            // never be seen.
+            for (const PanelGauge& g : w.gauges) {
+                m_line = g.line;
+                if (w.width && (g.x >= *w.width || (g.width && g.x + *g.width <= 0)))
+                    fail("the gauge lies beyond its window, " + std::to_string(*w.width) + " wide (size_mm)");
+                if (w.height && (g.y >= *w.height || (g.height && g.y + *g.height <= 0)))
+                    fail("the gauge lies beyond its window, " + std::to_string(*w.height) + " high (size_mm)");
+            }
+        }
         return std::move(m_config);
     }
 
@@ -91,7 +99,7 @@ private:
         m_window = nullptr;
         std::string name = lower(m_section);
         if (!m_sections.emplace(name, m_line).second)
-            fail("section [" + m_section + "] is given twice (first on line " + std::to_string(m_sections[name]) + ")");
+            fail("section [" + one_line(m_section, 40) + "] is given twice (first on line " + std::to_string(m_sections[name]) + ")");
         if (numbered(name, "window")) {
             m_config.windows.push_back({m_section, {}, {}, {}, {}, m_line});
             m_window = &m_config.windows.back();
@@ -103,7 +111,7 @@ private:
         int value = 0;
         auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
         if (field.empty() || ec != std::errc{} || end != field.data() + field.size())
-            fail(std::string(what) + ": expected a whole number, found \"" + std::string(field) + "\"");
+            fail(std::string(what) + ": expected a whole number, found " + echoed(field));
         if (value < least || value > largest_coordinate)
             fail(std::string(what) + ": " + std::to_string(value) + " is outside " + std::to_string(least) + " to " +
                  std::to_string(largest_coordinate));
@@ -122,7 +130,7 @@ private:
         if (!numbered(key, "gauge")) return;
         auto fields = split(value, ',');
         if (fields.size() < 3 || fields.size() > 5)
-            fail(key + ": expected MODULE!GAUGE, X, Y[, WIDTH[, HEIGHT]]");
+            fail(one_line(key, 40) + ": expected MODULE!GAUGE, X, Y[, WIDTH[, HEIGHT]]");
         auto bang = fields[0].find('!');
         PanelGauge g;
         if (bang != std::string_view::npos) {
@@ -130,7 +138,7 @@ private:
             g.gauge = std::string(trim(fields[0].substr(bang + 1)));
         }
         if (g.module.empty() || g.gauge.empty() || g.gauge.find('!') != std::string::npos)
-            fail(key + ": expected MODULE!GAUGE, found \"" + std::string(fields[0]) + "\"");
+            fail(one_line(key, 40) + ": expected MODULE!GAUGE, found " + echoed(fields[0]));
         g.x = number(fields[1], "x", -largest_coordinate);
         g.y = number(fields[2], "y", -largest_coordinate);
         if (fields.size() > 3) g.width = number(fields[3], "width", 1);
@@ -166,12 +174,13 @@ PanelConfig parse_panel_config(const std::string& text, const std::string& sourc
 
 PanelConfig load_panel_config(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw PanelConfigError(file.string() + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw PanelConfigError(file.string() + ": cannot be read");
-    return parse_panel_config(text.str(), file.string());
+    std::string text;
+    try {
+        text = read_input_file(file, panel_file_limit);
+    } catch (const InputError& e) {
+        throw PanelConfigError(e.what());
+    }
+    return parse_panel_config(text, file.string());
 }
 
 }  // namespace tovrix::host

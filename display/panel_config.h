@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "formats/input_file.h"
+
 namespace tovrix::host {
 
 // A panel file that cannot be used: "FILE:LINE: what is wrong".
-class PanelConfigError : public std::runtime_error {
+class PanelConfigError : public InputError {
 public:
-    using std::runtime_error::runtime_error;
+    using InputError::InputError;
 };
 
 struct PanelGauge {
@@ -41,6 +43,7 @@ struct PanelConfig {
 };
 
 PanelConfig parse_panel_config(const std::string& text, const std::string& source);
+// The file must be a regular file of at most panel_file_limit bytes.
 PanelConfig load_panel_config(const std::filesystem::path& file);
 
 }  // namespace tovrix::host

@@ -96,6 +96,7 @@ PanelLayout::PanelLayout(const PanelConfig& config, const std::filesystem::path&
             m_lines[g.gauge].push_back({&g, w, order++});
         }
     }
+    if (m_placement.empty()) throw PanelConfigError(config.source + ": no window places a gauge: there is nothing to draw");
 }
 
 DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night) const

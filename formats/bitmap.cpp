@@ -1,7 +1,5 @@
 #include "formats/bitmap.h"
 
-#include <fstream>
-#include <limits>
 #include <string>
 
 #include "formats/bmp_layout.h"
@@ -22,6 +20,7 @@ constexpr size_t file_header_size = bmp_file_header_size;
 constexpr uint32_t info_header_size = bmp_info_header_size;
 constexpr uint32_t compression_none = bmp_compression_none;
 constexpr int64_t largest_side = 32768;
+constexpr int64_t largest_area = int64_t(1) << 25;  // pixels: 128 MiB in memory
 
 }  // namespace
 
@@ -29,19 +28,13 @@ Bitmap read_bitmap(const std::filesystem::path& bmp)
 {
     auto fail = [&](const std::string& what) -> Bitmap { throw ResourceError(bmp.string() + ": " + what); };
 
-    std::ifstream in(bmp, std::ios::binary | std::ios::ate);
-    if (!in)
-        return fail("cannot be read");
-    const std::streamoff size = in.tellg();
-    if (size < 0)
-        return fail("cannot be read");
-    if (static_cast<uint64_t>(size) > uint64_t(std::numeric_limits<std::streamsize>::max()) ||
-        static_cast<uint64_t>(size) > uint64_t(std::numeric_limits<size_t>::max()))
-        return fail("too large to be read here");
-    std::vector<uint8_t> data(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size)))
-        return fail("cannot be read");
+    std::vector<uint8_t> data;
+    try {
+        const std::string file = read_input_file(bmp, bitmap_file_limit);
+        data.assign(file.begin(), file.end());
+    } catch (const InputError& e) {
+        throw ResourceError(e.what());
+    }
 
     if (data.size() < file_header_size + info_header_size || data[0] != 'B' || data[1] != 'M')
         return fail("not a Windows bitmap file");
@@ -61,6 +54,9 @@ Bitmap read_bitmap(const std::filesystem::path& bmp)
     const int64_t height = top_down ? -signed_height : signed_height;
     if (width <= 0 || height <= 0 || width > largest_side || height > largest_side)
         return fail("unsupported size " + std::to_string(width) + " x " + std::to_string(signed_height));
+    if (width * height > largest_area)
+        return fail("unsupported size " + std::to_string(width) + " x " + std::to_string(signed_height) + ": more than " +
+                    std::to_string(largest_area) + " pixels");
     if (planes != 1)
         return fail("unsupported plane count " + std::to_string(planes));
     if (bpp != 1 && bpp != 8 && bpp != 24)

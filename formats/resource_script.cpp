@@ -1,7 +1,7 @@
 #include "formats/resource_script.h"
 
 #include <charconv>
-#include <fstream>
+#include <sstream>
 #include <map>
 #include <set>
 #include <string_view>
@@ -53,11 +53,18 @@ using Names = std::map<std::string, int32_t, std::less<>>;
 
 // Reads a header of identifiers: `#define NAME NUMBER` lines, `//` comments
 // (also after a definition), blank lines and `#pragma once`.
+std::istringstream read_whole(const std::filesystem::path& file)
+{
+    try {
+        return std::istringstream(read_input_file(file, resource_script_limit));
+    } catch (const InputError& e) {
+        throw ResourceError(e.what());
+    }
+}
+
 void read_identifier_header(const std::filesystem::path& header, Names& names)
 {
-    std::ifstream in(header, std::ios::binary);
-    if (!in)
-        throw ResourceError(header.string() + ": cannot be read");
+    std::istringstream in = read_whole(header);
     std::string text;
     int line = 0;
     while (std::getline(in, text)) {
@@ -76,7 +83,7 @@ void read_identifier_header(const std::filesystem::path& header, Names& names)
         if (!is_name(name))
             fail("expected a name after #define");
         if (!parse_identifier(value, id))
-            fail("expected a resource identifier from 1 to 65535 for " + std::string(name));
+            fail("expected a resource identifier from 1 to 65535 for " + echoed(name));
         if (!is_comment_or_blank(trim(rest)))
             fail("unexpected text after the identifier");
         if (!names.emplace(std::string(name), id).second)
@@ -88,9 +95,7 @@ void read_identifier_header(const std::filesystem::path& header, Names& names)
 
 std::vector<ResourceEntry> read_resource_script(const std::filesystem::path& rc)
 {
-    std::ifstream in(rc, std::ios::binary);
-    if (!in)
-        throw ResourceError(rc.string() + ": cannot be read");
+    std::istringstream in = read_whole(rc);
 
     std::vector<ResourceEntry> entries;
     std::set<int32_t> ids;
@@ -115,7 +120,7 @@ std::vector<ResourceEntry> read_resource_script(const std::filesystem::path& rc)
             // A header of identifiers beside the script, and nowhere else.
             const std::string header(rest.substr(1, close - 1));
             if (header.empty() || header.find_first_of("/\\:") != std::string::npos || header == "." || header == "..")
-                fail("an included header must be a file beside the script: \"" + header + "\"");
+                fail("an included header must be a file beside the script: " + echoed(header));
             read_identifier_header(rc.parent_path() / header, names);
             continue;
         }
@@ -125,8 +130,8 @@ std::vector<ResourceEntry> read_resource_script(const std::filesystem::path& rc)
         if (const auto named = names.find(id_text); named != names.end())
             id = named->second;
         else if (!parse_identifier(id_text, id))
-            fail("expected a resource identifier from 1 to 65535 or a name an included header defines, found \"" +
-                 std::string(id_text) + "\"");
+            fail("expected a resource identifier from 1 to 65535 or a name an included header defines, found " +
+                 echoed(id_text));
         if (take_word(rest) != "BITMAP")
             fail("expected BITMAP after the identifier");
 
@@ -142,10 +147,10 @@ std::vector<ResourceEntry> read_resource_script(const std::filesystem::path& rc)
         // The name is looked up under the art folder; it must stay there.
         const std::filesystem::path p(file);
         if (p.is_absolute() || p.has_root_name())
-            fail("the file name must be relative: \"" + file + "\"");
+            fail("the file name must be relative: " + echoed(file));
         for (const auto& part : p)
             if (part == "..")
-                fail("the file name must not leave the art folder: \"" + file + "\"");
+                fail("the file name must not leave the art folder: " + echoed(file));
         if (const auto tail = trim(rest.substr(close + 1)); !tail.empty() && !tail.starts_with("//"))
             fail("unexpected text after the file name");
         if (!ids.insert(id).second)

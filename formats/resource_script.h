@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/input_file.h"
+
 namespace tovrix::host {
 
 // One bitmap a gauge module carries: its resource identifier and the file it
@@ -18,9 +20,9 @@ struct ResourceEntry {
 
 // A resource script or a bitmap that cannot be used. The message names the
 // file (and the line, for a script) and what is wrong.
-class ResourceError : public std::runtime_error {
+class ResourceError : public InputError {
 public:
-    using std::runtime_error::runtime_error;
+    using InputError::InputError;
 };
 
 // Reads a resource script of lines `ID BITMAP "FILE"`, with `//` comments and

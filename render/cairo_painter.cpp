@@ -2,6 +2,7 @@
 
 #include "render/png_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int largest_picture_side = 32767;       // Cairo's image surfaces end there
 constexpr double largest_picture_area = 1 << 27;  // pixels: 512 MiB of picture
+constexpr double largest_whole_stretch = 1 << 22;  // pixels: 16 MiB, four times a full panel window
 
 // Cairo and fontconfig keep fonts and their configuration for the whole
 // process; this hands them back at exit, so leak checkers see a clean end.
@@ -91,12 +93,12 @@ CairoPainter::~CairoPainter()
 }
 
 const CairoPainter::Image& CairoPainter::image(const std::string& module, int32_t id, Look look, double level,
-                                               int width, int height)
+                                               int width, int height, Part part)
 {
     bool keyed = look == Look::keyed || look == Look::keyed_dimmed;
     bool dimmed = look == Look::dimmed || look == Look::keyed_dimmed;
     if (!dimmed) level = 1.0;
-    auto key = std::make_tuple(module, id, look, level, width, height);
+    auto key = std::make_tuple(module, id, look, level, width, height, part);
     if (auto found = m_images.find(key); found != m_images.end()) return found->second;
 
     cairo_surface_t* s = nullptr;
@@ -128,8 +130,10 @@ const CairoPainter::Image& CairoPainter::image(const std::string& module, int32_
     } else {
         // Stretched once with a good filter; each frame then only copies it.
         const Image& own = image(module, id, look, level);
-        s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        const bool whole = part.width == 0;
+        s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, whole ? width : part.width, whole ? height : part.height);
         cairo_t* cr = cairo_create(s);
+        cairo_translate(cr, -part.x, -part.y);
         cairo_scale(cr, double(width) / cairo_image_surface_get_width(own.surface),
                     double(height) / cairo_image_surface_get_height(own.surface));
         cairo_set_source_surface(cr, own.surface, 0, 0);
@@ -203,12 +207,30 @@ void CairoPainter::place(cairo_t* cr, const std::string& module, int32_t id, Loo
     int w = cairo_image_surface_get_width(own.surface), h = cairo_image_surface_get_height(own.surface);
     PixelBox box = pixel_box(m, x, y, w, h);
     if (box.width <= 0 || box.height <= 0) return;
-    const Image& i = box.width == w && box.height == h ? own : image(module, id, look, level, box.width, box.height);
-    if (i.right <= i.left) return;
+    // Of an image stretched beyond panel size, only the part that can land in
+    // the picture is made: a gauge stretched far beyond the picture costs
+    // what it shows.
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, i.surface, box.x, box.y);
-    cairo_rectangle(cr, box.x + i.left, box.y + i.top, i.right - i.left, i.bottom - i.top);
+    double clip_left, clip_top, clip_right, clip_bottom;
+    cairo_clip_extents(cr, &clip_left, &clip_top, &clip_right, &clip_bottom);
+    cairo_restore(cr);
+    const double left = std::max<double>(box.x, std::floor(clip_left)), top = std::max<double>(box.y, std::floor(clip_top));
+    const double right = std::min<double>(double(box.x) + box.width, std::ceil(clip_right));
+    const double bottom = std::min<double>(double(box.y) + box.height, std::ceil(clip_bottom));
+    if (right <= left || bottom <= top) return;
+    // A stretch of panel size is made whole and kept for every frame; only a
+    // larger one is made part by part.
+    Part part{int(left) - box.x, int(top) - box.y, int(right - left), int(bottom - top)};
+    if (double(box.width) * box.height <= largest_whole_stretch) part = {};
+    const bool own_size = box.width == w && box.height == h;
+    const Image& i = own_size ? own : image(module, id, look, level, box.width, box.height, part);
+    if (i.right <= i.left) return;
+    const int at_x = own_size ? box.x : box.x + part.x, at_y = own_size ? box.y : box.y + part.y;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, i.surface, at_x, at_y);
+    cairo_rectangle(cr, at_x + i.left, at_y + i.top, i.right - i.left, i.bottom - i.top);
     cairo_fill(cr);
     cairo_restore(cr);
 }

@@ -25,6 +25,13 @@ public:
 // has it, else Liberation Mono (the same widths as Courier New).
 std::string font_family(const std::string& asked);
 
+// A part of a stretched image: its box within the image stretched whole
+// (empty: all of it).
+struct ImagePart {
+    int x = 0, y = 0, width = 0, height = 0;
+    auto operator<=>(const ImagePart&) const = default;
+};
+
 class CairoPainter {
 public:
     explicit CairoPainter(host::Art& art) : m_art(art) {}
@@ -50,8 +57,13 @@ private:
         int left = 0, top = 0, right = 0, bottom = 0;
     };
 
-    // The bitmap in that look, at its own size or stretched to width x height.
-    const Image& image(const std::string& module, int32_t id, Look look, double level, int width = 0, int height = 0);
+    using Part = ImagePart;
+
+    // The bitmap in that look, at its own size or stretched to width x
+    // height; with a part, only that part of the stretched image (the rest
+    // is never made, so its cost follows the part).
+    const Image& image(const std::string& module, int32_t id, Look look, double level, int width = 0, int height = 0,
+                       Part part = {});
     cairo_font_face_t* font(const std::string& asked);
     void paint_gauge(cairo_t* cr, const host::GaugeDisplay& gauge, double level);
     void paint_item(cairo_t* cr, const std::string& module, const host::DisplayItem& item, double level);
@@ -61,7 +73,7 @@ private:
     void turn(cairo_t* cr, const Image& image, double x, double y, double pivot_x, double pivot_y, double degrees);
 
     host::Art& m_art;
-    std::map<std::tuple<std::string, int32_t, Look, double, int, int>, Image> m_images;
+    std::map<std::tuple<std::string, int32_t, Look, double, int, int, Part>, Image> m_images;
     std::map<std::string, cairo_font_face_t*> m_fonts;
 };
 

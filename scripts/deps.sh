@@ -14,10 +14,10 @@ packages=(
 )
 # The Windows cross build, for the package and the tests.
 case "${1:-}" in package | tests) packages+=(g++-mingw-w64-i686 binutils-mingw-w64-i686) ;; esac
-# What the tests add: test and benchmark libraries, Wine to run the Windows
-# build, jq for the checks.
+# What the tests add: test and benchmark libraries, clang for the fuzz
+# targets, Wine to run the Windows build, jq for the checks.
 if [ "${1:-}" = "tests" ]; then
-  packages+=(libgtest-dev libbenchmark-dev wine wine32 jq)
+  packages+=(libgtest-dev libbenchmark-dev clang wine wine32 jq)
 fi
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every test: the native build under AddressSanitizer and
-# UndefinedBehaviorSanitizer with all its tests, then the 32-bit Windows
-# build cross-compiled with MinGW (both modules, GaugeSound.dll, tovrix.exe):
+# UndefinedBehaviorSanitizer with all its tests, each fuzz target for a few
+# seconds, then the 32-bit Windows build cross-compiled with MinGW (both
+# modules, GaugeSound.dll, tovrix.exe):
 # the modules' exports checked, the Windows host run under Wine against the
 # native one, and the user's package built and checked.
 set -euo pipefail
@@ -14,6 +15,8 @@ jobs=$(nproc)
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j "$jobs"
 ctest --preset ci -j "$jobs"
+# Every fuzz target briefly, from its seeds (scripts/fuzz.sh 600 for a real run).
+scripts/fuzz.sh 3
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"

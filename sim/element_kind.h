@@ -35,5 +35,7 @@ template <typename... Fs>
 struct Overloaded : Fs... {
     using Fs::operator()...;
 };
+template <typename... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;  // for compilers without aggregate deduction
 
 }  // namespace tovrix::host

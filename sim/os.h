@@ -5,6 +5,7 @@
 // same on both.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -45,6 +46,24 @@ void set_environment(const char* name, const std::string& value);
 // A folder for this process's temporary files, created if missing; its name
 // holds the process id, so concurrent runs never share one.
 std::filesystem::path process_temp_folder();
+
+// An exclusive lock on a folder, held by this process while the object
+// lives and given up by the system when the process ends in any way. Advisory:
+// it keeps out other runs that ask for it, nothing else.
+class FolderLock {
+public:
+    enum class Outcome { held, busy, failed };
+    explicit FolderLock(const std::filesystem::path& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    Outcome outcome() const { return m_outcome; }
+
+private:
+    Outcome m_outcome = Outcome::failed;
+    intptr_t m_handle = -1;
+};
 
 // Standard output takes bytes as written: lines end in "\n" on every system.
 void binary_standard_output();

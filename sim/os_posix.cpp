@@ -2,8 +2,11 @@
 #include "sim/os.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace tovrix::host::os {
@@ -44,6 +47,25 @@ std::filesystem::path process_temp_folder()
     auto dir = std::filesystem::temp_directory_path() / ("tovrix-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     return dir;
+}
+
+// flock() on the folder itself: no lock file is left behind.
+FolderLock::FolderLock(const std::filesystem::path& folder)
+{
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        m_outcome = errno == EWOULDBLOCK ? Outcome::busy : Outcome::failed;
+        close(fd);
+        return;
+    }
+    m_handle = fd;
+    m_outcome = Outcome::held;
+}
+
+FolderLock::~FolderLock()
+{
+    if (m_handle >= 0) close(static_cast<int>(m_handle));
 }
 
 void binary_standard_output() {}

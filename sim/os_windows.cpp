@@ -77,6 +77,24 @@ std::filesystem::path process_temp_folder()
     return dir;
 }
 
+// A lock file in the folder, opened without sharing and removed when closed.
+FolderLock::FolderLock(const std::filesystem::path& folder)
+{
+    HANDLE file = CreateFileW((folder / ".tovrix-lock").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        m_outcome = GetLastError() == ERROR_SHARING_VIOLATION ? Outcome::busy : Outcome::failed;
+        return;
+    }
+    m_handle = reinterpret_cast<intptr_t>(file);
+    m_outcome = Outcome::held;
+}
+
+FolderLock::~FolderLock()
+{
+    if (m_outcome == Outcome::held) CloseHandle(reinterpret_cast<HANDLE>(m_handle));
+}
+
 void binary_standard_output()
 {
     std::fflush(stdout);

@@ -18,6 +18,8 @@ template <class... Ts>
 struct Overloaded : Ts... {
     using Ts::operator()...;
 };
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;  // clang before 17 does not deduce it for aggregates
 
 // Checks every gauge name against the modules and what is placed at each step.
 void check_gauges(const Scenario& scenario, const std::vector<std::string>& placement,
@@ -29,7 +31,7 @@ void check_gauges(const Scenario& scenario, const std::vector<std::string>& plac
         return false;
     };
     for (const std::string& name : placement)
-        if (!known(name)) throw ScenarioError(scenario.source + ": gauges: unknown gauge \"" + name + "\"");
+        if (!known(name)) throw ScenarioError(scenario.source + ": gauges: unknown gauge " + echoed(name));
 
     std::multiset<std::string> placed(placement.begin(), placement.end());
     for (size_t i = 0; i < scenario.steps.size(); ++i) {
@@ -37,8 +39,8 @@ void check_gauges(const Scenario& scenario, const std::vector<std::string>& plac
             throw ScenarioError(scenario.source + ": step " + std::to_string(i + 1) + ": " + what);
         };
         auto must_be_placed = [&](const std::string& name) {
-            if (!known(name)) fail("unknown gauge \"" + name + "\"");
-            if (!placed.count(name)) fail("gauge \"" + name + "\" is not placed");
+            if (!known(name)) fail("unknown gauge " + echoed(name));
+            if (!placed.count(name)) fail("gauge " + echoed(name) + " is not placed");
         };
         std::visit(Overloaded{
                        [&](const ClickStep& s) { must_be_placed(s.gauge); },
@@ -47,7 +49,7 @@ void check_gauges(const Scenario& scenario, const std::vector<std::string>& plac
                            placed.erase(placed.find(s.gauge));
                        },
                        [&](const PlaceStep& s) {
-                           if (!known(s.gauge)) fail("unknown gauge \"" + s.gauge + "\"");
+                           if (!known(s.gauge)) fail("unknown gauge " + echoed(s.gauge));
                            placed.insert(s.gauge);
                        },
                        [](const auto&) {},
@@ -121,6 +123,19 @@ std::filesystem::path default_sound_root()
 {
     if (const char* dir = std::getenv(GAUGESOUND_ROOT_VARIABLE); dir && *dir) return dir;
     return os::program_folder().parent_path() / "share" / "tovrix";
+}
+
+void require_sound_root(const std::filesystem::path& root)
+{
+    const std::string shown = one_line(root.string(), 200);
+    auto fail = [&](const std::string& what) {
+        throw InputError(shown + ": " + what + " (the sound root, from --sounds or " GAUGESOUND_ROOT_VARIABLE ")");
+    };
+    if (root.string().size() > longest_sound_root) fail("longer than the " + std::to_string(longest_sound_root) + " bytes a sound root may have");
+    std::error_code ec;
+    const auto status = std::filesystem::status(root, ec);
+    if (!std::filesystem::exists(status)) fail("no such folder");
+    if (!std::filesystem::is_directory(status)) fail("not a folder");
 }
 
 void run_scenario(const Scenario& scenario, const RunOptions& options)

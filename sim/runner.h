@@ -53,6 +53,15 @@ std::filesystem::path module_file(const std::filesystem::path& module_dir, const
 // program (where the build generates the sounds).
 std::filesystem::path default_sound_root();
 
+// The longest sound root, in bytes: GaugeSound resolves a gauge's path under
+// it into 4096 bytes, and the gauges' own paths need the rest.
+inline constexpr size_t longest_sound_root = 1024;
+
+// A run that mixes its sounds into a track needs a sound root that can hold
+// them: an existing folder whose path is at most longest_sound_root bytes.
+// InputError naming it otherwise.
+void require_sound_root(const std::filesystem::path& root);
+
 // Runs the scenario from fresh copies of both modules. Gauge names are
 // checked before any frame runs (ScenarioError); ModuleError when a module
 // cannot be loaded.

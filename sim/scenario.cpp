@@ -1,12 +1,14 @@
 #include "sim/scenario.h"
 
+#include <charconv>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <set>
-#include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "formats/input_file.h"
 
 namespace tovrix::host {
 
@@ -31,7 +33,7 @@ void only_keys(const Place& place, const json& object, std::initializer_list<con
     for (const auto& [key, value] : object.items()) {
         bool known = false;
         for (const char* a : allowed) known = known || key == a;
-        if (!known) place.fail("unknown key \"" + key + "\"");
+        if (!known) place.fail("unknown key " + echoed(key));
     }
 }
 
@@ -67,6 +69,17 @@ std::string text(const Place& place, const json& object, const char* key)
     return value.get<std::string>();
 }
 
+// A token key in its one canonical form, "65": decimal digits without sign,
+// blanks or leading zeros, from 1 to the largest int32. 0 for anything else.
+int32_t token_number(const std::string& key)
+{
+    if (key.empty() || key.front() < '1' || key.front() > '9') return 0;
+    int32_t id = 0;
+    const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), id);
+    if (ec != std::errc{} || end != key.data() + key.size()) return 0;
+    return id;
+}
+
 Inputs inputs(const Place& place, const json& object)
 {
     if (!object.is_object()) place.fail("inputs must be an object with \"tokens\" and \"named\"");
@@ -76,9 +89,8 @@ Inputs inputs(const Place& place, const json& object)
         const json& tokens = object["tokens"];
         if (!tokens.is_object()) place.fail("\"tokens\" must be an object");
         for (const auto& [key, value] : tokens.items()) {
-            int32_t id = 0;
-            std::istringstream parse(key);
-            if (!(parse >> id) || !parse.eof() || id <= 0) place.fail("token \"" + key + "\" is not a positive token number");
+            const int32_t id = token_number(key);
+            if (id == 0) place.fail("token " + echoed(key) + " is not a positive token number (decimal digits, no leading zero)");
             in.tokens[id] = input_value(place, "token " + key, value);
         }
     }
@@ -87,7 +99,7 @@ Inputs inputs(const Place& place, const json& object)
         if (!named.is_object()) place.fail("\"named\" must be an object");
         for (const auto& [key, value] : named.items()) {
             if (key.empty()) place.fail("a named variable needs a name");
-            in.named.emplace_back(key, input_value(place, "named variable " + key, value));
+            in.named.emplace_back(key, input_value(place, "named variable " + one_line(key, 60), value));
         }
     }
     return in;
@@ -142,16 +154,124 @@ Step step(const Place& place, const json& s)
     place.fail("unknown kind of step");
 }
 
+// Reads the document, refusing what the DOM would take silently or could not
+// hold: nesting deeper than max_nesting (the parser's callback stops it before
+// the element is built, so nothing that recurses ever sees a deep value),
+// a key given twice in one object, and numbers beyond the range of a double.
+class JsonShape {
+public:
+    explicit JsonShape(const std::string& source) : m_source(source) {}
+
+    bool event(int, json::parse_event_t event, const json& parsed)
+    {
+        using E = json::parse_event_t;
+        switch (event) {
+        case E::object_start:
+        case E::array_start:
+            element();
+            if (m_open.size() >= max_nesting)
+                fail("values are nested deeper than " + std::to_string(max_nesting) + " levels", true);
+            m_open.push_back({event == E::array_start, 0, {}, {}});
+            break;
+        case E::key: {
+            Open& object = m_open.back();
+            object.key = parsed.get<std::string>();
+            if (!object.keys.insert(object.key).second) fail("key " + echoed(object.key) + " is given twice");
+            break;
+        }
+        case E::value: element(); break;
+        case E::object_end:
+        case E::array_end: m_open.pop_back(); break;
+        }
+        return true;
+    }
+
+private:
+    struct Open {
+        bool array;
+        size_t count;  // elements so far, of an array
+        std::set<std::string> keys;
+        std::string key;  // the latest, of an object
+    };
+
+    // One more element of the open array, if an array is open.
+    void element()
+    {
+        if (!m_open.empty() && m_open.back().array) ++m_open.back().count;
+    }
+
+    // The place of the innermost open value (of its parent, for a key):
+    // 'step 3: "set"."tokens"', the steps by number as the other messages
+    // give them, then the keys on the way down, elements of other lists as
+    // [N] (from 1), cut after about 100 bytes.
+    [[noreturn]] void fail(const std::string& what, bool within_last = false) const
+    {
+        std::string where;
+        bool after_step = false;
+        const size_t levels = within_last ? m_open.size() : m_open.size() - 1;
+        for (size_t i = 0; i < levels; ++i) {
+            if (where.size() > 100) {
+                where += "...";
+                break;
+            }
+            const Open& o = m_open[i];
+            if (i == 1 && o.array && m_open[0].key == "steps") {
+                where = "step " + std::to_string(o.count);
+                after_step = true;
+                continue;
+            }
+            if (o.array) {
+                where += (after_step ? ": [" : "[") + std::to_string(o.count) + "]";
+            } else {
+                where += where.empty() ? "" : after_step ? ": " : ".";
+                where += echoed(o.key, 40);
+            }
+            after_step = false;
+        }
+        throw ScenarioError(m_source + ": " + (where.empty() ? "" : where + ": ") + what);
+    }
+
+    const std::string& m_source;
+    std::vector<Open> m_open;
+};
+
+json read_json(const std::string& text, const std::string& source)
+{
+    JsonShape shape(source);
+    try {
+        return json::parse(text, [&](int depth, json::parse_event_t event, json& parsed) { return shape.event(depth, event, parsed); });
+    } catch (const json::exception& e) {
+        // Syntax errors and numbers beyond the range of a double; the
+        // library's message quotes the input, so it is cut and escaped.
+        std::string_view message = e.what();
+        if (message.starts_with("[json.exception.")) message.remove_prefix(std::min(message.find("] ") + 2, message.size()));
+        throw ScenarioError(source + ": not valid JSON: " + one_line(message));
+    }
+}
+
+// A run is bounded in simulated time and in clicks, so that a short file
+// cannot ask for months of work or a track no format holds.
+void check_length(const Scenario& scenario)
+{
+    const double longest_frames = std::floor(longest_run_seconds * scenario.rate_hz);
+    const int64_t frames = frame_count(scenario);
+    if (static_cast<double>(frames) > longest_frames)
+        throw ScenarioError(scenario.source + ": steps: " + std::to_string(frames) + " frames at " + std::to_string(int(scenario.rate_hz)) +
+                            " Hz run longer than a simulated week (" + std::to_string(int64_t(longest_frames)) +
+                            " frames); run a longer flight in parts, one scenario each");
+    int64_t clicks = 0;
+    for (const Step& step : scenario.steps)
+        if (const auto* c = std::get_if<ClickStep>(&step)) clicks += c->repeat;
+    if (clicks > most_clicks)
+        throw ScenarioError(scenario.source + ": steps: " + std::to_string(clicks) + " clicks, more than the " + std::to_string(most_clicks) +
+                            " of one run; run them in parts");
+}
+
 }  // namespace
 
 Scenario parse_scenario(const std::string& source_text, const std::string& source)
 {
-    json doc;
-    try {
-        doc = json::parse(source_text);
-    } catch (const json::parse_error& e) {
-        throw ScenarioError(source + ": not valid JSON: " + e.what());
-    }
+    json doc = read_json(source_text, source);
     Place top{source, ""};
     if (!doc.is_object()) top.fail("a scenario must be a JSON object");
     only_keys(top, doc, {"rate_hz", "gauges", "sound_library", "tokens", "named", "steps"});
@@ -160,8 +280,8 @@ Scenario parse_scenario(const std::string& source_text, const std::string& sourc
     scenario.source = source;
     if (doc.contains("rate_hz")) {
         const json& rate = doc["rate_hz"];
-        if (!rate.is_number() || !(rate.get<double>() > 0) || !std::isfinite(rate.get<double>()))
-            top.fail("\"rate_hz\" must be a positive number");
+        if (!rate.is_number() || !(rate.get<double>() >= min_rate_hz && rate.get<double>() <= max_rate_hz))
+            top.fail("\"rate_hz\" must be a positive number, from " + std::to_string(int(min_rate_hz)) + " to " + std::to_string(int(max_rate_hz)));
         scenario.rate_hz = rate.get<double>();
     }
     if (doc.contains("gauges")) {
@@ -188,16 +308,19 @@ Scenario parse_scenario(const std::string& source_text, const std::string& sourc
         if (!steps.is_array()) top.fail("\"steps\" must be a list");
         for (size_t i = 0; i < steps.size(); ++i) scenario.steps.push_back(step(Place{source, "step " + std::to_string(i + 1)}, steps[i]));
     }
+    check_length(scenario);
     return scenario;
 }
 
 Scenario load_scenario(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ScenarioError(file.string() + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_scenario(text.str(), file.string());
+    std::string text;
+    try {
+        text = read_input_file(file, scenario_file_limit);
+    } catch (const InputError& e) {
+        throw ScenarioError(e.what());
+    }
+    return parse_scenario(text, file.string());
 }
 
 int64_t frame_count(const Scenario& scenario)

@@ -9,14 +9,23 @@
 #include <variant>
 #include <vector>
 
+#include "formats/input_file.h"
+
 namespace tovrix::host {
 
 // A scenario that cannot be run: the message names the file, the place and
 // what is wrong, in one line.
-class ScenarioError : public std::runtime_error {
+class ScenarioError : public InputError {
 public:
-    using std::runtime_error::runtime_error;
+    using InputError::InputError;
 };
+
+// The bounds of a scenario (docs/scenario-format.md).
+inline constexpr double min_rate_hz = 1;                          // frames per simulated second
+inline constexpr double max_rate_hz = 1000;
+inline constexpr double longest_run_seconds = 7 * 24 * 3600.0;   // a simulated week
+inline constexpr int64_t most_clicks = 10'000'000;                // in one run, repeats counted
+inline constexpr size_t max_nesting = 64;                         // JSON arrays and objects inside each other
 
 // Inputs a step sets or ramps; named variables keep the order they are given.
 struct Inputs {
@@ -49,9 +58,10 @@ struct Scenario {
     std::vector<Step> steps;
 };
 
-// Parses and checks the form of a scenario (everything but gauge names,
-// which need the modules).
+// Parses and checks the form and the bounds of a scenario (everything but
+// gauge names, which need the modules).
 Scenario parse_scenario(const std::string& text, const std::string& source);
+// The file must be a regular file of at most scenario_file_limit bytes.
 Scenario load_scenario(const std::filesystem::path& file);
 
 // How many frames the scenario runs.

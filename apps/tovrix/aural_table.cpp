@@ -73,7 +73,7 @@ void write_aural_table(std::ostream& out, const FlightRecord& record)
             cause += " [silent: " + e.problem + "]";
         }
         out << right(clock_time(record.seconds(e.frame)), 9) << cell(what(e), 7) << cell(name, 13) << cell(heard, 23) << cell(cause, 74)
-            << cell(flight_state(record.sample_at(e.frame)), 31) << e.phase << '\n';
+            << cell(flight_state(e.aircraft), 31) << e.phase << '\n';
     }
 }
 

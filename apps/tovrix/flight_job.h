@@ -28,7 +28,10 @@ struct FlightJob {
     std::filesystem::path art_dir{};     // the generated bitmaps; empty: the host's default
 };
 
-// Flies the scenario and writes into the job's folder:
+// Flies the scenario and writes into the job's folder, each file under a
+// temporary name that takes its place once the whole run has succeeded (a
+// refused or failed run leaves the folder as it was), the folder locked
+// against other runs meanwhile (InputError when another holds it):
 // - events.jsonl: the event log;
 // - cockpit.wav: the cockpit's audio track;
 // - timeline.svg: radio altitude and vertical speed over time, every aural
@@ -43,11 +46,19 @@ struct FlightSummary {
     size_t aural_events;
     size_t unreadable;  // sound files that could not be read: silent in the track, the table says why
     size_t pictures;    // written into pictures/
+    size_t refused;     // sound paths GaugeSound refused: silent, the table says why
 };
 FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ostream& table);
 
+// What a track could not sound.
+struct SoundProblems {
+    size_t refused;  // sound paths GaugeSound refused
+};
+
 // Flies the scenario with its event log to `events` and its audio track
-// mixed into `audio_file`; the same errors.
-void fly_with_audio(const host::Scenario& scenario, host::RunOptions options, const std::filesystem::path& audio_file);
+// mixed into `audio_file` (errors name it `shown_as`: the file it is to
+// become); the same errors. InputError when the sound root is no folder.
+SoundProblems fly_with_audio(const host::Scenario& scenario, host::RunOptions options, const std::filesystem::path& audio_file,
+                             const std::filesystem::path& shown_as);
 
 }  // namespace tovrix::app

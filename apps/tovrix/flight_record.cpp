@@ -1,6 +1,7 @@
 #include "apps/tovrix/flight_record.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tovrix::app {
 
@@ -14,10 +15,7 @@ constexpr double fpm_per_vs_unit = 0.76894;
 
 }  // namespace
 
-FlightRecord::FlightRecord(audio::CockpitTrack& track, double rate_hz, int64_t frames) : m_track(track), m_rate_hz(rate_hz)
-{
-    m_samples.reserve(static_cast<size_t>(std::max<int64_t>(frames, 0)));
-}
+FlightRecord::FlightRecord(audio::CockpitTrack& track, double rate_hz) : m_track(track), m_rate_hz(rate_hz) {}
 
 void FlightRecord::sound(const host::SoundCall& call)
 {
@@ -35,23 +33,41 @@ void FlightRecord::sound(const host::SoundCall& call)
                 event.file = it->file;
                 break;
             }
+    // An event after the last frame has ended (as the gauges are removed)
+    // sees the aircraft as that frame left it.
+    const bool ended = m_frames > 0 && event.frame <= m_frames;
+    if (ended) event.aircraft = m_last;
     m_events.push_back(std::move(event));
+    if (ended) m_waiting = m_events.size();
 }
 
 void FlightRecord::mark(int64_t frame, const std::string& label) { m_marks.push_back({frame, label}); }
 
 void FlightRecord::frame(int64_t, const host::Sim& sim)
 {
-    m_samples.push_back({static_cast<float>(sim.token(radio_altitude_token) * feet_per_metre),
-                         static_cast<float>(sim.token(vertical_speed_token) * fpm_per_vs_unit),
-                         static_cast<float>(sim.token(airspeed_token))});
+    m_last = {static_cast<float>(sim.token(radio_altitude_token) * feet_per_metre),
+              static_cast<float>(sim.token(vertical_speed_token) * fpm_per_vs_unit), static_cast<float>(sim.token(airspeed_token))};
+    if (std::isfinite(m_last.radio_altitude_ft)) m_highest_radio = std::max(m_highest_radio, m_last.radio_altitude_ft);
+    if (std::isfinite(m_last.vertical_speed_fpm)) m_fastest_vertical = std::max(m_fastest_vertical, std::fabs(m_last.vertical_speed_fpm));
+    for (; m_waiting < m_events.size(); ++m_waiting) m_events[m_waiting].aircraft = m_last;
+
+    if (m_frames % m_step == 0) {
+        if (m_samples.size() == kept_samples) {
+            // Full: keep every other sample, and from now on every other frame.
+            for (size_t i = 0; i < kept_samples / 2; ++i) m_samples[i] = m_samples[2 * i];
+            m_samples.resize(kept_samples / 2);
+            m_step *= 2;
+        }
+        if (m_frames % m_step == 0) m_samples.push_back(m_last);
+    }
+    ++m_frames;
 }
 
 FlightSample FlightRecord::sample_at(int64_t frame) const
 {
     if (m_samples.empty()) return {0, 0, 0};
-    size_t index = static_cast<size_t>(std::clamp<int64_t>(frame - 1, 0, static_cast<int64_t>(m_samples.size()) - 1));
-    return m_samples[index];
+    const int64_t index = std::clamp<int64_t>(frame - 1, 0, m_frames - 1) / m_step;
+    return m_samples[static_cast<size_t>(std::min<int64_t>(index, static_cast<int64_t>(m_samples.size()) - 1))];
 }
 
 }  // namespace tovrix::app

@@ -11,6 +11,13 @@
 
 namespace tovrix::app {
 
+// The aircraft after one frame, in the units the crew reads.
+struct FlightSample {
+    float radio_altitude_ft;
+    float vertical_speed_fpm;
+    float airspeed_kt;
+};
+
 // A sound call that changed what the cockpit sounds like.
 struct AuralEvent {
     int64_t frame;
@@ -20,13 +27,7 @@ struct AuralEvent {
     size_t silenced = 0;   // terminate: how many sounds it ended
     std::string problem;   // why the path was refused, or why the file could not be read
     std::string phase;     // the last mark before it
-};
-
-// The aircraft after one frame, in the units the crew reads.
-struct FlightSample {
-    float radio_altitude_ft;
-    float vertical_speed_fpm;
-    float airspeed_kt;
+    FlightSample aircraft{};  // after its frame (frame 0: after the first)
 };
 
 struct PhaseMark {
@@ -35,11 +36,15 @@ struct PhaseMark {
 };
 
 // Listens to a run: mixes its sound calls into the cockpit track and keeps
-// the aural events, the marks and one sample of the aircraft per frame.
+// the aural events, the marks and samples of the aircraft. Memory does not
+// grow with the length of the run but with its events: the samples are every
+// frame's up to kept_samples frames, and beyond that every second, fourth...
+// frame's, as many as fit.
 class FlightRecord : public host::EventListener {
 public:
-    // `frames`: how many the run has (the samples are reserved up front).
-    FlightRecord(audio::CockpitTrack& track, double rate_hz, int64_t frames);
+    static constexpr size_t kept_samples = size_t(1) << 17;  // a little over two hours at 18 Hz
+
+    FlightRecord(audio::CockpitTrack& track, double rate_hz);
 
     void sound(const host::SoundCall& call) override;
     void mark(int64_t frame, const std::string& label) override;
@@ -49,10 +54,17 @@ public:
     double seconds(int64_t frame) const { return static_cast<double>(frame) / m_rate_hz; }
     const std::vector<AuralEvent>& events() const { return m_events; }
     const std::vector<PhaseMark>& marks() const { return m_marks; }
-    // Index F-1 is frame F.
+    // Index i is frame i * sample_step() + 1.
     const std::vector<FlightSample>& samples() const { return m_samples; }
-    // The aircraft at a frame (frame 0: as at the first frame).
+    int64_t sample_step() const { return m_step; }
+    // Frames seen.
+    int64_t frames() const { return m_frames; }
+    // The aircraft at a frame (frame 0: as at the first frame), or at the
+    // kept frame before it.
     FlightSample sample_at(int64_t frame) const;
+    // The highest finite radio altitude and vertical speed of every frame.
+    float highest_radio_altitude_ft() const { return m_highest_radio; }
+    float fastest_vertical_speed_fpm() const { return m_fastest_vertical; }
 
 private:
     audio::CockpitTrack& m_track;
@@ -60,6 +72,11 @@ private:
     std::vector<AuralEvent> m_events;
     std::vector<PhaseMark> m_marks;
     std::vector<FlightSample> m_samples;
+    int64_t m_step = 1;
+    int64_t m_frames = 0;
+    size_t m_waiting = 0;  // the first event whose frame has not ended
+    FlightSample m_last{};
+    float m_highest_radio = 0, m_fastest_vertical = 0;
 };
 
 }  // namespace tovrix::app

@@ -11,13 +11,15 @@
 #include "apps/tovrix/flight_job.h"
 #endif
 #include "display/art.h"
+#include "display/panel_config.h"
+#include "display/snapshot.h"
+#include "formats/input_file.h"
+#include "formats/output_file.h"
 #include "sim/host.h"
 #include "sim/module.h"
 #include "sim/os.h"
-#include "display/panel_config.h"
 #include "sim/runner.h"
 #include "sim/scenario.h"
-#include "display/snapshot.h"
 #if TOVRIX_WITH_RENDERER
 #include "render/cairo_painter.h"
 #endif
@@ -36,12 +38,12 @@ std::filesystem::path modules_or_default(const std::string& module_dir)
     return module_dir.empty() ? host::default_module_dir() : std::filesystem::path(module_dir);
 }
 
-// What the user can mend in the input: a scenario, a panel file, the art, or
-// a snapshot asked for that the scenario does not reach.
+// What the user can mend in the input: a scenario, a panel file, the art, the
+// sound root, a folder another run writes into, or a snapshot asked for that
+// the scenario does not reach.
 bool bad_input(const std::exception& e)
 {
-    return dynamic_cast<const host::ScenarioError*>(&e) || dynamic_cast<const host::PanelConfigError*>(&e) ||
-           dynamic_cast<const host::ResourceError*>(&e) || dynamic_cast<const host::SnapshotError*>(&e);
+    return dynamic_cast<const host::InputError*>(&e) || dynamic_cast<const host::SnapshotError*>(&e);
 }
 
 struct RunArguments {
@@ -65,6 +67,9 @@ int report(const RunArguments& a, const std::string& module_dir)
     job.panel_file = a.panel_file.empty() ? app::default_panel_file() : std::filesystem::path(a.panel_file);
     app::FlightSummary flown = app::fly(scenario, job, std::cout);
     std::cout.flush();
+    if (flown.refused)
+        std::cerr << "tovrix: warning: " << flown.refused << " sound path" << (flown.refused == 1 ? " was" : "s were")
+                  << " refused and silent in cockpit.wav (the table says why)\n";
     if (flown.unreadable)
         std::cerr << "tovrix: warning: " << flown.unreadable << " sound file" << (flown.unreadable == 1 ? "" : "s")
                   << " could not be read and " << (flown.unreadable == 1 ? "is" : "are") << " silent in cockpit.wav (the table says why)\n";
@@ -85,26 +90,45 @@ int run(const RunArguments& a, const std::string& module_dir)
 #endif
 
     host::Scenario scenario = host::load_scenario(a.scenario_file);
+    // The event log goes under a temporary name and takes its place once the
+    // run has succeeded.
+    std::optional<host::PendingOutput> events_output;
     std::ofstream file;
     std::ostream* events = &std::cout;
     if (a.events_file != "-") {
-        file.open(a.events_file, std::ios::binary | std::ios::trunc);
-        if (!file) throw host::ScenarioError(a.events_file + ": cannot be written");
+        events_output.emplace(a.events_file);
+        file.open(events_output->temporary(), std::ios::binary | std::ios::trunc);
+        if (!file) throw std::runtime_error(a.events_file + ": cannot be written");
         events = &file;
     }
     host::RunOptions options{modules_or_default(module_dir), events, a.trace};
     options.sound_root = a.sound_root;
     options.extra_modules.assign(a.extra_modules.begin(), a.extra_modules.end());
 #if TOVRIX_WITH_MAIN_JOB
-    if (!a.audio_file.empty())
-        app::fly_with_audio(scenario, options, a.audio_file);
-    else
+    std::optional<host::PendingOutput> audio_output;
+    app::SoundProblems problems{};
+    if (!a.audio_file.empty()) {
+        audio_output.emplace(a.audio_file);
+        problems = app::fly_with_audio(scenario, options, audio_output->temporary(), a.audio_file);
+    } else {
         host::run_scenario(scenario, options);
+    }
 #else
     host::run_scenario(scenario, options);
 #endif
     events->flush();
     if (!*events) throw std::runtime_error(a.events_file + ": writing the event log failed");
+    if (events_output) {
+        file.close();
+        if (!file) throw std::runtime_error(a.events_file + ": writing the event log failed");
+        events_output->commit();
+    }
+#if TOVRIX_WITH_MAIN_JOB
+    if (audio_output) audio_output->commit();
+    if (problems.refused)
+        std::cerr << "tovrix: warning: " << problems.refused << " sound path" << (problems.refused == 1 ? " was" : "s were")
+                  << " refused and silent in " << a.audio_file << " (the event log says why)\n";
+#endif
     return 0;
 }
 
@@ -146,7 +170,17 @@ int render(const RenderArgs& a, bool by_frame, const std::string& module_dir)
     host::DisplayList list = panel ? host::snapshot_panel(scenario, *panel, art, options)
                                    : host::snapshot_gauge(scenario, a.gauge, art, options);
     tovrix::render::CairoPainter painter(art);
-    painter.write_png(list, a.scale, a.out);
+    // Under a temporary name, in place once written whole.
+    host::PendingOutput png(a.out);
+    try {
+        painter.write_png(list, a.scale, png.temporary());
+    } catch (const tovrix::render::RenderError& e) {
+        std::string message = e.what();
+        const std::string temporary = png.temporary().string();
+        if (auto at = message.find(temporary); at != std::string::npos) message.replace(at, temporary.size(), a.out);
+        throw tovrix::render::RenderError(message);
+    }
+    png.commit();
     return 0;
 }
 #endif
@@ -230,7 +264,8 @@ int main(int argc, char** argv)
         if (*render_cmd) return render(render_args, bool(*frame_opt), module_dir);
 #endif
     } catch (const std::exception& e) {
-        std::cerr << "tovrix: " << e.what() << '\n';
+        // One line whatever a file name held; the messages cut what they quote.
+        std::cerr << "tovrix: " << host::one_line(e.what(), 2000) << '\n';
         return bad_input(e) ? exit_bad_input : 1;
     }
     return 0;

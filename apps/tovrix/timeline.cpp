@@ -65,8 +65,8 @@ const char* colour(const AuralEvent& e, const AuralSound& sound)
 
 void write_timeline_svg(std::ostream& out, const FlightRecord& record, const std::string& title)
 {
-    const auto& samples = record.samples();
-    const double duration = std::max(record.seconds(static_cast<int64_t>(samples.size())), 1.0);
+    const int64_t frames = record.frames();
+    const double duration = std::max(record.seconds(frames), 1.0);
     const double plot_width = std::clamp(duration * pixels_per_second, min_plot_width, max_plot_width);
     auto x_at = [&](double seconds) { return left + plot_width * std::clamp(seconds / duration, 0.0, 1.0); };
 
@@ -113,11 +113,8 @@ void write_timeline_svg(std::ostream& out, const FlightRecord& record, const std
     const double width = left + plot_width + right_margin, height = axis_y + 40 + phase_band + 10;
     const auto max_phase_chars = static_cast<size_t>((max_phase_band - 10) / phase_char);
 
-    double radio_max = 100, speed_max = 1000;
-    for (const FlightSample& s : samples) {
-        if (std::isfinite(s.radio_altitude_ft)) radio_max = std::max<double>(radio_max, s.radio_altitude_ft);
-        if (std::isfinite(s.vertical_speed_fpm)) speed_max = std::max<double>(speed_max, std::fabs(s.vertical_speed_fpm));
-    }
+    double radio_max = std::max<double>(100, record.highest_radio_altitude_ft());
+    double speed_max = std::max<double>(1000, record.fastest_vertical_speed_fpm());
     const double radio_step = nice_step(radio_max, 5), speed_step = nice_step(speed_max, 3);
     radio_max = std::ceil(radio_max / radio_step) * radio_step;
     speed_max = std::ceil(speed_max / speed_step) * speed_step;
@@ -177,13 +174,13 @@ void write_timeline_svg(std::ostream& out, const FlightRecord& record, const std
     out << "<text x=\"" << num(left + 6) << "\" y=\"" << num(radio_top + 14) << "\" style=\"fill:#0b6e99\">radio altitude (ft)</text>\n";
     out << "<text x=\"" << num(left + 6) << "\" y=\"" << num(speed_top + 14) << "\" style=\"fill:#b35900\">vertical speed (ft/min)</text>\n";
 
-    const size_t stride = std::max<size_t>(1, samples.size() / static_cast<size_t>(plot_width * 2));
+    const int64_t stride = std::max<int64_t>(1, frames / static_cast<int64_t>(plot_width * 2));
     auto curve = [&](const char* colour, auto value, auto y_of) {
         out << "<polyline class=\"curve\" stroke=\"" << colour << "\" points=\"";
-        for (size_t i = 0; i < samples.size(); i += stride) {
-            double v = value(samples[i]);
+        for (int64_t i = 0; i < frames; i += stride) {
+            double v = value(record.sample_at(i + 1));
             if (!std::isfinite(v)) v = 0;
-            out << num(x_at(record.seconds(static_cast<int64_t>(i) + 1))) << ',' << num(y_of(v)) << ' ';
+            out << num(x_at(record.seconds(i + 1))) << ',' << num(y_of(v)) << ' ';
         }
         out << "\"/>\n";
     };

@@ -35,7 +35,7 @@ TEST(DefaultFlight, SoundsEveryCalloutWarningAndConfigurationSoundWhereItBelongs
     auto scenario = tovrix::host::load_scenario(std::filesystem::path(TOVRIX_TEST_SOURCE_DIR) / ".." / "scenarios" / "default_flight.json");
     auto wav = std::filesystem::path(testing::TempDir()) / "default_flight.wav";
     tovrix::audio::CockpitTrack track(wav, scenario.rate_hz);
-    tovrix::app::FlightRecord record(track, scenario.rate_hz, tovrix::host::frame_count(scenario));
+    tovrix::app::FlightRecord record(track, scenario.rate_hz);
     tovrix::host::RunOptions options{TOVRIX_TEST_MODULE_DIR, nullptr, false};
     options.sound_root = TOVRIX_TEST_SOUND_ROOT;
     options.listener = &record;

@@ -36,7 +36,7 @@ protected:
     std::string sink_path = root + "/sound/TOVRIX/ZV4SINKRT.wav";
     std::string missing_path = root + "/sound/TOVRIX/ZV4Missing.wav";
     tovrix::audio::CockpitTrack track{wav, 18};
-    FlightRecord record{track, 18, 40};
+    FlightRecord record{track, 18};
 
     // A short descent with a sink-rate warning, a callout, a refused path,
     // a file that is not there and the kill at the end.

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "display/art.h"
 #include "formats/bitmap.h"
 
 namespace {
@@ -130,6 +131,7 @@ TEST(Bitmap, RefusesWhatItCannotReadNamingTheFile)
         {"zero height", bitmap_file(2, 0, 24, {}, {}), "unsupported size"},
         {"huge width", bitmap_file(0x7FFFFFFF, 1, 24, {}, {}), "unsupported size"},
         {"most negative height", bitmap_file(1, INT32_MIN, 24, {}, {}), "unsupported size"},
+        {"sides in range, area not", bitmap_file(6000, 6000, 1, Bytes(8), {}), "more than 33554432 pixels"},
         {"four bits", bitmap_file(2, 2, 4, Bytes(64), Bytes(8)), "unsupported depth of 4"},
         {"thirty-two bits", bitmap_file(1, 1, 32, {}, Bytes(4)), "unsupported depth of 32"},
         {"run-length coded", bitmap_file(4, 1, 8, Bytes(1024), Bytes(4), 0, 1), "compressed"},
@@ -149,6 +151,37 @@ TEST(Bitmap, RefusesWhatItCannotReadNamingTheFile)
         }
     }
     EXPECT_THROW(read_bitmap(std::filesystem::path(testing::TempDir()) / "missing.bmp"), ResourceError);
+}
+
+// An art folder whose script names something that is no file: refused with
+// the script's line, never read.
+TEST(Bitmap, ArtRefusesEntriesThatAreNoRegularFile)
+{
+    const auto folder = std::filesystem::path(testing::TempDir()) / "odd_art";
+    std::filesystem::create_directories(folder / "a_folder.bmp");
+    const auto device = folder / "device.bmp";
+    std::filesystem::remove(device);
+    std::filesystem::create_symlink("/dev/zero", device);
+    std::ofstream(folder / "TOVRIX.rc") << "1 BITMAP \"a_folder.bmp\"\n2 BITMAP \"device.bmp\"\n";
+    struct Case {
+        int32_t id;
+        const char* line;
+        const char* why;
+    } const cases[] = {
+        {1, "TOVRIX.rc:1: ", "a_folder.bmp: is a folder, not a file"},
+        {2, "TOVRIX.rc:2: ", "device.bmp: is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        tovrix::host::Art art({{"TOVRIX", folder / "TOVRIX.rc", folder}});
+        try {
+            art.bitmap("TOVRIX", c.id);
+            ADD_FAILURE() << c.id << ": read";
+        } catch (const ResourceError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(c.line), std::string::npos) << message;
+            EXPECT_NE(message.find(c.why), std::string::npos) << message;
+        }
+    }
 }
 
 }  // namespace

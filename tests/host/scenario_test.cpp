@@ -60,6 +60,86 @@ TEST(Scenario, RefusesBadInputNamingThePlace)
     }
 }
 
+// Input made to break the reader or to ask for endless work: refused while
+// parsing, before any module is loaded, with the file and the place.
+TEST(Scenario, RefusesHostileInputBeforeItIsRun)
+{
+    const std::string deep_arrays = R"({"steps": )" + std::string(200000, '[') + std::string(200000, ']') + "}";
+    const std::string deep_tokens = R"({"tokens": )" + std::string(200000, '[') + std::string(200000, ']') + "}";
+    const std::string deep_objects = [] {
+        std::string text;
+        for (int i = 0; i < 100000; ++i) text += R"({"a":)";
+        return text + "1" + std::string(100000, '}');
+    }();
+    const std::string long_key = R"({"tokens": {")" + std::string(1 << 20, '9') + R"(": 1}})";
+    const std::string week_and_a_frame = R"({"rate_hz": 1, "steps": [{"frames": 604801}]})";
+    struct Case {
+        const char* reason;
+        std::string scenario;
+        const char* message;  // after "hostile.json: "
+    } const cases[] = {
+        {"arrays nested deeply", deep_arrays, "step 1: [1][1][1]"},
+        {"arrays nested deeply where inputs are copied", deep_tokens, "\"tokens\"[1][1][1]"},
+        {"objects nested deeply", deep_objects, "\"a\".\"a\".\"a\""},
+        {"a number beyond the double range", R"({"tokens": {"65": 1e400}})", "not valid JSON: number overflow parsing '1e400'"},
+        {"a negative one", R"({"steps": [{"set": {"named": {"XMLBus": -1e400}}}]})", "not valid JSON: number overflow"},
+        {"a huge rate", R"({"rate_hz": 1e400})", "not valid JSON: number overflow"},
+        {"a syntax error quoting control bytes", "{\"steps\": [\x01]}", "not valid JSON: "},
+        {"a key given twice", R"({"rate_hz": 18, "rate_hz": 18})", "key \"rate_hz\" is given twice"},
+        {"a token given twice", R"({"steps": [{"frames": 1}, {"set": {"tokens": {"65": 1, "65": 2}}}]})",
+         "step 2: \"set\".\"tokens\": key \"65\" is given twice"},
+        {"a step key given twice", R"({"steps": [{"frames": 1, "frames": 2}]})", "step 1: key \"frames\" is given twice"},
+        {"a token with a leading zero", R"({"tokens": {"065": 1}})", "token \"065\" is not a positive token number"},
+        {"a token with a blank", R"({"tokens": {" 65": 1}})", "token \" 65\" is not a positive token number"},
+        {"a token with a trailing blank", R"({"tokens": {"65 ": 1}})", "token \"65 \" is not a positive token number"},
+        {"a token with a sign", R"({"tokens": {"+65": 1}})", "token \"+65\" is not a positive token number"},
+        {"token 0", R"({"tokens": {"0": 1}})", "token \"0\" is not a positive token number"},
+        {"a token beyond int32", R"({"tokens": {"2147483648": 1}})", "token \"2147483648\" is not a positive token number"},
+        {"a long key, cut", long_key, "token \"999999999999999999999999999999999999999999999999999999999999\"... is not"},
+        {"a key with control bytes, escaped", R"({"st\u001b[2Jeps": []})", "unknown key \"st\\x1b[2Jeps\""},
+        {"a rate below 1 Hz", R"({"rate_hz": 0.5})", "\"rate_hz\" must be a positive number, from 1 to 1000"},
+        {"a rate above 1000 Hz", R"({"rate_hz": 1000.5})", "\"rate_hz\" must be a positive number, from 1 to 1000"},
+        {"more than a simulated week", week_and_a_frame, "steps: 604801 frames at 1 Hz run longer than a simulated week (604800 frames); run a longer flight in parts"},
+        {"a week in many steps", R"({"steps": [{"frames": 2147483647}, {"ramp": {"tokens": {"65": 1}}, "frames": 2147483647}]})",
+         "steps: 4294967294 frames at 18 Hz run longer than a simulated week (10886400 frames)"},
+        {"too many clicks", R"({"steps": [)" + [] {
+             std::string steps;
+             for (int i = 0; i < 11; ++i) steps += std::string(i ? "," : "") + R"({"click": {"gauge": "G", "x": 0, "y": 0, "repeat": 1000000}})";
+             return steps;
+         }() + "]}",
+         "steps: 11000000 clicks, more than the 10000000 of one run"},
+    };
+    for (const Case& c : cases) {
+        try {
+            tovrix::host::parse_scenario(c.scenario, "hostile.json");
+            ADD_FAILURE() << c.reason << ": accepted";
+        } catch (const ScenarioError& e) {
+            std::string message = e.what();
+            EXPECT_EQ(message.rfind(std::string("hostile.json: ") + c.message, 0), 0u) << c.reason << ": " << message.substr(0, 300);
+            EXPECT_LE(message.size(), 400u) << c.reason;
+            for (char ch : message) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << c.reason << ": byte " << int(ch);
+        }
+    }
+}
+
+TEST(Scenario, AcceptsTheEdgesOfItsBounds)
+{
+    const char* cases[] = {
+        R"({"rate_hz": 1, "steps": [{"frames": 604800}]})",
+        R"({"rate_hz": 1000, "steps": [{"frames": 604799999}, {"frames": 1}]})",
+        R"({"tokens": {"2147483647": 1, "1": 1e308}, "named": {"XMLBus": -1e-400}})",
+        R"({"steps": [{"set": {"tokens": {"65": 1}}}, {"set": {"tokens": {"65": 2}}}]})",  // the same key in two objects
+    };
+    for (const char* c : cases) EXPECT_NO_THROW(tovrix::host::parse_scenario(c, "edge.json")) << c;
+    const std::string nested_to_the_limit = std::string(64, '[') + std::string(64, ']');
+    try {
+        tovrix::host::parse_scenario(nested_to_the_limit, "edge.json");
+        ADD_FAILURE() << "an array is no scenario";
+    } catch (const ScenarioError& e) {
+        EXPECT_NE(std::string(e.what()).find("must be a JSON object"), std::string::npos) << e.what();
+    }
+}
+
 TEST(Scenario, NumbersFramesFromOneAndStampsBetweenFrameEventsWithTheLastFrame)
 {
     auto events = run(R"({"gauges": ["TOVRIXVSI"], "steps": [

@@ -331,6 +331,51 @@ TEST(Painter, GaugeIsStretchedToItsPlacement)
     EXPECT_EQ(list.gauges[0].scale_y, 2.0);
 }
 
+// A gauge stretched to 30000 pixels, placed so that a 16 x 16 picture shows
+// a corner of it: only the part that shows is stretched (the whole would be
+// 3.6 GB of pixels). The corners are the bitmap's own colours.
+TEST(Painter, GaugeStretchedFarBeyondThePictureCostsWhatShows)
+{
+    Art art;
+    Bitmap quarters = solid(2, 2, red);
+    quarters.argb[1] = green;
+    art.add(module, 1, quarters);
+    ELEMENT_STATIC_IMAGE back = image(1, {0, 0}, 0x80);
+    Gauge g({&back.header});
+    const uint32_t background = 0xFF102030;
+    struct Case {
+        const char* reason;
+        double x, y;
+        uint32_t left_top, right_top, left_bottom, right_bottom;  // pixels (2, 2), (13, 2), (2, 13), (13, 13)
+    } const cases[] = {
+        {"its top-left corner", 0, 0, red, red, red, red},
+        {"its top-right corner, half the picture", -29992, 0, green, background, green, background},
+        {"its bottom-right corner, a quarter of the picture", -29992, -29992, red, background, background, background},
+        {"beyond the picture", 16, 0, background, background, background, background},
+    };
+    CairoPainter painter(art);
+    for (const Case& c : cases) {
+        DisplayList list;
+        list.gauges.push_back(display_gauge(g.instance, module, art, {c.x, c.y, 30000.0, {}}, false));
+        list.width = list.height = 16;
+        list.background = 0x102030;
+        std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16), cairo_surface_destroy);
+        cairo_t* cr = cairo_create(surface.get());
+        painter.paint(cr, list);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface.get());
+        auto at = [&](int x, int y) {
+            auto* data = cairo_image_surface_get_data(surface.get());
+            return reinterpret_cast<uint32_t*>(data + y * cairo_image_surface_get_stride(surface.get()))[x] | 0xFF000000;
+        };
+        EXPECT_EQ(at(2, 2), c.left_top) << c.reason;
+        EXPECT_EQ(at(13, 2), c.right_top) << c.reason;
+        EXPECT_EQ(at(2, 13), c.left_bottom) << c.reason;
+        EXPECT_EQ(at(13, 13), c.right_bottom) << c.reason;
+    }
+}
+
 TEST(Painter, MissingBitmapIsAnError)
 {
     Art art;

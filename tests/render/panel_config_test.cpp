@@ -76,6 +76,10 @@ TEST(PanelConfig, RefusesMalformedFilesNamingTheLine)
         {"[Window00]\ngauge00=TOVRIX!A,0,0\ngauge00=TOVRIX!B,0,0",
          "panel.cfg:3: \"gauge00\" is given twice in [Window00] (first on line 2)"},
         {"[Window00]\n[window00]", "panel.cfg:2: section [window00] is given twice (first on line 1)"},
+        {"[Window00]\nsize_mm=100,50\ngauge00=TOVRIX!TOVRIXVSI,100,0", "panel.cfg:3: the gauge lies beyond its window, 100 wide"},
+        {"[Window00]\ngauge00=TOVRIX!TOVRIXVSI,0,50\nsize_mm=100,50", "panel.cfg:2: the gauge lies beyond its window, 50 high"},
+        {"[Window00]\nsize_mm=100,50\ngauge00=TOVRIX!TOVRIXVSI,-20,0,20", "panel.cfg:3: the gauge lies beyond its window, 100 wide"},
+        {"[Window00]\nsize_mm=100,50\ngauge00=TOVRIX!TOVRIXVSI,0,-10,5,10", "panel.cfg:3: the gauge lies beyond its window, 50 high"},
     };
     for (const Case& c : cases) {
         try {

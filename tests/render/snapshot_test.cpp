@@ -103,6 +103,7 @@ TEST(Snapshot, RefusesWhatCannotBeShown)
     Scenario s = parse_scenario(climb, "climb.json");
     PanelConfig wrong_module = parse_panel_config("[Window00]\n\ngauge00=TOVRIX_PNLFLD!TOVRIXVSI,0,0\n", "p.cfg");
     PanelConfig no_such_module = parse_panel_config("[Window00]\ngauge00=TOVRIX2!TOVRIXVSI,0,0\n", "p.cfg");
+    PanelConfig no_gauges = parse_panel_config("[Window00]\nsize_mm=100,100\n[Window01]\n", "p.cfg");
     auto message = [](auto take) {
         try {
             Art art = test_art();
@@ -127,6 +128,8 @@ TEST(Snapshot, RefusesWhatCannotBeShown)
          "p.cfg:3: module TOVRIX_PNLFLD has no gauge \"TOVRIXVSI\""},
         {message([&](Art& a) { snapshot_panel(s, no_such_module, a, at_mark("level")); }),
          "p.cfg:2: unknown module \"TOVRIX2\""},
+        {message([&](Art& a) { snapshot_panel(s, no_gauges, a, at_mark("level")); }),
+         "p.cfg: no window places a gauge: there is nothing to draw"},
         {message([&](Art&) {
              Art empty;
              snapshot_gauge(s, "TOVRIXVSI", empty, at_mark("level"));

@@ -1,0 +1,17 @@
+# Runs tovrix with ARGS (its words between commas): it must exit with STATUS
+# and print one line on stderr holding EXPECT, and nothing on stdout.
+string(REPLACE "," ";" args "${ARGS}")
+execute_process(COMMAND ${TOVRIX} ${args} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL STATUS)
+  message(FATAL_ERROR "exit status ${status}, expected ${STATUS}: ${err}")
+endif()
+string(FIND "${err}" "${EXPECT}" at)
+string(REGEX MATCHALL "\n" lines "${err}")
+list(LENGTH lines line_count)
+if(at EQUAL -1 OR NOT line_count EQUAL 1)
+  message(FATAL_ERROR "expected one line holding \"${EXPECT}\", got: ${err}")
+endif()
+if(NOT out STREQUAL "")
+  message(FATAL_ERROR "something was written on stdout: ${out}")
+endif()
+message(STATUS "${err}")
