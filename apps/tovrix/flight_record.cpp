@@ -9,6 +9,8 @@ namespace {
 constexpr int radio_altitude_token = 614;  // metres
 constexpr int vertical_speed_token = 65;   // metres per second times 256
 constexpr int airspeed_token = 61;         // knots
+constexpr int n1_engine1_token = 624;      // percent
+constexpr int n1_engine2_token = 643;      // percent
 constexpr double feet_per_metre = 3.28084;
 constexpr double fpm_per_vs_unit = 0.76894;
 
@@ -44,12 +46,13 @@ void FlightRecord::frame(int64_t, const host::Sim& sim)
 {
     m_samples.push_back({static_cast<float>(sim.token(radio_altitude_token) * feet_per_metre),
                          static_cast<float>(sim.token(vertical_speed_token) * fpm_per_vs_unit),
-                         static_cast<float>(sim.token(airspeed_token))});
+                         static_cast<float>(sim.token(airspeed_token)), static_cast<float>(sim.token(n1_engine1_token)),
+                         static_cast<float>(sim.token(n1_engine2_token))});
 }
 
 FlightSample FlightRecord::sample_at(int64_t frame) const
 {
-    if (m_samples.empty()) return {0, 0, 0};
+    if (m_samples.empty()) return {0, 0, 0, 0, 0};
     size_t index = static_cast<size_t>(std::clamp<int64_t>(frame - 1, 0, static_cast<int64_t>(m_samples.size()) - 1));
     return m_samples[index];
 }
