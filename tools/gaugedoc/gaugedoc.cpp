@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -85,28 +86,27 @@ std::pair<std::string, std::vector<std::string>> split_clicks(const std::string&
     return {trimmed(prose), clicks};
 }
 
+// The module's bitmaps: the resource script's files, drawn into the art
+// folder or painted into the override folder beside the script.
 struct Art {
     std::map<int32_t, std::string> files;
     fs::path folder, override_folder;
 
-    std::string describe(int32_t id) const
+    // Null for an identifier the script does not list.
+    std::optional<tovrix::host::Bitmap> bitmap(int32_t id) const
     {
         auto it = files.find(id);
-        if (it == files.end()) return std::to_string(id) + " (not in the resource script)";
+        if (it == files.end()) return std::nullopt;
         fs::path file = override_folder / it->second;
         if (!fs::exists(file)) file = folder / it->second;
-        tovrix::host::Bitmap b = tovrix::host::read_bitmap(file);
-        return std::to_string(id) + " `" + it->second + "` " + std::to_string(b.width) + " x " + std::to_string(b.height);
+        return tovrix::host::read_bitmap(file);
     }
 
-    std::pair<int, int> size(int32_t id) const
+    std::string describe(int32_t id) const
     {
-        auto it = files.find(id);
-        if (it == files.end()) return {0, 0};
-        fs::path file = override_folder / it->second;
-        if (!fs::exists(file)) file = folder / it->second;
-        tovrix::host::Bitmap b = tovrix::host::read_bitmap(file);
-        return {b.width, b.height};
+        auto b = bitmap(id);
+        if (!b) return std::to_string(id) + " (not in the resource script)";
+        return std::to_string(id) + " `" + files.at(id) + "` " + std::to_string(b->width) + " x " + std::to_string(b->height);
     }
 };
 
@@ -216,8 +216,7 @@ void write_gauge(std::ostream& out, const GAUGEHDR& gauge, const std::string& no
     const ELEMENT_HEADER* root = gauge.elements_list ? gauge.elements_list[0] : nullptr;
     out << "### " << gauge.gauge_name << "\n\n" << prose << "\n\n";
     if (root) {
-        auto [w, h] = art.size(root->resource_id);
-        out << "Native size: " << w << " x " << h << " px (its first bitmap).\n\n";
+        if (auto b = art.bitmap(root->resource_id)) out << "Native size: " << b->width << " x " << b->height << " px (its first bitmap).\n\n";
         out << "| element | at | bitmaps (id, file, size) | reads | drawn |\n|---|---|---|---|---|\n";
         element_rows(out, root, art);
         out << '\n';
