@@ -149,7 +149,7 @@ TEST_F(MixerTest, TrackEndsAtTheLastFrameWhereOnlyLoopsSoundAndLetsOneShotsRingO
     EXPECT_EQ(s.back(), 9);
 }
 
-TEST_F(MixerTest, LoudSoundsTogetherClipInsteadOfWrappingAround)
+TEST_F(MixerTest, LoudSoundsTogetherAreLimitedInsteadOfClippingOrWrappingAround)
 {
     Clip high = constant(30000, 4), low = constant(-30000, 2);
     {
@@ -161,7 +161,14 @@ TEST_F(MixerTest, LoudSoundsTogetherClipInsteadOfWrappingAround)
         mixer.finish(0);
     }
     auto s = track();
-    EXPECT_EQ(s, (std::vector<int16_t>{0, 0, 32767, 32767}));
+    ASSERT_EQ(s.size(), 4u);
+    EXPECT_EQ(s[0], 0);
+    EXPECT_EQ(s[1], 0);
+    for (int16_t loud : {s[2], s[3]}) {  // 60000 summed: through the limiter's knee, below full scale
+        EXPECT_GT(loud, AUDIO_LIMIT_THRESHOLD);
+        EXPECT_LT(loud, 32767);
+    }
+    EXPECT_LT(s[3], s[2]) << "the gain comes down";
 }
 
 TEST_F(MixerTest, LoopOfAnEmptyClipIsSilentButStillKeptByItsIdentifier)
