@@ -119,7 +119,8 @@ void place_legend(TimelineLayout& layout)
     }
 }
 
-void place_events(TimelineLayout& layout, const FlightRecord& record, double top)
+// Each place_ function lays out from `top` down and returns where it ends.
+double place_events(TimelineLayout& layout, const FlightRecord& record, double top)
 {
     RowPacker rows(top, label_row, layout.width - 4);
     for (const AuralEvent& e : record.events()) {
@@ -131,13 +132,13 @@ void place_events(TimelineLayout& layout, const FlightRecord& record, double top
         if (!e.problem.empty()) label.tip += " [" + e.problem + "]";
         layout.events.push_back(std::move(label));
     }
-    layout.plots_top = top + rows.height() + 12;
+    return top + rows.height();
 }
 
 // Each loop from its start to its stop, the terminate that ends every sound,
 // or the end of the run; in the lane of its identifier, lanes in the order
 // they first sound.
-void place_lanes(TimelineLayout& layout, const FlightRecord& record)
+double place_lanes(TimelineLayout& layout, const FlightRecord& record, double top)
 {
     const auto& events = record.events();
     for (size_t i = 0; i < events.size(); ++i) {
@@ -151,7 +152,7 @@ void place_lanes(TimelineLayout& layout, const FlightRecord& record)
             }
         auto lane = std::find_if(layout.lanes.begin(), layout.lanes.end(), [&](const LoopLane& l) { return l.id == e.id; });
         if (lane == layout.lanes.end()) {
-            const double y = layout.plots_top + static_cast<double>(layout.lanes.size()) * (lane_height + lane_gap);
+            const double y = top + static_cast<double>(layout.lanes.size()) * (lane_height + lane_gap);
             std::string name = e.id.empty() ? "(no identifier)" : e.id;
             const double width = text_width(name, label_char) + 4;
             TextLabel text{name, layout.plot_left - 6, y + lane_height - 3, true, {layout.plot_left - 6 - width, y, width, lane_height}};
@@ -161,10 +162,10 @@ void place_lanes(TimelineLayout& layout, const FlightRecord& record)
         const double x1 = layout.x_at(record.seconds(e.frame));
         lane->spans.push_back({x1, std::max(layout.x_at(end), x1 + 1)});
     }
-    if (!layout.lanes.empty()) layout.plots_top = layout.lanes.back().band.bottom() + 12;
+    return layout.lanes.empty() ? top : layout.lanes.back().band.bottom();
 }
 
-void place_plots(TimelineLayout& layout, const FlightRecord& record)
+double place_plots(TimelineLayout& layout, const FlightRecord& record, double top)
 {
     struct Spec {
         const char* title;
@@ -179,7 +180,7 @@ void place_plots(TimelineLayout& layout, const FlightRecord& record)
         {"N1 (%): engine 1, engine 2", 130, false, 100,
          {{"N1 engine 1", "#2e7d4f", &FlightSample::n1_engine1_percent}, {"N1 engine 2", "#a0522d", &FlightSample::n1_engine2_percent}}},
     };
-    double top = layout.plots_top;
+    layout.plots_top = top;
     for (const Spec& spec : specs) {
         double extent = spec.least;
         for (const FlightSample& s : record.samples())
@@ -194,6 +195,7 @@ void place_plots(TimelineLayout& layout, const FlightRecord& record)
         top += spec.height + plot_gap;
     }
     layout.axis_y = top - plot_gap;
+    return layout.axis_y;
 }
 
 void place_ticks(TimelineLayout& layout)
@@ -205,6 +207,7 @@ void place_ticks(TimelineLayout& layout)
     }
 }
 
+// Below the time axis's times and caption.
 void place_phases(TimelineLayout& layout, const FlightRecord& record, double top)
 {
     RowPacker rows(top, phase_row, layout.width - 4);
@@ -230,11 +233,11 @@ TimelineLayout lay_out_timeline(const FlightRecord& record)
     layout.plot_width = std::clamp(layout.duration * pixels_per_second, min_plot_width, max_plot_width);
     layout.width = left + layout.plot_width + right_margin;
     place_legend(layout);
-    place_events(layout, record, legend_top + 26);
-    place_lanes(layout, record);
-    place_plots(layout, record);
+    double y = place_events(layout, record, legend_top + 26);
+    y = place_lanes(layout, record, y + 12);
+    y = place_plots(layout, record, y + 12);
     place_ticks(layout);
-    place_phases(layout, record, layout.axis_y + 36);
+    place_phases(layout, record, y + 36);
     return layout;
 }
 

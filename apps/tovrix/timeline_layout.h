@@ -81,10 +81,10 @@ struct TimelineLayout {
     double width = 0, height = 0;
     double plot_left = 0, plot_width = 0, duration = 1;
     std::vector<LegendItem> legend;
-    std::vector<EventLabel> events;  // top of the plots' area down to its bottom
+    std::vector<EventLabel> events;  // in rows above the lanes; their lines run down through the plots
     std::vector<LoopLane> lanes;
     std::vector<Plot> plots;         // top to bottom
-    double plots_top = 0, axis_y = 0;
+    double plots_top = 0, axis_y = 0;  // the first plot's top; the time axis, under the last plot
     std::vector<TimeTick> ticks;
     std::vector<TextLabel> phases;   // below the time axis
 

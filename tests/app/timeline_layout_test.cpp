@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,10 +29,10 @@ protected:
         auto scenario = tovrix::host::load_scenario(std::filesystem::path(TOVRIX_TEST_SOURCE_DIR) / ".." / "scenarios" / "default_flight.json");
         auto wav = std::filesystem::path(testing::TempDir()) / "timeline_layout.wav";
         tovrix::audio::CockpitTrack track(wav, scenario.rate_hz);
-        record = new tovrix::app::FlightRecord(track, scenario.rate_hz, tovrix::host::frame_count(scenario));
+        record = std::make_unique<tovrix::app::FlightRecord>(track, scenario.rate_hz, tovrix::host::frame_count(scenario));
         tovrix::host::RunOptions options{TOVRIX_TEST_MODULE_DIR, nullptr, false};
         options.sound_root = TOVRIX_TEST_SOUND_ROOT;
-        options.listener = record;
+        options.listener = record.get();
         options.checkpoint = [](const tovrix::host::Checkpoint& at) {
             if (!at.mark) record->frame(at.frame, at.sim);
             return false;
@@ -39,16 +40,17 @@ protected:
         tovrix::host::run_scenario(scenario, options);
         track.finish(tovrix::host::frame_count(scenario));
         std::filesystem::remove(wav);
-        layout = new TimelineLayout(tovrix::app::lay_out_timeline(*record));
+        layout = std::make_unique<TimelineLayout>(tovrix::app::lay_out_timeline(*record));
     }
     static void TearDownTestSuite()
     {
-        delete layout;
-        delete record;
+        layout.reset();
+        record.reset();
     }
 
-    static inline tovrix::app::FlightRecord* record = nullptr;
-    static inline TimelineLayout* layout = nullptr;
+    // The flight is flown once for all the tests.
+    static inline std::unique_ptr<tovrix::app::FlightRecord> record;
+    static inline std::unique_ptr<TimelineLayout> layout;
 };
 
 struct Named {
