@@ -62,7 +62,7 @@ void Mixer::render_block(size_t count) noexcept
             ++v;
         }
     }
-    for (size_t i = 0; i < count; ++i) m_out[i] = audio_limit_mono(&m_limiter, m_mix[i]);
+    audio_limit_mono_block(&m_limiter, m_mix.data(), m_out.data(), count);
     if (m_file && !m_failed) {
         auto n = static_cast<sf_count_t>(count);
         if (sf_write_short(m_file, m_out.data(), n) != n) m_failed = true;

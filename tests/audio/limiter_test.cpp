@@ -37,9 +37,46 @@ std::vector<int32_t> sine(double amplitude, double hz, double seconds)
 
 TEST(Limiter, PassesEveryMixUpToMinusOneDbfsBitForBit)
 {
+    static_assert(threshold >= 29204, "-1 dBFS must pass");
     AudioLimiter limiter{};
     for (int32_t m = -threshold; m <= threshold; ++m) ASSERT_EQ(audio_limit_mono(&limiter, m), m);
     EXPECT_EQ(limiter.reduction, 0);
+}
+
+// Levelled to -1 dBFS by the sound generator, give or take a few steps: no
+// sound alone is touched.
+TEST(Limiter, LeavesEveryCockpitSoundAloneAsItIs)
+{
+    size_t sounds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TOVRIX_TEST_SOUND_ROOT) / "sound" / "TOVRIX")) {
+        const auto samples = tovrix::audio::read_clip(entry.path()).samples;
+        const std::vector<int32_t> mix(samples.begin(), samples.end());
+        std::vector<int16_t> out(mix.size());
+        AudioLimiter limiter{};
+        audio_limit_mono_block(&limiter, mix.data(), out.data(), mix.size());
+        EXPECT_EQ(out, samples) << entry.path().filename();
+        ++sounds;
+    }
+    EXPECT_GE(sounds, 30u);
+}
+
+// The block form is the sample form, whatever the blocks: here a quiet part,
+// a loud one and the way back, in blocks of 1 to 4096 samples.
+TEST(Limiter, BlocksGiveWhatSamplesOneByOneGive)
+{
+    std::vector<int32_t> mix = sine(20000, 300, 0.2);
+    auto loud = sine(70000, 300, 0.1), after = sine(20000, 300, 1.5);
+    mix.insert(mix.end(), loud.begin(), loud.end());
+    mix.insert(mix.end(), after.begin(), after.end());
+    AudioLimiter one{};
+    const auto expected = limited(one, mix);
+    for (size_t block : {size_t{1}, size_t{7}, size_t{1225}, size_t{4096}}) {
+        AudioLimiter blocks{};
+        std::vector<int16_t> out(mix.size());
+        for (size_t at = 0; at < mix.size(); at += block)
+            audio_limit_mono_block(&blocks, mix.data() + at, out.data() + at, std::min(block, mix.size() - at));
+        EXPECT_EQ(out, expected) << "blocks of " << block;
+    }
 }
 
 TEST(Limiter, NeverReachesFullScaleAndKeepsTheSign)
@@ -119,7 +156,7 @@ TEST(Limiter, StereoTurnsBothSidesDownByTheLouderOne)
 
 // The default flight's overlaps (the sounds of the gate, the warnings of the
 // approach) go above full scale when summed; through the limiter none clips,
-// and only the few samples of each attack stand above -1 dBFS.
+// and only the few samples of each attack stand above the threshold.
 TEST(Limiter, DefaultFlightOverlapsNeverClip)
 {
     auto scenario = tovrix::host::load_scenario(std::filesystem::path(TOVRIX_TEST_SOURCE_DIR) / ".." / "scenarios" / "default_flight.json");
