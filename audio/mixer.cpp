@@ -9,7 +9,8 @@ namespace tovrix::audio {
 
 namespace {
 
-constexpr size_t block_samples = 4096;
+// The track goes to the file in blocks of this many samples (64 KiB).
+constexpr size_t block_samples = 32768;
 constexpr size_t voices_reserved = 64;
 
 }  // namespace
@@ -29,7 +30,10 @@ Mixer::Mixer(const std::filesystem::path& file, double frame_rate_hz, int rate)
 
 Mixer::~Mixer()
 {
-    if (m_file) sf_close(m_file);
+    if (m_file) {
+        write_pending();  // a track left unfinished still holds what was mixed
+        sf_close(m_file);
+    }
 }
 
 int64_t Mixer::sample_at(int64_t frame) const
@@ -62,17 +66,25 @@ void Mixer::render_block(size_t count) noexcept
             ++v;
         }
     }
-    audio_limit_mono_block(&m_limiter, m_mix.data(), m_out.data(), count);
-    if (m_file && !m_failed) {
-        auto n = static_cast<sf_count_t>(count);
+    audio_limit_mono_block(&m_limiter, m_mix.data(), m_out.data() + m_pending, count);
+    m_pending += count;
+    m_rendered += static_cast<int64_t>(count);
+    if (m_pending == block_samples) write_pending();
+}
+
+void Mixer::write_pending() noexcept
+{
+    if (m_file && !m_failed && m_pending > 0) {
+        auto n = static_cast<sf_count_t>(m_pending);
         if (sf_write_short(m_file, m_out.data(), n) != n) m_failed = true;
     }
-    m_rendered += static_cast<int64_t>(count);
+    m_pending = 0;
 }
 
 void Mixer::render_to(int64_t sample) noexcept
 {
-    while (m_rendered < sample) render_block(static_cast<size_t>(std::min<int64_t>(sample - m_rendered, block_samples)));
+    while (m_rendered < sample)
+        render_block(static_cast<size_t>(std::min<int64_t>(sample - m_rendered, static_cast<int64_t>(block_samples - m_pending))));
 }
 
 bool Mixer::play(int64_t frame, const Clip& clip, std::string_view id, bool loop) noexcept
@@ -118,6 +130,7 @@ void Mixer::finish(int64_t frame)
     size_t ring_out = 0;
     for (const Voice& v : m_voices) ring_out = std::max(ring_out, v.clip->samples.size() - v.position);
     render_to(m_rendered + static_cast<int64_t>(ring_out));
+    write_pending();
     int closed = sf_close(m_file);
     m_file = nullptr;
     if (m_failed || closed != 0) throw AudioError(m_path.string() + ": writing the audio track failed");

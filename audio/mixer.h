@@ -26,7 +26,8 @@ namespace tovrix::audio {
 // - the sum passes through the limiter (audio/limiter.h) to 16 bits.
 // Frame F starts at F / frame_rate_hz seconds, which is sample
 // round(F * rate / frame_rate_hz) of the track. Calls come in frame order; the
-// track is written as it goes, so memory does not grow with its length.
+// track is written as it goes, in blocks of 64 KiB, so memory does not grow
+// with its length.
 // The calls never throw and allocate nothing once the voices in play have
 // been seen; a failed write is kept and thrown by finish().
 class Mixer {
@@ -62,6 +63,7 @@ private:
 
     void render_to(int64_t sample) noexcept;
     void render_block(size_t count) noexcept;
+    void write_pending() noexcept;
 
     std::filesystem::path m_path;
     SNDFILE* m_file = nullptr;
@@ -72,7 +74,8 @@ private:
     std::vector<Voice> m_voices;
     std::vector<int32_t> m_mix;
     AudioLimiter m_limiter{};
-    std::vector<int16_t> m_out;
+    std::vector<int16_t> m_out;  // mixed samples not yet written
+    size_t m_pending = 0;
 };
 
 }  // namespace tovrix::audio

@@ -10,13 +10,14 @@
 // Shows nothing useful: a see-through background under nine stacked texts
 // that print the kept values.
 #include "aural/comlnk.h"
-
-#include <cstdio>
+#include "aural/text_field.h"
 
 #include "frame/convert.h"
 #include "frame/host_api.h"
 #include "frame/standard_routines.h"
+#include "frame/text_format.h"
 #include "modules/main_gauges.h"
+#include "resources/main/bitmap_ids.h"
 #include "sound/sound_binding.h"
 
 int32_t overspeedSoundOn = 0;
@@ -104,7 +105,7 @@ template <const int32_t& kept, const char* format>
 double GAUGE_CALL show_kept_value(ELEMENT_STRING* text)
 {
     if (text->string && text->max_string_length > 0)
-        std::snprintf(text->string, text->max_string_length, format, static_cast<double>(static_cast<float>(kept)));
+        format_fixed(text->string, text->max_string_length, format, static_cast<float>(kept));
     return 0;
 }
 
@@ -117,24 +118,6 @@ constexpr char click2Format[] = "XMLClick2 = %.0f";
 constexpr char click3Format[] = "XMLClick3 = %.0f";
 constexpr char rotarFormat[] = "XMLRotar = %.0f";
 constexpr char rotorFormat[] = "XMLRotor = %.0f";
-
-// A text field at the parent's origin: white Courier New on nothing.
-constexpr ELEMENT_STRING text_field(ELEMENT_HEADER** child, STRING_UPDATE_CALLBACK show)
-{
-    ELEMENT_STRING field{
-        .header = {.element_type = ELEMENT_TYPE_STRING, .resource_id = -1, .position = {0, 0},
-                   .next_element = child, .image_flags = 0x83},
-        .img_size = {30, 10},
-        .fg_color = 0xFFFFFF,
-        .font_name = "Courier New",
-        .font_weight = 100,
-        .font_charset = 1,
-        .draw_text_flags = 0x4240,
-        .max_string_length = text_field_length,
-        .update_cb = show,
-    };
-    return field;
-}
 
 // Element chain, declared from its end: 1 background, then texts 2 to 10
 // showing Rotor, Rotar, Click3, Click2, Click1, Bus, Altclk, Belts, Smoke.
@@ -159,7 +142,7 @@ ELEMENT_HEADER* rotorTextList[] = {&rotorText.header, nullptr};
 
 // 28 x 28 black, see-through.
 ELEMENT_STATIC_IMAGE comlnkBackground = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 256, .position = {0, 0},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_SOUND_CANVAS, .position = {0, 0},
                .next_element = rotorTextList, .image_flags = 0x83},
 };
 ELEMENT_HEADER* comlnkElements[] = {&comlnkBackground.header, nullptr};

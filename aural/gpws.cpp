@@ -7,25 +7,28 @@
 // readout of the radio altitude over a see-through background; takes no clicks.
 // Radio-altitude limits are in metres.
 #include "aural/gpws.h"
+#include "aural/text_field.h"
 
 #include "frame/host_api.h"
 #include "frame/standard_routines.h"
 #include "modules/main_gauges.h"
+#include "modules/main_tokens.h"
+#include "resources/main/bitmap_ids.h"
 #include "sound/sound_binding.h"
 
-MODULE_VAR radioAltitudeVar = {.id = 614};
-MODULE_VAR altitudeVar = {.id = 74};
-MODULE_VAR verticalSpeedVar = {.id = 556};
-MODULE_VAR glidePathVar = {.id = 41};
-MODULE_VAR configurationVar = {.id = 331};
-MODULE_VAR spoilerVar = {.id = 327};
-MODULE_VAR flapVar = {.id = 907};
-MODULE_VAR gear334Var = {.id = 334};
-MODULE_VAR gear333Var = {.id = 333};
-MODULE_VAR airspeedVar = {.id = 61};
-MODULE_VAR condition60Var = {.id = 60};
-MODULE_VAR condition324Var = {.id = 324};
-MODULE_VAR parkingBrakeVar = {.id = 323};
+MODULE_VAR radioAltitudeVar = {.id = TOKEN_RADIO_ALTITUDE};
+MODULE_VAR altitudeVar = {.id = TOKEN_ALTITUDE};
+MODULE_VAR verticalSpeedVar = {.id = TOKEN_VERTICAL_SPEED_FPS};
+MODULE_VAR glidePathVar = {.id = TOKEN_GLIDE_PATH_DEVIATION};
+MODULE_VAR configurationVar = {.id = TOKEN_CONFIGURATION};
+MODULE_VAR spoilerVar = {.id = TOKEN_SPOILERS};
+MODULE_VAR flapVar = {.id = TOKEN_FLAPS};
+MODULE_VAR gear334Var = {.id = TOKEN_GEAR_2};
+MODULE_VAR gear333Var = {.id = TOKEN_GEAR_1};
+MODULE_VAR airspeedVar = {.id = TOKEN_AIRSPEED};
+MODULE_VAR condition60Var = {.id = TOKEN_SPOILER_CONDITION_1};
+MODULE_VAR condition324Var = {.id = TOKEN_SPOILER_CONDITION_2};
+MODULE_VAR parkingBrakeVar = {.id = TOKEN_PARKING_BRAKE};
 
 void loop_while(bool holds, const char* path, const char* id)
 {
@@ -79,23 +82,12 @@ void pre_draw_pass()
 }
 
 // Radio altitude in metres, refreshed by the host for this element.
-ELEMENT_STRING gpwsReadout = {
-    .header = {.element_type = ELEMENT_TYPE_STRING, .resource_id = -1, .position = {0, 0}, .image_flags = 0x83},
-    .source_var = {{.id = 614}},
-    .img_size = {30, 10},
-    .fg_color = 0xFFFFFF,
-    .font_name = "Courier New",
-    .font_weight = 100,
-    .font_charset = 1,
-    .draw_text_flags = 0x4240,
-    .max_string_length = text_field_length,
-    .update_cb = flap_callouts_value,
-};
+ELEMENT_STRING gpwsReadout = text_field(nullptr, flap_callouts_value, TOKEN_RADIO_ALTITUDE);
 ELEMENT_HEADER* gpwsReadoutList[] = {&gpwsReadout.header, nullptr};
 
 // 28 x 28 black, see-through.
 ELEMENT_STATIC_IMAGE gpwsBackground = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 256, .position = {0, 0},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_SOUND_CANVAS, .position = {0, 0},
                .next_element = gpwsReadoutList, .image_flags = 0x83},
 };
 ELEMENT_HEADER* gpwsElements[] = {&gpwsBackground.header, nullptr};

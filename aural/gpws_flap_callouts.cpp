@@ -5,10 +5,10 @@
 // re-armed only when a neighbouring setting is announced), then prints the
 // radio altitude in metres.
 // P: token 907 as it stood after the last pre-update, 0 up, 1 slats, then flaps.
-#include <cstdio>
 #include <limits>
 
 #include "aural/gpws.h"
+#include "frame/text_format.h"
 #include "sound/sound_binding.h"
 
 namespace {
@@ -65,7 +65,7 @@ bool in_band(const FlapCallout& c, double p) { return c.exactlyZero ? p == 0 : c
 
 void format_radio_altitude(char* text, size_t size, double metres)
 {
-    std::snprintf(text, size, "%0.2f", static_cast<double>(static_cast<float>(metres)));
+    format_fixed(text, size, "%0.2f", static_cast<float>(metres));
 }
 
 double GAUGE_CALL flap_callouts_value(ELEMENT_STRING* readout)

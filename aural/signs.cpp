@@ -7,6 +7,7 @@
 // by nothing else.
 #include "frame/standard_routines.h"
 #include "modules/main_gauges.h"
+#include "resources/main/bitmap_ids.h"
 #include "sound/sound_binding.h"
 
 namespace {
@@ -39,7 +40,7 @@ int32_t GAUGE_CALL switch_click(PIXPOINT*, uint32_t)
 
 // Element chain, declared from its end: 1 background, 2 left switch, 3 right switch.
 ELEMENT_ICON rightSwitchIcon = {
-    .header = {.element_type = ELEMENT_TYPE_ICON, .resource_id = 4368, .position = {76, 3},
+    .header = {.element_type = ELEMENT_TYPE_ICON, .resource_id = IDB_SIGNS_SWITCH_OFF, .position = {76, 3},
                .image_flags = 0x83},
     .switch_type = 3,
     .num_icons = 2,
@@ -48,7 +49,7 @@ ELEMENT_ICON rightSwitchIcon = {
 ELEMENT_HEADER* rightSwitchList[] = {&rightSwitchIcon.header, nullptr};
 
 ELEMENT_ICON leftSwitchIcon = {
-    .header = {.element_type = ELEMENT_TYPE_ICON, .resource_id = 4368, .position = {1, 3},
+    .header = {.element_type = ELEMENT_TYPE_ICON, .resource_id = IDB_SIGNS_SWITCH_OFF, .position = {1, 3},
                .next_element = rightSwitchList, .image_flags = 0x83},
     .switch_type = 3,
     .num_icons = 2,
@@ -58,7 +59,7 @@ ELEMENT_HEADER* leftSwitchList[] = {&leftSwitchIcon.header, nullptr};
 
 // 96 x 51 black, see-through.
 ELEMENT_STATIC_IMAGE signsBackground = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 4096, .position = {0, 0},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_SIGNS_CANVAS, .position = {0, 0},
                .next_element = leftSwitchList, .image_flags = 0x83},
 };
 ELEMENT_HEADER* signsElements[] = {&signsBackground.header, nullptr};

@@ -1,10 +1,10 @@
-# Settings shared by the gauge modules: strict warnings as errors, hidden
+# Settings shared by the gauge modules: our warnings, hidden
 # symbols but ImportTable and Linkage, and (on Windows) SSE2 floating point so
 # both builds compute the same results.
 function(tovrix_module_settings target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror
-                                           -fno-exceptions -fno-rtti)
+  tovrix_warnings(${target})
+  target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
   set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   if(WIN32)
     target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)

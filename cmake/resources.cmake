@@ -11,7 +11,7 @@ set(TOVRIX_RESOURCE_SCRIPT_flood ${PROJECT_SOURCE_DIR}/resources/flood/TOVRIX_PN
 function(tovrix_resource_files module out_var)
   set(script ${TOVRIX_RESOURCE_SCRIPT_${module}})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script})
-  file(STRINGS ${script} lines REGEX "^[ \t]*[0-9]+[ \t]+BITMAP[ \t]+\"[^\"]+\"")
+  file(STRINGS ${script} lines REGEX "^[ \t]*[A-Za-z0-9_]+[ \t]+BITMAP[ \t]+\"[^\"]+\"")
   set(files "")
   foreach(line ${lines})
     string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" file "${line}")

@@ -15,7 +15,9 @@
 install(FILES $<TARGET_FILE:TOVRIX> $<TARGET_FILE:TOVRIX_PNLFLD> DESTINATION Gauges)
 install(FILES $<TARGET_FILE:GaugeSound> DESTINATION "TOVRIX GaugeSound")
 # The generated sounds (tools/soundgen), under the names the gauges play.
-install(DIRECTORY ${TOVRIX_SOUND_ROOT}/sound/TOVRIX/ DESTINATION sound/TOVRIX FILES_MATCHING PATTERN "*.wav" PATTERN ".*" EXCLUDE)
+if(TOVRIX_BUILD_SOUNDS)
+  install(DIRECTORY ${TOVRIX_SOUND_ROOT}/sound/TOVRIX/ DESTINATION sound/TOVRIX FILES_MATCHING PATTERN "*.wav" PATTERN ".*" EXCLUDE)
+endif()
 
 # The texts with Windows line ends.
 set(package_texts ${CMAKE_BINARY_DIR}/package-texts)

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "frame/convert.h"
+#include "sim/element_kind.h"
 
 namespace tovrix::host {
 
@@ -89,54 +90,47 @@ GaugeDisplay display_gauge(const GaugeInstance& instance, const std::string& mod
         item.dim = night && !(e->image_flags & IMAGE_USE_BRIGHT);
         item.x = e->position.x;
         item.y = e->position.y;
-        switch (e->element_type) {
-        case ELEMENT_TYPE_STATIC_IMAGE:
-            item.bitmap = e->resource_id;
-            art.bitmap(module, item.bitmap);
-            break;
-        case ELEMENT_TYPE_NEEDLE: {
-            auto* needle = reinterpret_cast<const ELEMENT_NEEDLE*>(e);
-            item.bitmap = e->resource_id;
-            art.bitmap(module, item.bitmap);
-            item.pivot_x = needle->header.ofs.x;
-            item.pivot_y = needle->header.ofs.y;
-            item.angle = std::remainder(needle_angle(instance.needles[n], *needle), 360.0);
-            break;
-        }
-        case ELEMENT_TYPE_STRING: {
-            auto* string = reinterpret_cast<const ELEMENT_STRING*>(e);
-            std::string_view text = element_text(*string);
-            item.text = latin1_to_utf8(text.data(), text.size());
-            item.font.assign(string->font_name, strnlen(string->font_name, sizeof string->font_name));
-            item.box_width = string->img_size.x;
-            item.box_height = string->img_size.y;
-            item.font_size = string->img_size.y;
-            item.color = rgb_of_colorref(string->fg_color);
-            if (!(item.transparent && rgb_of_colorref(string->bg_color) == 0))
-                item.background = rgb_of_colorref(string->bg_color);
-            break;
-        }
-        case ELEMENT_TYPE_ICON: {
-            auto* icon = reinterpret_cast<const ELEMENT_ICON*>(e);
-            item.bitmap = e->resource_id + icon_state(*icon, instance.values[n].value);
-            art.bitmap(module, item.bitmap);
-            break;
-        }
-        case ELEMENT_TYPE_MOVING_IMAGE: {
-            auto* moving = reinterpret_cast<const ELEMENT_MOVING_IMAGE*>(e);
-            item.bitmap = e->resource_id;
-            item.window = e->resource_id + 1;
-            const Bitmap& strip = art.bitmap(module, item.bitmap);
-            const Bitmap& window = art.bitmap(module, item.window);
-            item.window_x = item.x;
-            item.window_y = item.y;
-            const ElementValue& v = instance.values[n];
-            item.x -= strip_offset(v.value_x, moving->min_x, moving->max_x, strip.width - window.width);
-            item.y -= strip_offset(v.value, moving->min_y, moving->max_y, strip.height - window.height);
-            break;
-        }
-        default: continue;  // nothing a painter could draw
-        }
+        const bool drawable = visit_element(
+            e, Overloaded{
+                   [&](const ELEMENT_STATIC_IMAGE&) {
+                       item.bitmap = e->resource_id;
+                       art.bitmap(module, item.bitmap);
+                   },
+                   [&](const ELEMENT_NEEDLE& needle) {
+                       item.bitmap = e->resource_id;
+                       art.bitmap(module, item.bitmap);
+                       item.pivot_x = needle.header.ofs.x;
+                       item.pivot_y = needle.header.ofs.y;
+                       item.angle = std::remainder(needle_angle(instance.needles[n], needle), 360.0);
+                   },
+                   [&](const ELEMENT_STRING& string) {
+                       std::string_view text = element_text(string);
+                       item.text = latin1_to_utf8(text.data(), text.size());
+                       item.font.assign(string.font_name, strnlen(string.font_name, sizeof string.font_name));
+                       item.box_width = string.img_size.x;
+                       item.box_height = string.img_size.y;
+                       item.font_size = string.img_size.y;
+                       item.color = rgb_of_colorref(string.fg_color);
+                       if (!(item.transparent && rgb_of_colorref(string.bg_color) == 0))
+                           item.background = rgb_of_colorref(string.bg_color);
+                   },
+                   [&](const ELEMENT_ICON& icon) {
+                       item.bitmap = e->resource_id + icon_state(icon, instance.values[n].value);
+                       art.bitmap(module, item.bitmap);
+                   },
+                   [&](const ELEMENT_MOVING_IMAGE& moving) {
+                       item.bitmap = e->resource_id;
+                       item.window = e->resource_id + 1;
+                       const Bitmap& strip = art.bitmap(module, item.bitmap);
+                       const Bitmap& window = art.bitmap(module, item.window);
+                       item.window_x = item.x;
+                       item.window_y = item.y;
+                       const ElementValue& v = instance.values[n];
+                       item.x -= strip_offset(v.value_x, moving.min_x, moving.max_x, strip.width - window.width);
+                       item.y -= strip_offset(v.value, moving.min_y, moving.max_y, strip.height - window.height);
+                   },
+               });
+        if (!drawable) continue;  // nothing a painter could draw
         g.items.push_back(std::move(item));
     }
     return g;

@@ -16,11 +16,13 @@
 #include "frame/host_api.h"
 #include "frame/standard_routines.h"
 #include "modules/main_gauges.h"
+#include "modules/main_tokens.h"
+#include "resources/main/bitmap_ids.h"
 
 namespace {
 
-MODULE_VAR eprInput1Var = {.id = 128};
-MODULE_VAR eprInput2Var = {.id = 163};
+MODULE_VAR eprInput1Var = {.id = TOKEN_EPR_INPUT_1};
+MODULE_VAR eprInput2Var = {.id = TOKEN_EPR_INPUT_2};
 
 constexpr double epr_per_percent = 1.07;     // half of it: e is doubled after the ladder
 constexpr double ladder_step = 0.5;          // likewise halved
@@ -132,7 +134,7 @@ double GAUGE_CALL epr_units_drum_value(ELEMENT_MOVING_IMAGE*)
 // top, so the larger bound (10, or 9 for the units drum) shows the top cell.
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_NEEDLE epr_needle = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4449, .position = {84, 83}, .ofs = {29, 5},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_EPR_POINTER, .position = {84, 83}, .ofs = {29, 5},
                .image_flags = 0x4083},
     .nonlinearity_table = epr_table,
     .nonlinearity_table_size = sizeof epr_table / sizeof epr_table[0],
@@ -143,7 +145,7 @@ ELEMENT_HEADER* epr_needle_list[] = {&epr_needle<speed, second, target>.header, 
 
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_NEEDLE epr_target_needle = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4450, .position = {84, 83}, .ofs = {0, 5},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_EPR_TARGET_POINTER, .position = {84, 83}, .ofs = {0, 5},
                .next_element = epr_needle_list<speed, second, target>, .image_flags = 0x4083},
     .nonlinearity_table = epr_table,
     .nonlinearity_table_size = sizeof epr_table / sizeof epr_table[0],
@@ -154,7 +156,7 @@ ELEMENT_HEADER* epr_target_list[] = {&epr_target_needle<speed, second, target>.h
 
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_MOVING_IMAGE epr_units_drum_image = {
-    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = 4468, .position = {61, 110},
+    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = IDB_EPR_UNITS_DRUM, .position = {61, 110},
                .next_element = epr_target_list<speed, second, target>, .image_flags = 0x4083},
     .min_y = 9.0,
     .update_y_cb = epr_units_drum_value<speed>,
@@ -164,7 +166,7 @@ ELEMENT_HEADER* epr_units_drum_list[] = {&epr_units_drum_image<speed, second, ta
 
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_MOVING_IMAGE epr_tenths_drum_image = {
-    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = 4466, .position = {79, 110},
+    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = IDB_EPR_TENTHS_DRUM, .position = {79, 110},
                .next_element = epr_units_drum_list<speed, second, target>, .image_flags = 0x4083},
     .min_y = 10.0,
     .update_y_cb = epr_tenths_drum_value<speed>,
@@ -174,7 +176,7 @@ ELEMENT_HEADER* epr_tenths_drum_list[] = {&epr_tenths_drum_image<speed, second, 
 
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_MOVING_IMAGE epr_hundredths_drum_image = {
-    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = 4464, .position = {94, 110},
+    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = IDB_EPR_HUNDREDTHS_DRUM, .position = {94, 110},
                .next_element = epr_tenths_drum_list<speed, second, target>, .image_flags = 0x4083},
     .min_y = 10.0,
     .update_y_cb = epr_hundredths_drum_value<speed>,
@@ -184,7 +186,7 @@ ELEMENT_HEADER* epr_hundredths_drum_list[] = {&epr_hundredths_drum_image<speed, 
 
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_STATIC_IMAGE epr_dial = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 4448, .position = {0, 0},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_EPR_DIAL, .position = {0, 0},
                .next_element = epr_hundredths_drum_list<speed, second, target>, .image_flags = 0x4083},
 };
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>

@@ -10,6 +10,7 @@
 
 #include "frame/standard_routines.h"
 #include "modules/main_gauges.h"
+#include "resources/main/bitmap_ids.h"
 
 uint32_t eprTarget1 = 205;
 uint32_t eprTarget2 = 205;
@@ -72,7 +73,7 @@ int32_t GAUGE_CALL epr_knob_increment(PIXPOINT*, uint32_t)
 // No table: the value is the face's turn in degrees.
 template <uint32_t& target, uint32_t& angle>
 ELEMENT_NEEDLE epr_knob_face = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4473, .position = {21, 21},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_EPR_KNOB, .position = {21, 21},
                .ofs = {21, 21}, .image_flags = 0x4083},
     .update_cb = epr_knob_angle_value<angle>,
 };
@@ -82,7 +83,7 @@ ELEMENT_HEADER* epr_knob_face_list[] = {&epr_knob_face<target, angle>.header, nu
 // All black and transparent: only the knob's canvas.
 template <uint32_t& target, uint32_t& angle>
 ELEMENT_STATIC_IMAGE epr_knob_canvas = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 4472, .position = {0, 0},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_EPR_KNOB_CANVAS, .position = {0, 0},
                .next_element = epr_knob_face_list<target, angle>, .image_flags = 0x83},
 };
 template <uint32_t& target, uint32_t& angle>

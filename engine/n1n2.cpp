@@ -14,14 +14,16 @@
 #include "frame/host_api.h"
 #include "frame/standard_routines.h"
 #include "modules/main_gauges.h"
+#include "modules/main_tokens.h"
+#include "resources/main/bitmap_ids.h"
 
-MODULE_VAR engine1N2Var = {.id = 625};
-MODULE_VAR engine2N2Var = {.id = 644};
+MODULE_VAR engine1N2Var = {.id = TOKEN_ENGINE_1_N2};
+MODULE_VAR engine2N2Var = {.id = TOKEN_ENGINE_2_N2};
 
 namespace {
 
-MODULE_VAR engine1N1Var = {.id = 624};
-MODULE_VAR engine2N1Var = {.id = 643};
+MODULE_VAR engine1N1Var = {.id = TOKEN_ENGINE_1_N1};
+MODULE_VAR engine2N1Var = {.id = TOKEN_ENGINE_2_N1};
 
 constexpr int16_t maxPercent = 110;  // main pointer stop, past the scale's 105 mark
 
@@ -76,7 +78,7 @@ double GAUGE_CALL n1n2_units_needle_value(ELEMENT_NEEDLE*)
 // dial point of 20 percent.
 template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
 ELEMENT_NEEDLE n1n2_main_needle = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4440, .position = {87, 90},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_N1N2_POINTER, .position = {87, 90},
                .ofs = {16, 17}, .image_flags = 0x4083},
     .source_var = {.id = token},
     .nonlinearity_table = n1n2_main_table<point_20>,
@@ -88,7 +90,7 @@ ELEMENT_HEADER* n1n2_main_list[] = {&n1n2_main_needle<token, speed, point_20>.he
 
 template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
 ELEMENT_NEEDLE n1n2_units_needle = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4441, .position = {60, 50}, .ofs = {10, 4},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_N1N2_UNITS_POINTER, .position = {60, 50}, .ofs = {10, 4},
                .next_element = n1n2_main_list<token, speed, point_20>, .image_flags = 0x4083},
     .nonlinearity_table = n1n2_units_table,
     .nonlinearity_table_size = sizeof n1n2_units_table / sizeof n1n2_units_table[0],
@@ -99,7 +101,7 @@ ELEMENT_HEADER* n1n2_units_list[] = {&n1n2_units_needle<token, speed, point_20>.
 
 template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
 ELEMENT_STATIC_IMAGE n1n2_dial = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 4439, .position = {0, 0},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_N1N2_DIAL, .position = {0, 0},
                .next_element = n1n2_units_list<token, speed, point_20>, .image_flags = 0x4083},
 };
 template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
@@ -116,11 +118,11 @@ void GAUGE_CALL n1n2_callback(GAUGEHDR*, int32_t service_id, uint32_t)
 }  // namespace
 
 // gauge, input token and its record, dial point of 20 percent
-GAUGEHDR e1n1_gauge = GAUGE_HEADER("TOVRIX_E1N1", (n1n2_elements<624, engine1N1Var, n1_point_20>), nullptr,
+GAUGEHDR e1n1_gauge = GAUGE_HEADER("TOVRIX_E1N1", (n1n2_elements<TOKEN_ENGINE_1_N1, engine1N1Var, n1_point_20>), nullptr,
                                    n1n2_callback<engine1N1Var>);
-GAUGEHDR e2n1_gauge = GAUGE_HEADER("TOVRIX_E2N1", (n1n2_elements<643, engine2N1Var, n1_point_20>), nullptr,
+GAUGEHDR e2n1_gauge = GAUGE_HEADER("TOVRIX_E2N1", (n1n2_elements<TOKEN_ENGINE_2_N1, engine2N1Var, n1_point_20>), nullptr,
                                    n1n2_callback<engine2N1Var>);
-GAUGEHDR e1n2_gauge = GAUGE_HEADER("TOVRIX_E1N2", (n1n2_elements<625, engine1N2Var, n2_point_20>), nullptr,
+GAUGEHDR e1n2_gauge = GAUGE_HEADER("TOVRIX_E1N2", (n1n2_elements<TOKEN_ENGINE_1_N2, engine1N2Var, n2_point_20>), nullptr,
                                    n1n2_callback<engine1N2Var>);
-GAUGEHDR e2n2_gauge = GAUGE_HEADER("TOVRIX_E2N2", (n1n2_elements<644, engine2N2Var, n2_point_20>), nullptr,
+GAUGEHDR e2n2_gauge = GAUGE_HEADER("TOVRIX_E2N2", (n1n2_elements<TOKEN_ENGINE_2_N2, engine2N2Var, n2_point_20>), nullptr,
                                    n1n2_callback<engine2N2Var>);

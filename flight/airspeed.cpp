@@ -13,6 +13,8 @@
 #include "frame/host_api.h"
 #include "frame/standard_routines.h"
 #include "modules/main_gauges.h"
+#include "modules/main_tokens.h"
+#include "resources/main/bitmap_ids.h"
 
 namespace {
 
@@ -76,8 +78,8 @@ uint32_t speedMarker3 = 120;
 
 // The ring refreshes its own altitude record; the callback seeds the knob
 // from its own selected-airspeed record.
-MODULE_VAR ringAltitudeVar = {.id = 73};
-MODULE_VAR selectedSpeedVar = {.id = 116};
+MODULE_VAR ringAltitudeVar = {.id = TOKEN_ALTITUDE_METRES};
+MODULE_VAR selectedSpeedVar = {.id = TOKEN_SELECTED_AIRSPEED};
 
 template <const uint32_t& marker>
 double GAUGE_CALL speed_marker_value(ELEMENT_NEEDLE*)
@@ -174,56 +176,56 @@ extern ELEMENT_HEADER* aspd_children[7][2];
 
 // kind, bitmap, position, flags, failure, special, child list, gauge
 ELEMENT_STATIC_IMAGE aspd_dial = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 4432, .position = {0, 0},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_ASPD_BEZEL, .position = {0, 0},
                .next_element = aspd_children[0], .image_flags = 0x4081},
 };
 ELEMENT_NEEDLE aspd_mach_ring = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4433, .position = {115, 116},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_ASPD_MACH_RING, .position = {115, 116},
                .ofs = {89, 89}, .next_element = aspd_children[1], .image_flags = 0x4083},
-    .source_var = {.id = 73},
+    .source_var = {.id = TOKEN_ALTITUDE_METRES},
     .nonlinearity_table = altitude_table,
     .nonlinearity_table_size = altitude_points,
     .max_degrees_per_tick = 7,
     .update_cb = mach_ring_value,
 };
 ELEMENT_ICON aspd_face_overlay = {
-    .header = {.element_type = ELEMENT_TYPE_ICON, .resource_id = 4434, .position = {0, 0},
+    .header = {.element_type = ELEMENT_TYPE_ICON, .resource_id = IDB_ASPD_DIAL, .position = {0, 0},
                .next_element = aspd_children[2], .image_flags = 0x4003},
     .num_icons = 1,
     .update_cb = nullptr,
 };
 ELEMENT_NEEDLE aspd_speed_select_marker = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4436, .position = {115, 116},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_ASPD_SELECT_MARKER, .position = {115, 116},
                .ofs = {0, 13}, .next_element = aspd_children[3], .image_flags = 0x4083},
-    .source_var = {.id = 116},
+    .source_var = {.id = TOKEN_SELECTED_AIRSPEED},
     .nonlinearity_table = speed_table<3>,
     .nonlinearity_table_size = speed_points,
     .update_cb = speed_select_marker_value,
 };
 ELEMENT_NEEDLE aspd_airspeed_pointer = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4435, .position = {115, 116},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_ASPD_POINTER, .position = {115, 116},
                .ofs = {32, 6}, .next_element = aspd_children[4], .image_flags = 0x4083},
-    .source_var = {.id = 61},
+    .source_var = {.id = TOKEN_AIRSPEED},
     .nonlinearity_table = speed_table<4>,
     .nonlinearity_table_size = speed_points,
     .update_cb = airspeed_pointer_value,
 };
 ELEMENT_NEEDLE aspd_speed_marker3 = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4438, .position = {115, 116},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_ASPD_MARKER, .position = {115, 116},
                .ofs = {0, 4}, .next_element = aspd_children[5], .image_flags = 0x4083},
     .nonlinearity_table = speed_table<5>,
     .nonlinearity_table_size = speed_points,
     .update_cb = speed_marker3_value,
 };
 ELEMENT_NEEDLE aspd_speed_marker2 = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4437, .position = {115, 116},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_ASPD_MARKER_2, .position = {115, 116},
                .ofs = {0, 4}, .next_element = aspd_children[6], .image_flags = 0x4083},
     .nonlinearity_table = speed_table<6>,
     .nonlinearity_table_size = speed_points,
     .update_cb = speed_marker2_value,
 };
 ELEMENT_NEEDLE aspd_speed_marker1 = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4438, .position = {115, 116},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_ASPD_MARKER, .position = {115, 116},
                .ofs = {0, 4}, .image_flags = 0x4083},
     .nonlinearity_table = speed_table<7>,
     .nonlinearity_table_size = speed_points,

@@ -17,6 +17,7 @@
 #include "frame/convert.h"
 #include "frame/standard_routines.h"
 #include "modules/main_gauges.h"
+#include "resources/main/bitmap_ids.h"
 
 uint32_t selectedAltitude = 0;
 
@@ -108,30 +109,30 @@ extern ELEMENT_HEADER* altalrt_children[4][2];
 // kind, bitmap, position, flags, failure, special, child list, gauge; then
 // per axis: source, range bounds (top cell, bottom cell), value function
 ELEMENT_STATIC_IMAGE altalrt_panel = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 20496, .position = {0, 0},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_ALTALRT_PANEL, .position = {0, 0},
                .next_element = altalrt_children[0], .image_flags = 0x83},
 };
 ELEMENT_MOVING_IMAGE altalrt_ten_thousands_drum = {
-    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = 20499, .position = {116, 46},
+    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = IDB_ALTALRT_DRUM_FIRST, .position = {116, 46},
                .next_element = altalrt_children[1], .image_flags = 0x4083},
     .max_y = 9.0,
     .update_y_cb = ten_thousands_drum_value,
 };
 // Its bottom bound lies just short of 9.
 ELEMENT_MOVING_IMAGE altalrt_thousands_drum = {
-    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = 20497, .position = {134, 46},
+    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = IDB_ALTALRT_DRUM, .position = {134, 46},
                .next_element = altalrt_children[2], .image_flags = 0x4083},
     .max_y = 8.999999,
     .update_y_cb = thousands_drum_value,
 };
 ELEMENT_MOVING_IMAGE altalrt_hundreds_drum = {
-    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = 20497, .position = {152, 46},
+    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = IDB_ALTALRT_DRUM, .position = {152, 46},
                .next_element = altalrt_children[3], .image_flags = 0x4083},
     .max_y = 9.0,
     .update_y_cb = hundreds_drum_value,
 };
 ELEMENT_STATIC_IMAGE altalrt_lamp = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 20501, .position = {27, 31},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_ALTALRT_LAMP, .position = {27, 31},
                .image_flags = 0x7},
 };
 

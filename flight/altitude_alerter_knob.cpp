@@ -9,6 +9,7 @@
 #include "flight/knob_angle.h"
 #include "frame/standard_routines.h"
 #include "modules/main_gauges.h"
+#include "resources/main/bitmap_ids.h"
 
 namespace {
 
@@ -46,14 +47,14 @@ namespace {
 
 // kind, bitmap, position, flags, failure, special, child list, gauge
 ELEMENT_NEEDLE altknob_needle = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 20503, .position = {18, 18},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_ALTALRT_KNOB, .position = {18, 18},
                .ofs = {18, 18}, .image_flags = 0x83},
     .update_cb = alt_knob_value,
 };
 ELEMENT_HEADER* altknob_needle_list[] = {&altknob_needle.header, nullptr};
 
 ELEMENT_STATIC_IMAGE altknob_base = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 20502, .position = {0, 0},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_ALTALRT_KNOB_CANVAS, .position = {0, 0},
                .next_element = altknob_needle_list, .image_flags = 0x83},
 };
 ELEMENT_HEADER* altknob_elements[] = {&altknob_base.header, nullptr};

@@ -8,6 +8,8 @@
 
 #include "frame/standard_routines.h"
 #include "modules/main_gauges.h"
+#include "modules/main_tokens.h"
+#include "resources/main/bitmap_ids.h"
 
 namespace {
 
@@ -50,9 +52,9 @@ double GAUGE_CALL vsi_needle_value(ELEMENT_NEEDLE* needle) { return vsi_fpm(need
 namespace {
 
 ELEMENT_NEEDLE vsi_needle = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = 4422, .position = {127, 127},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_VSI_POINTER, .position = {127, 127},
                .ofs = {46, 8}, .image_flags = 0x4083},
-    .source_var = {.id = 65},
+    .source_var = {.id = TOKEN_VERTICAL_SPEED},
     .nonlinearity_table = vsi_table,
     .nonlinearity_table_size = sizeof vsi_table / sizeof vsi_table[0],
     .max_degrees_per_tick = 8,
@@ -61,7 +63,7 @@ ELEMENT_NEEDLE vsi_needle = {
 ELEMENT_HEADER* vsi_needle_list[] = {&vsi_needle.header, nullptr};
 
 ELEMENT_STATIC_IMAGE vsi_dial = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = 4421, .position = {0, 0},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_VSI_DIAL, .position = {0, 0},
                .next_element = vsi_needle_list, .image_flags = 0x4083},
 };
 ELEMENT_HEADER* vsi_elements[] = {&vsi_dial.header, nullptr};

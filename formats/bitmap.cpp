@@ -1,7 +1,10 @@
 #include "formats/bitmap.h"
 
 #include <fstream>
+#include <limits>
 #include <string>
+
+#include "formats/bmp_layout.h"
 
 namespace tovrix::host {
 
@@ -15,9 +18,9 @@ uint32_t u32(const std::vector<uint8_t>& b, size_t at)
 uint16_t u16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 int32_t s32(const std::vector<uint8_t>& b, size_t at) { return static_cast<int32_t>(u32(b, at)); }
 
-constexpr size_t file_header_size = 14;
-constexpr uint32_t info_header_size = 40;  // later versions extend it
-constexpr uint32_t compression_none = 0;
+constexpr size_t file_header_size = bmp_file_header_size;
+constexpr uint32_t info_header_size = bmp_info_header_size;
+constexpr uint32_t compression_none = bmp_compression_none;
 constexpr int64_t largest_side = 32768;
 
 }  // namespace
@@ -32,9 +35,12 @@ Bitmap read_bitmap(const std::filesystem::path& bmp)
     const std::streamoff size = in.tellg();
     if (size < 0)
         return fail("cannot be read");
+    if (static_cast<uint64_t>(size) > uint64_t(std::numeric_limits<std::streamsize>::max()) ||
+        static_cast<uint64_t>(size) > uint64_t(std::numeric_limits<size_t>::max()))
+        return fail("too large to be read here");
     std::vector<uint8_t> data(static_cast<size_t>(size));
     in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(data.data()), size))
+    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size)))
         return fail("cannot be read");
 
     if (data.size() < file_header_size + info_header_size || data[0] != 'B' || data[1] != 'M')
@@ -79,8 +85,7 @@ Bitmap read_bitmap(const std::filesystem::path& bmp)
         }
     }
 
-    // Rows are padded to whole 32-bit words.
-    const uint64_t stride = (uint64_t(width) * uint64_t(bpp) + 31) / 32 * 4;
+    const uint64_t stride = bmp_row_stride(uint64_t(width), uint64_t(bpp));
     if (pixels_at < file_header_size + header_size || uint64_t(pixels_at) + stride * uint64_t(height) > data.size())
         return fail("pixel data runs past the end of the file");
 

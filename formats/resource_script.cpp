@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string_view>
 
@@ -29,6 +30,60 @@ std::string_view take_word(std::string_view& s)
     return word;
 }
 
+bool is_comment_or_blank(std::string_view s) { return s.empty() || s.starts_with("//"); }
+
+// A resource identifier written as a number, 1 to 65535.
+bool parse_identifier(std::string_view text, int32_t& id)
+{
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+    return ec == std::errc{} && end == text.data() + text.size() && id >= 1 && id <= 65535;
+}
+
+bool is_name(std::string_view s)
+{
+    if (s.empty() || (s[0] >= '0' && s[0] <= '9'))
+        return false;
+    for (char c : s)
+        if (!(c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+using Names = std::map<std::string, int32_t, std::less<>>;
+
+// Reads a header of identifiers: `#define NAME NUMBER` lines, `//` comments
+// (also after a definition), blank lines and `#pragma once`.
+void read_identifier_header(const std::filesystem::path& header, Names& names)
+{
+    std::ifstream in(header, std::ios::binary);
+    if (!in)
+        throw ResourceError(header.string() + ": cannot be read");
+    std::string text;
+    int line = 0;
+    while (std::getline(in, text)) {
+        ++line;
+        auto fail = [&](const std::string& what) {
+            throw ResourceError(header.string() + ":" + std::to_string(line) + ": " + what);
+        };
+        std::string_view rest = trim(text);
+        if (is_comment_or_blank(rest) || rest == "#pragma once")
+            continue;
+        if (take_word(rest) != "#define")
+            fail("expected #define NAME IDENTIFIER");
+        const auto name = take_word(rest);
+        const auto value = take_word(rest);
+        int32_t id = 0;
+        if (!is_name(name))
+            fail("expected a name after #define");
+        if (!parse_identifier(value, id))
+            fail("expected a resource identifier from 1 to 65535 for " + std::string(name));
+        if (!is_comment_or_blank(trim(rest)))
+            fail("unexpected text after the identifier");
+        if (!names.emplace(std::string(name), id).second)
+            fail(std::string(name) + " is defined twice");
+    }
+}
+
 }  // namespace
 
 std::vector<ResourceEntry> read_resource_script(const std::filesystem::path& rc)
@@ -39,6 +94,7 @@ std::vector<ResourceEntry> read_resource_script(const std::filesystem::path& rc)
 
     std::vector<ResourceEntry> entries;
     std::set<int32_t> ids;
+    Names names;
     std::string text;
     int line = 0;
     while (std::getline(in, text)) {
@@ -47,14 +103,30 @@ std::vector<ResourceEntry> read_resource_script(const std::filesystem::path& rc)
             throw ResourceError(rc.string() + ":" + std::to_string(line) + ": " + what);
         };
         std::string_view rest = trim(text);
-        if (rest.empty() || rest.starts_with("//"))
+        if (is_comment_or_blank(rest))
             continue;
+
+        if (rest.starts_with("#include")) {
+            rest.remove_prefix(8);
+            rest = trim(rest);
+            const auto close = rest.size() > 1 && rest.front() == '"' ? rest.find('"', 1) : std::string_view::npos;
+            if (close == std::string_view::npos || !is_comment_or_blank(trim(rest.substr(close + 1))))
+                fail("expected #include \"FILE\"");
+            // A header of identifiers beside the script, and nowhere else.
+            const std::string header(rest.substr(1, close - 1));
+            if (header.empty() || header.find_first_of("/\\:") != std::string::npos || header == "." || header == "..")
+                fail("an included header must be a file beside the script: \"" + header + "\"");
+            read_identifier_header(rc.parent_path() / header, names);
+            continue;
+        }
 
         const auto id_text = take_word(rest);
         int32_t id = 0;
-        const auto [end, ec] = std::from_chars(id_text.data(), id_text.data() + id_text.size(), id);
-        if (ec != std::errc{} || end != id_text.data() + id_text.size() || id < 1 || id > 65535)
-            fail("expected a resource identifier from 1 to 65535, found \"" + std::string(id_text) + "\"");
+        if (const auto named = names.find(id_text); named != names.end())
+            id = named->second;
+        else if (!parse_identifier(id_text, id))
+            fail("expected a resource identifier from 1 to 65535 or a name an included header defines, found \"" +
+                 std::string(id_text) + "\"");
         if (take_word(rest) != "BITMAP")
             fail("expected BITMAP after the identifier");
 

@@ -24,8 +24,11 @@ public:
 };
 
 // Reads a resource script of lines `ID BITMAP "FILE"`, with `//` comments and
-// blank lines. Anything else, a repeated identifier included, is a
-// ResourceError "FILE:LINE: what is wrong".
+// blank lines. ID is a number or a name that a header included with
+// `#include "HEADER"` (a file beside the script) defines as
+// `#define NAME NUMBER`, as the resource compiler reads it. Anything else, a
+// repeated identifier or an unknown name included, is a ResourceError
+// "FILE:LINE: what is wrong".
 std::vector<ResourceEntry> read_resource_script(const std::filesystem::path& rc);
 
 }  // namespace tovrix::host

@@ -4,7 +4,8 @@
  * a playing loop neither restarts nor doubles it and a stop of an identifier
  * not playing does nothing; one-shots are not kept and may overlap. Every call,
  * and the library's own loading and unloading, is reported to the hosting
- * program's sink (gaugesound_sink.h), which turns them into audio and logs.
+ * program's sink (gaugesound_sink.h), which turns them into audio and logs;
+ * the sink is looked up once, as the library loads.
  *
  * A file is named by a path relative to the sound root (GAUGESOUND_ROOT_VARIABLE)
  * and is never looked for outside it: an absolute path, or one with a ".."
@@ -51,6 +52,10 @@ static char playing_loops[MAX_LOOPS][MAX_ID];
 static int playing_count;
 static char resolved_path[MAX_PATH_TEXT];
 
+/* The hosting program's sink, found when the library loads: it is part of the
+ * program, so it stays where it is for as long as the library is loaded. */
+static GaugeSoundSink sink;
+
 static GaugeSoundSink find_sink(void)
 {
 #if defined(_WIN32)
@@ -58,14 +63,13 @@ static GaugeSoundSink find_sink(void)
 #else
     void* entry = dlsym(RTLD_DEFAULT, GAUGESOUND_SINK_SYMBOL);
 #endif
-    GaugeSoundSink sink;
-    memcpy(&sink, &entry, sizeof sink);
-    return sink;
+    GaugeSoundSink found;
+    memcpy(&found, &entry, sizeof found);
+    return found;
 }
 
 static void report_play(const char* file, const char* id, int loop, int effect, const char* path, const char* refused)
 {
-    GaugeSoundSink sink = find_sink();
     if (sink) {
         struct GaugeSoundEvent event = {GAUGESOUND_PLAY, file, id, loop, effect, path, refused};
         sink(&event);
@@ -74,7 +78,6 @@ static void report_play(const char* file, const char* id, int loop, int effect, 
 
 static void report(int kind, const char* file, const char* id, int loop, int effect)
 {
-    GaugeSoundSink sink = find_sink();
     if (sink) {
         struct GaugeSoundEvent event = {kind, file, id, loop, effect, NULL, NULL};
         sink(&event);
@@ -143,7 +146,7 @@ GAUGESOUND_API int32_t GAUGESOUND_CALL GaugePlaySound(const char* file, const ch
     int effect = loop ? start_loop(id) : GAUGESOUND_STARTED_ONCE;
     report_play(file, id, loop, effect, resolved_path, NULL);
 #if defined(_WIN32)
-    if ((effect == GAUGESOUND_STARTED_ONCE || effect == GAUGESOUND_STARTED_LOOP) && !find_sink())
+    if ((effect == GAUGESOUND_STARTED_ONCE || effect == GAUGESOUND_STARTED_LOOP) && !sink)
         gaugesound_output_play(resolved_path, id, loop);
 #endif
     return 1;
@@ -182,6 +185,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     (void)instance;
     (void)reserved;
     if (reason == DLL_PROCESS_ATTACH) {
+        sink = find_sink();
         gaugesound_output_attach();
         report(GAUGESOUND_LOADED, NULL, NULL, 0, GAUGESOUND_NO_EFFECT);
     }
@@ -194,6 +198,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 #else
 __attribute__((constructor)) static void gaugesound_loaded(void)
 {
+    sink = find_sink();
     report(GAUGESOUND_LOADED, NULL, NULL, 0, GAUGESOUND_NO_EFFECT);
 }
 

@@ -1,9 +1,9 @@
 /* How GaugeSound reports to the program that hosts the gauge modules.
  *
  * The host program exports GAUGESOUND_SINK_SYMBOL; GaugeSound looks it up in
- * the global scope each time it reports, so the host never holds a reference
- * to the library and the gauges' binding behaves as with nobody else holding
- * it. A program without the symbol simply gets no reports. */
+ * the global scope once each time it is loaded, so the host never holds a
+ * reference to the library and the gauges' binding behaves as with nobody
+ * else holding it. A program without the symbol simply gets no reports. */
 #ifndef GAUGESOUND_SINK_H
 #define GAUGESOUND_SINK_H
 

@@ -14,13 +14,15 @@
 #include "frame/standard_routines.h"
 #include "lighting/lighting_inputs.h"
 #include "modules/flood_gauges.h"
+#include "modules/flood_tokens.h"
+#include "resources/flood/bitmap_ids.h"
 
-MODULE_VAR floodConditionVar = {.id = 10};
-MODULE_VAR lightingConditionVar = {.id = 769};
+MODULE_VAR floodConditionVar = {.id = TOKEN_FLOOD_LIGHTS};
+MODULE_VAR lightingConditionVar = {.id = TOKEN_PANEL_LIGHT_CONDITION};
 
 namespace {
 
-constexpr int32_t canvas_bitmap = 4352;  // 1024 x 512, 1-bit, all black
+constexpr int32_t canvas_bitmap = IDB_FLOOD_CANVAS;  // 1024 x 512, 1-bit, all black
 constexpr int32_t picture_states = 2;    // P, the picture; P + 1, all black
 constexpr int32_t two_state_switch = 3;
 
@@ -75,11 +77,11 @@ void GAUGE_CALL flood_callback(GAUGEHDR*, int32_t service_id, uint32_t)
 }
 
 // The eight members, each by its picture P (P + 1 is its all-black second state).
-GAUGEHDR cpnl_gauge    = GAUGE_HEADER("TOVRIXCPNL",    flood_elements<4368>, nullptr, flood_callback);
-GAUGEHDR cpnlb_gauge   = GAUGE_HEADER("TOVRIXCPNLB",   flood_elements<4370>, nullptr, flood_callback);
-GAUGEHDR fopnl_gauge   = GAUGE_HEADER("TOVRIXFOPNL",   flood_elements<4372>, nullptr, flood_callback);
-GAUGEHDR fopnlb_gauge  = GAUGE_HEADER("TOVRIXFOPNLB",  flood_elements<4374>, nullptr, flood_callback);
-GAUGEHDR cpnl4_gauge   = GAUGE_HEADER("TOVRIX4CPNL",   flood_elements<4384>, nullptr, flood_callback);
-GAUGEHDR cpnl4b_gauge  = GAUGE_HEADER("TOVRIX4CPNLB",  flood_elements<4386>, nullptr, flood_callback);
-GAUGEHDR fopnl4_gauge  = GAUGE_HEADER("TOVRIX4FOPNL",  flood_elements<4388>, nullptr, flood_callback);
-GAUGEHDR fopnl4b_gauge = GAUGE_HEADER("TOVRIX4FOPNLB", flood_elements<4390>, nullptr, flood_callback);
+GAUGEHDR cpnl_gauge    = GAUGE_HEADER("TOVRIXCPNL",    flood_elements<IDB_FLOOD_CAPTAIN_WHITE>, nullptr, flood_callback);
+GAUGEHDR cpnlb_gauge   = GAUGE_HEADER("TOVRIXCPNLB",   flood_elements<IDB_FLOOD_CAPTAIN_BLUEGREEN>, nullptr, flood_callback);
+GAUGEHDR fopnl_gauge   = GAUGE_HEADER("TOVRIXFOPNL",   flood_elements<IDB_FLOOD_FO_WHITE>, nullptr, flood_callback);
+GAUGEHDR fopnlb_gauge  = GAUGE_HEADER("TOVRIXFOPNLB",  flood_elements<IDB_FLOOD_FO_BLUEGREEN>, nullptr, flood_callback);
+GAUGEHDR cpnl4_gauge   = GAUGE_HEADER("TOVRIX4CPNL",   flood_elements<IDB_FLOOD_CAPTAIN_2_WHITE>, nullptr, flood_callback);
+GAUGEHDR cpnl4b_gauge  = GAUGE_HEADER("TOVRIX4CPNLB",  flood_elements<IDB_FLOOD_CAPTAIN_2_BLUEGREEN>, nullptr, flood_callback);
+GAUGEHDR fopnl4_gauge  = GAUGE_HEADER("TOVRIX4FOPNL",  flood_elements<IDB_FLOOD_FO_2_WHITE>, nullptr, flood_callback);
+GAUGEHDR fopnl4b_gauge = GAUGE_HEADER("TOVRIX4FOPNLB", flood_elements<IDB_FLOOD_FO_2_BLUEGREEN>, nullptr, flood_callback);

@@ -17,11 +17,12 @@
 #include "frame/standard_routines.h"
 #include "lighting/lighting_inputs.h"
 #include "modules/flood_gauges.h"
+#include "resources/flood/bitmap_ids.h"
 
 namespace {
 
 constexpr const char* overhead_lights_name = "XMLOVHDLTS";
-constexpr int32_t highlights_bitmap = 4405;  // layer 1, the same in both variants
+constexpr int32_t highlights_bitmap = IDB_OVERHEAD_HIGHLIGHTS;  // layer 1, the same in both variants
 constexpr uint32_t legends_layer = 2;        // steps from the root to the lettering
 
 // Shared by both gauges and every placement; the latest pre-update of either wins.
@@ -89,5 +90,5 @@ void GAUGE_CALL ovhd_callback(GAUGEHDR* gauge, int32_t service_id, uint32_t)
 }
 
 // The two variants, each by its panel and lettering bitmaps.
-GAUGEHDR ovhd_gauge  = GAUGE_HEADER("TOVRIXOVHD",  (ovhd_elements<4400, 4406>), nullptr, ovhd_callback);
-GAUGEHDR ovhd2_gauge = GAUGE_HEADER("TOVRIXOVHD2", (ovhd_elements<4416, 4418>), nullptr, ovhd_callback);
+GAUGEHDR ovhd_gauge  = GAUGE_HEADER("TOVRIXOVHD",  (ovhd_elements<IDB_OVERHEAD_PANEL, IDB_OVERHEAD_LEGENDS>), nullptr, ovhd_callback);
+GAUGEHDR ovhd2_gauge = GAUGE_HEADER("TOVRIXOVHD2", (ovhd_elements<IDB_OVERHEAD_PANEL_2, IDB_OVERHEAD_LEGENDS_2>), nullptr, ovhd_callback);

@@ -15,10 +15,15 @@ using FARPROC = void (*)();
 
 // A bare name ("GaugeSound") is looked for as NAME.so in each folder of the
 // colon-separated TOVRIX_LIBRARY_PATH; without that variable the loader's own
-// search applies. A name with a slash is a path.
+// search applies. A name with a slash is a path. The variable is read on the
+// first search: it stays as it was when the module loaded.
 HMODULE LoadLibraryA(const char* name);
 HMODULE GetModuleHandleA(const char* name);
 FARPROC GetProcAddress(HMODULE module, const char* name);
 int FreeLibrary(HMODULE module);
+
+// For a program that links this layer itself and changes TOVRIX_LIBRARY_PATH
+// between searches (its tests): the next search reads the variable again.
+void library_search_changed();
 
 #endif

@@ -26,16 +26,7 @@ work=$build/wine-check
 rm -rf "$work"
 mkdir -p "$work/scenarios"
 
-# A prefix of our own, 32-bit, without the Mono and Gecko installers. Its
-# server is kept up for the whole check: the runs below go in parallel, and a
-# server that shuts down while another run connects breaks that run.
-export WINEPREFIX=$PWD/$build/wine-prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$WINEPREFIX"
-wineserver -k 2>/dev/null || true
-wineserver -w
-wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
-wine wineboot --init >/dev/null 2>&1
+source scripts/wine-env.sh
 
 fail=0
 report() { echo "$1" >&2; fail=1; }
@@ -77,13 +68,15 @@ count() { grep -c "^$1!" "$work/list.wine" || true; }
 [ "$(count TOVRIX)" = 16 ] && [ "$(count TOVRIX_PNLFLD)" = 10 ] ||
   report "list: $(count TOVRIX) main and $(count TOVRIX_PNLFLD) panel-flood gauges under Wine, expected 16 and 10"
 
-# Every scenario, each case table's scenario taken out of its case file.
+# Every scenario. A case table is flown as the tests fly it
+# (tests/support/case_table.h): its setup, then each case opened by a mark
+# with its name and followed by its steps, the steps' "why" left out.
 scenarios=()
 for case in tests/*/cases/*.json; do
   [ -e "$case" ] || continue
   folder=${case#tests/}; folder=${folder%%/*}
   file=$work/scenarios/${folder}_$(basename "$case")
-  jq '.scenario' "$case" >"$file"
+  jq '.setup + {steps: [.cases[] | {mark: .name}, (.steps[] | del(.why))]}' "$case" >"$file"
   scenarios+=("$file")
 done
 scenarios+=(scenarios/*.json tests/windows/*.json)

@@ -8,8 +8,8 @@
 #  - the example panel configuration places every gauge the modules list,
 #    and nothing else;
 #  - flown from the unpacked gauge folder under Wine, the modules find
-#    GaugeSound where the package puts it: the sound scenarios give the event
-#    logs of scripts/check-windows-host.sh, which must have run before;
+#    GaugeSound where the package puts it: the sound scenarios and the
+#    default flight give the event logs they give from the build;
 #  - every wave file the gauges played in those runs is in sound/TOVRIX;
 #  - the zip and the install text carry the project's version, and the
 #    install text's removal section names everything the zip installs while
@@ -22,7 +22,6 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || { echo "package: $build/CMakeCache.txt names no project version" >&2; exit 1; }
 zip=$build/package/TOVRIX-$version.zip
 [ -f "$zip" ] || { echo "package: $zip not found (scripts/package.sh builds it)" >&2; exit 1; }
-runs=$build/wine-check
 root=$build/package-check
 rm -rf "$root"
 mkdir -p "$root"
@@ -64,13 +63,7 @@ for text in INSTALL-TOVRIX.txt "TOVRIX example/panel.cfg"; do
   [ "$(grep -c $'\r$' "$root/$text")" = "$(wc -l <"$root/$text")" ] || report "$text: not every line ends in CR LF"
 done
 
-export WINEPREFIX=$PWD/$build/wine-prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# One Wine server for all the runs below (see check-windows-host.sh).
-mkdir -p "$WINEPREFIX"
-wineserver -k 2>/dev/null || true
-wineserver -w
-wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
+source scripts/wine-env.sh
 cp "$build/bin/tovrix.exe" "$root/"
 cp "$root/TOVRIX GaugeSound/GaugeSound.dll" "$root/"  # install step 3, no GaugeSound.dll there before
 host() { (cd "$root" && wine tovrix.exe --modules Gauges "$@"); }
@@ -85,13 +78,15 @@ listed=$(host list | sort -u)
 [ "$placed" = "$listed" ] || report "panel.cfg places other gauges than the modules list:
 $(diff <(echo "$listed") <(echo "$placed") | grep '^[<>]')"
 
-for name in binding_remove_in_turn whole_panel_flight; do
-  host run "../../tests/windows/$name.json" --trace >"$root/$name.jsonl"
-  cmp -s "$root/$name.jsonl" "$runs/run.$name.wine" ||
+for scenario in tests/windows/binding_remove_in_turn.json tests/windows/whole_panel_flight.json scenarios/default_flight.json; do
+  name=$(basename "$scenario" .json)
+  wine "$build/bin/tovrix.exe" run "$scenario" --trace >"$root/$name.build.jsonl"
+  host run "../../$scenario" --trace >"$root/$name.jsonl"
+  cmp -s "$root/$name.jsonl" "$root/$name.build.jsonl" ||
     report "$name: the unpacked package gives another event log than the build"
 done
 
-played=$(cat "$runs"/run.*.wine | jq -r 'select(.event == "play") | .file' | sort -u)
+played=$(cat "$root"/*.build.jsonl | jq -r 'select(.event == "play") | .file' | sort -u)
 [ -n "$played" ] || report "the Wine runs played no sound to look for"
 while read -r file; do
   name=${file#sound\\TOVRIX\\}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the main job needs, or with "tests" also what
-# the tests need, when missing.
+# Installs the Debian packages the main job needs when missing; with
+# "package" also what the Windows package is built with, with "tests" also
+# what the tests need.
 # As root it runs apt-get; otherwise it prints the exact command and stops.
 set -euo pipefail
 
@@ -11,14 +12,12 @@ packages=(
   libcairo2-dev libfontconfig-dev libpng-dev libimagequant-dev fonts-liberation fonts-dejavu-core
   libsndfile1-dev espeak-ng sox
 )
-# What the tests add: test and benchmark libraries, the Windows cross build
-# and Wine to run it.
+# The Windows cross build, for the package and the tests.
+case "${1:-}" in package | tests) packages+=(g++-mingw-w64-i686 binutils-mingw-w64-i686) ;; esac
+# What the tests add: test and benchmark libraries, Wine to run the Windows
+# build, jq for the checks.
 if [ "${1:-}" = "tests" ]; then
-  packages+=(
-    libgtest-dev libbenchmark-dev
-    g++-mingw-w64-i686 binutils-mingw-w64-i686
-    wine wine32 jq
-  )
+  packages+=(libgtest-dev libbenchmark-dev wine wine32 jq)
 fi
 
 missing=()

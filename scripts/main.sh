@@ -7,6 +7,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVRIX_BUILD_TESTS=OFF -DTOVRIX_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build build >&2
+cmake --preset user >/dev/null
+cmake --build --preset user >&2
 build/bin/tovrix run "$@"

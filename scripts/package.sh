@@ -5,10 +5,9 @@
 # project's version. Prints the zip's path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh tests
-cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
-cmake --build build-windows -j "$(nproc)" >&2
+scripts/deps.sh package
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$(nproc)" >&2
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
 rm -f build-windows/package/TOVRIX*.zip
 (cd build-windows && cpack -G ZIP >/dev/null)

@@ -9,14 +9,14 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh tests
 jobs=$(nproc)
 
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVRIX_SANITIZE=ON >/dev/null
-cmake --build build-test -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-test --output-on-failure --no-tests=error -j "$jobs"
+# The presets (CMakePresets.json): ci is the dev preset in build-test,
+# warnings as errors and the sanitizers; windows the cross build.
+cmake --preset ci >/dev/null
+cmake --build --preset ci -j "$jobs"
+ctest --preset ci -j "$jobs"
 
-cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
-cmake --build build-windows -j "$jobs"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
 scripts/check-windows-modules.sh build-windows
 scripts/check-windows-host.sh build-test/bin/tovrix build-windows
 scripts/package.sh >/dev/null

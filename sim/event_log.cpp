@@ -1,6 +1,9 @@
 #include "sim/event_log.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstring>
 
 #include "formats/json_number.h"
 
@@ -27,22 +30,96 @@ void append_integer(std::string& out, int64_t value)
     out.append(buffer, result.ptr);
 }
 
+// The characters append_quoted escapes.
+constexpr auto escaped = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x20; ++c) table[static_cast<size_t>(c)] = true;
+    table['"'] = table['\\'] = true;
+    return table;
+}();
+
 }  // namespace
+
+// Lines are written into the buffer in place; it grows only for a line longer
+// than what is left of it.
+inline char* EventLog::room(size_t bytes)
+{
+    if (m_used + bytes > m_lines.size()) [[unlikely]]
+        grow(bytes);
+    return m_lines.data() + m_used;
+}
+
+void EventLog::grow(size_t bytes) { m_lines.resize(std::max(2 * m_lines.size(), m_used + bytes)); }
+
+template <size_t N>
+void EventLog::put(const char (&text)[N])
+{
+    std::memcpy(room(N - 1), text, N - 1);
+    m_used += N - 1;
+}
+
+void EventLog::put(std::string_view text)
+{
+    std::memcpy(room(text.size()), text.data(), text.size());
+    m_used += text.size();
+}
+
+// append_quoted's text, the common one that needs no escape copied whole.
+void EventLog::put_quoted(std::string_view text)
+{
+    for (char c : text)
+        if (escaped[static_cast<unsigned char>(c)]) {
+            m_scratch.clear();
+            append_quoted(m_scratch, text);
+            return put(m_scratch);
+        }
+    char* at = room(text.size() + 2);
+    at[0] = '"';
+    std::memcpy(at + 1, text.data(), text.size());
+    at[text.size() + 1] = '"';
+    m_used += text.size() + 2;
+}
+
+void EventLog::put_integer(int64_t value)
+{
+    char* at = room(24);
+    m_used = static_cast<size_t>(std::to_chars(at, at + 24, value).ptr - m_lines.data());
+}
+
+void EventLog::put_number(double value)
+{
+    m_scratch.clear();
+    append_number(m_scratch, value);
+    put(m_scratch);
+}
+
+void EventLog::flush()
+{
+    if (m_out && m_used > 0) m_out->write(m_lines.data(), static_cast<std::streamsize>(m_used));
+    m_used = 0;
+}
 
 void EventLog::begin(const char* event)
 {
-    m_line.clear();
-    m_line += "{\"frame\":";
-    append_integer(m_line, m_frame);
-    m_line += ",\"event\":\"";
-    m_line += event;
-    m_line += '"';
+    // Every line of a frame starts alike.
+    if (m_frame != m_start_frame || m_start.empty()) {
+        m_start = "{\"frame\":";
+        append_integer(m_start, m_frame);
+        m_start += ",\"event\":\"";
+        m_start_frame = m_frame;
+    }
+    put(m_start);
+    put(event);
+    put("\"");
 }
 
 void EventLog::end()
 {
-    m_line += "}\n";
-    if (m_out) m_out->write(m_line.data(), static_cast<std::streamsize>(m_line.size()));
+    put("}\n");
+    if (!m_out)
+        m_used = 0;
+    else if (m_used >= block_size)
+        flush();
 }
 
 void EventLog::play(const char* file, const char* id, int32_t loop, const char* path, const char* refused)
@@ -50,15 +127,15 @@ void EventLog::play(const char* file, const char* id, int32_t loop, const char* 
     file = file ? file : "";
     id = id ? id : "";
     begin("play");
-    m_line += ",\"file\":";
-    append_quoted(m_line, file);
-    m_line += ",\"id\":";
-    append_quoted(m_line, id);
-    m_line += ",\"loop\":";
-    append_integer(m_line, loop);
+    put(",\"file\":");
+    put_quoted(file);
+    put(",\"id\":");
+    put_quoted(id);
+    put(",\"loop\":");
+    put_integer(loop);
     if (refused) {
-        m_line += ",\"refused\":";
-        append_quoted(m_line, refused);
+        put(",\"refused\":");
+        put_quoted(refused);
     }
     end();
     if (m_listener) m_listener->sound({SoundCall::Kind::play, m_frame, file, refused ? nullptr : path, id, loop, refused});
@@ -68,8 +145,8 @@ void EventLog::stop(const char* id)
 {
     id = id ? id : "";
     begin("stop");
-    m_line += ",\"id\":";
-    append_quoted(m_line, id);
+    put(",\"id\":");
+    put_quoted(id);
     end();
     if (m_listener) m_listener->sound({SoundCall::Kind::stop, m_frame, "", nullptr, id, 0});
 }
@@ -84,25 +161,25 @@ void EventLog::terminate()
 void EventLog::key(uint32_t id, uint32_t value)
 {
     begin("key");
-    m_line += ",\"id\":";
-    append_integer(m_line, id);
-    m_line += ",\"value\":";
-    append_integer(m_line, value);
+    put(",\"id\":");
+    put_integer(id);
+    put(",\"value\":");
+    put_integer(value);
     end();
 }
 
 void EventLog::library(bool loaded)
 {
     begin("library");
-    m_line += loaded ? ",\"state\":\"loaded\"" : ",\"state\":\"unloaded\"";
+    put(loaded ? ",\"state\":\"loaded\"" : ",\"state\":\"unloaded\"");
     end();
 }
 
 void EventLog::mark(const std::string& label)
 {
     begin("mark");
-    m_line += ",\"label\":";
-    append_quoted(m_line, label);
+    put(",\"label\":");
+    put_quoted(label);
     end();
     if (m_listener) m_listener->mark(m_frame, label);
 }
@@ -110,43 +187,43 @@ void EventLog::mark(const std::string& label)
 void EventLog::named(const std::vector<std::pair<std::string, double>>& values)
 {
     begin("named");
-    m_line += ",\"values\":{";
+    put(",\"values\":{");
     for (size_t i = 0; i < values.size(); ++i) {
-        if (i) m_line += ',';
-        append_quoted(m_line, values[i].first);
-        m_line += ':';
-        append_number(m_line, values[i].second);
+        if (i) put(",");
+        put_quoted(values[i].first);
+        put(":");
+        put_number(values[i].second);
     }
-    m_line += '}';
+    put("}");
     end();
 }
 
 void EventLog::gauge(const std::string& name, const std::vector<TracedElement>& elements)
 {
     begin("gauge");
-    m_line += ",\"gauge\":";
-    append_quoted(m_line, name);
-    m_line += ",\"elements\":[";
+    put(",\"gauge\":");
+    put_quoted(name);
+    put(",\"elements\":[");
     for (size_t i = 0; i < elements.size(); ++i) {
         const TracedElement& e = elements[i];
-        if (i) m_line += ',';
-        m_line += "{\"index\":";
-        append_integer(m_line, e.index);
-        m_line += ",\"kind\":\"";
-        m_line += kind_name(e.kind);
-        m_line += "\",\"flags\":";
-        append_integer(m_line, e.flags);
+        if (i) put(",");
+        put("{\"index\":");
+        put_integer(e.index);
+        put(",\"kind\":\"");
+        put(kind_name(e.kind));
+        put("\",\"flags\":");
+        put_integer(e.flags);
         if (e.has_value) {
-            m_line += ",\"value\":";
-            append_number(m_line, e.value);
+            put(",\"value\":");
+            put_number(e.value);
         }
         if (e.has_text) {
-            m_line += ",\"text\":";
-            append_quoted(m_line, e.text);
+            put(",\"text\":");
+            put_quoted(e.text);
         }
-        m_line += '}';
+        put("}");
     }
-    m_line += ']';
+    put("]");
     end();
 }
 

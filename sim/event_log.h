@@ -41,10 +41,21 @@ public:
 };
 
 // The run's event log: one JSON object a line, each with the frame it
-// happened in (0 before the first frame; after frame N, N).
+// happened in (0 before the first frame; after frame N, N). Lines gather in
+// one buffer that goes to the stream in blocks of at least block_size bytes,
+// and whatever is left when the log ends (the run done, or an error ending
+// it), so the stream holds every line once the log is gone.
 class EventLog {
 public:
-    explicit EventLog(std::ostream* out) : m_out(out) {}
+    static constexpr size_t block_size = 64 * 1024;
+
+    explicit EventLog(std::ostream* out) : m_out(out), m_lines(2 * block_size, '\0') {}
+    ~EventLog() { flush(); }
+    EventLog(const EventLog&) = delete;
+    EventLog& operator=(const EventLog&) = delete;
+
+    // Writes the lines gathered so far to the stream.
+    void flush();
 
     void set_listener(EventListener* listener) { m_listener = listener; }
 
@@ -65,11 +76,23 @@ public:
 private:
     void begin(const char* event);
     void end();
+    char* room(size_t bytes);
+    void grow(size_t bytes);
+    template <size_t N>
+    void put(const char (&text)[N]);
+    void put(std::string_view text);
+    void put_quoted(std::string_view text);
+    void put_integer(int64_t value);
+    void put_number(double value);
 
     std::ostream* m_out;
     EventListener* m_listener = nullptr;
     int64_t m_frame = 0;
-    std::string m_line;
+    std::string m_lines;   // its first m_used bytes: whole lines not yet written, then the line being written
+    size_t m_used = 0;
+    std::string m_start;   // how a line of m_start_frame starts
+    int64_t m_start_frame = 0;
+    std::string m_scratch; // a text formatted by json_number
 };
 
 }  // namespace tovrix::host

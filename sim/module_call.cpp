@@ -4,18 +4,13 @@
 
 namespace tovrix::host {
 
-namespace {
-
-const GAUGEHDR* s_gauge = nullptr;
-
-}  // namespace
-
-const char* current_gauge() { return s_gauge && s_gauge->gauge_name ? s_gauge->gauge_name : "(no gauge)"; }
+const char* current_gauge()
+{
+    const GAUGEHDR* gauge = detail::served_gauge;
+    return gauge && gauge->gauge_name ? gauge->gauge_name : "(no gauge)";
+}
 
 namespace detail {
-
-GaugeScope::GaugeScope(const GAUGEHDR* gauge) : m_previous(s_gauge) { s_gauge = gauge; }
-GaugeScope::~GaugeScope() { s_gauge = m_previous; }
 
 void unbalanced(const char* routine, int32_t moved)
 {

@@ -47,10 +47,14 @@ namespace detail {
 
 [[noreturn]] void unbalanced(const char* routine, int32_t moved);
 
+// The gauge being served, for the lines that name it; every call sets it,
+// so it stays inline.
+inline const GAUGEHDR* served_gauge = nullptr;
+
 class GaugeScope {
 public:
-    explicit GaugeScope(const GAUGEHDR* gauge);
-    ~GaugeScope();
+    explicit GaugeScope(const GAUGEHDR* gauge) : m_previous(served_gauge) { served_gauge = gauge; }
+    ~GaugeScope() { served_gauge = m_previous; }
     GaugeScope(const GaugeScope&) = delete;
     GaugeScope& operator=(const GaugeScope&) = delete;
 

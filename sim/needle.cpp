@@ -63,15 +63,19 @@ double needle_target_angle(const ELEMENT_NEEDLE& needle, const NeedleTable& t, d
     const size_t count = t.angles.size();
     if (count == 1) return t.angles[0];
 
-    bool ascending = table[0].value <= table[count - 1].value;
-    auto before = [&](double a, double b) { return ascending ? a <= b : a >= b; };
-    if (before(value, table[0].value)) return t.angles[0];
-    for (size_t i = 0; i + 1 < count; ++i) {
-        double from = table[i].value, to = table[i + 1].value;
-        if (from != to && before(value, to) && before(from, value))
-            return t.angles[i] + t.steps[i] * (value - from) / (to - from);
-    }
-    return t.angles[count - 1];  // beyond the last point
+    // The walk is written once per direction of the table, so that it
+    // compares without asking which way at every point.
+    auto walk = [&](auto before) {
+        if (before(value, table[0].value)) return t.angles[0];
+        for (size_t i = 0; i + 1 < count; ++i) {
+            double from = table[i].value, to = table[i + 1].value;
+            if (from != to && before(value, to) && before(from, value))
+                return t.angles[i] + t.steps[i] * (value - from) / (to - from);
+        }
+        return t.angles[count - 1];  // beyond the last point
+    };
+    if (table[0].value <= table[count - 1].value) return walk([](double a, double b) { return a <= b; });
+    return walk([](double a, double b) { return a >= b; });
 }
 
 double needle_target_angle(const ELEMENT_NEEDLE& needle, double value)

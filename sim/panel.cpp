@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sim/element_kind.h"
 #include "sim/module_call.h"
 
 namespace tovrix::host {
@@ -40,27 +41,25 @@ void add_subtree(ELEMENT_HEADER* element, ELEMENT_HEADER* parent, std::vector<EL
 TracedElement trace_element(int index, const ELEMENT_HEADER* element, const ElementValue& value)
 {
     TracedElement t{index, element->element_type, element->image_flags, false, 0.0, false, {}};
-    switch (element->element_type) {
-    case ELEMENT_TYPE_NEEDLE: {
-        auto* needle = reinterpret_cast<const ELEMENT_NEEDLE*>(element);
-        t.has_value = needle->update_cb != nullptr;
-        t.value = needle->readout_goal;
-        break;
-    }
-    case ELEMENT_TYPE_STRING:
-        t.has_text = true;
-        t.text = element_text(*reinterpret_cast<const ELEMENT_STRING*>(element));
-        break;
-    case ELEMENT_TYPE_ICON:
-        t.has_value = reinterpret_cast<const ELEMENT_ICON*>(element)->update_cb != nullptr;
-        t.value = value.value;
-        break;
-    case ELEMENT_TYPE_MOVING_IMAGE:
-        t.has_value = reinterpret_cast<const ELEMENT_MOVING_IMAGE*>(element)->update_y_cb != nullptr;
-        t.value = value.value;
-        break;
-    default: break;
-    }
+    visit_element(element, Overloaded{
+                               [&](const ELEMENT_NEEDLE& needle) {
+                                   t.has_value = needle.update_cb != nullptr;
+                                   t.value = needle.readout_goal;
+                               },
+                               [&](const ELEMENT_STRING& string) {
+                                   t.has_text = true;
+                                   t.text = element_text(string);
+                               },
+                               [&](const ELEMENT_ICON& icon) {
+                                   t.has_value = icon.update_cb != nullptr;
+                                   t.value = value.value;
+                               },
+                               [&](const ELEMENT_MOVING_IMAGE& moving) {
+                                   t.has_value = moving.update_y_cb != nullptr;
+                                   t.value = value.value;
+                               },
+                               [](const ELEMENT_STATIC_IMAGE&) {},
+                           });
     return t;
 }
 
@@ -82,35 +81,30 @@ std::string_view element_text(const ELEMENT_STRING& string)
 void update_element(Sim& sim, ELEMENT_HEADER* element, ElementValue& value)
 {
     const GAUGEHDR* gauge = element->gauge_header;
-    switch (element->element_type) {
-    case ELEMENT_TYPE_NEEDLE: {
-        auto* needle = reinterpret_cast<ELEMENT_NEEDLE*>(element);
-        refresh(sim, needle->source_var);
-        if (needle->update_cb) needle->readout_goal = call_module("needle value function", gauge, needle->update_cb, needle);
-        break;
-    }
-    case ELEMENT_TYPE_STRING: {
-        auto* string = reinterpret_cast<ELEMENT_STRING*>(element);
-        for (MODULE_VAR& var : string->source_var) refresh(sim, var);
-        if (string->update_cb) call_module("string value function", gauge, string->update_cb, string);
-        break;
-    }
-    case ELEMENT_TYPE_ICON: {
-        auto* icon = reinterpret_cast<ELEMENT_ICON*>(element);
-        refresh(sim, icon->source_var);
-        if (icon->update_cb) value.value = call_module("icon value function", gauge, icon->update_cb, icon);
-        break;
-    }
-    case ELEMENT_TYPE_MOVING_IMAGE: {
-        auto* moving = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element);
-        refresh(sim, moving->source_var_x);
-        if (moving->update_x_cb) value.value_x = call_module("moving-image value function", gauge, moving->update_x_cb, moving);
-        refresh(sim, moving->source_var_y);
-        if (moving->update_y_cb) value.value = call_module("moving-image value function", gauge, moving->update_y_cb, moving);
-        break;
-    }
-    default: break;
-    }
+    visit_element(element, Overloaded{
+                               [&](ELEMENT_NEEDLE& needle) {
+                                   refresh(sim, needle.source_var);
+                                   if (needle.update_cb)
+                                       needle.readout_goal = call_module("needle value function", gauge, needle.update_cb, &needle);
+                               },
+                               [&](ELEMENT_STRING& string) {
+                                   for (MODULE_VAR& var : string.source_var) refresh(sim, var);
+                                   if (string.update_cb) call_module("string value function", gauge, string.update_cb, &string);
+                               },
+                               [&](ELEMENT_ICON& icon) {
+                                   refresh(sim, icon.source_var);
+                                   if (icon.update_cb) value.value = call_module("icon value function", gauge, icon.update_cb, &icon);
+                               },
+                               [&](ELEMENT_MOVING_IMAGE& moving) {
+                                   refresh(sim, moving.source_var_x);
+                                   if (moving.update_x_cb)
+                                       value.value_x = call_module("moving-image value function", gauge, moving.update_x_cb, &moving);
+                                   refresh(sim, moving.source_var_y);
+                                   if (moving.update_y_cb)
+                                       value.value = call_module("moving-image value function", gauge, moving.update_y_cb, &moving);
+                               },
+                               [](ELEMENT_STATIC_IMAGE&) {},
+                           });
 }
 
 // What the panel system fills in a module's records when it installs a

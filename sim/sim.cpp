@@ -4,23 +4,42 @@ namespace tovrix::host {
 
 double Sim::token(int32_t id) const
 {
-    auto it = m_tokens.find(id);
-    return it == m_tokens.end() ? 0.0 : it->second;
+    if (id >= 0 && id < flat_tokens) {
+        auto index = static_cast<size_t>(id);
+        return index < m_flat_tokens.size() ? m_flat_tokens[index] : 0.0;
+    }
+    auto it = m_other_tokens.find(id);
+    return it == m_other_tokens.end() ? 0.0 : it->second;
 }
 
-void Sim::set_token(int32_t id, double value) { m_tokens[id] = value; }
-
-int32_t Sim::register_named(const std::string& name)
+void Sim::set_token(int32_t id, double value)
 {
-    auto [it, inserted] = m_named_ids.try_emplace(name, static_cast<int32_t>(m_named.size()));
-    if (inserted) m_named.emplace_back(name, 0.0);
-    return it->second;
+    if (id >= 0 && id < flat_tokens) {
+        auto index = static_cast<size_t>(id);
+        if (index >= m_flat_tokens.size()) m_flat_tokens.resize(index + 1, 0.0);
+        m_flat_tokens[index] = value;
+    } else {
+        m_other_tokens[id] = value;
+    }
 }
 
-int32_t Sim::check_named(const std::string& name) const
+int32_t Sim::register_named(std::string_view name)
 {
+    if (auto it = m_named_ids.find(name); it != m_named_ids.end()) return it->second;
+    auto id = static_cast<int32_t>(m_named.size());
+    m_named_ids.emplace(std::string(name), id);
+    m_named.emplace_back(std::string(name), 0.0);
+    return id;
+}
+
+int32_t Sim::check_named(std::string_view name) const
+{
+    Recent& recent = m_recent[(reinterpret_cast<uintptr_t>(name.data()) >> 3) % recent_slots];
+    if (recent.text == name.data() && m_named[static_cast<size_t>(recent.id)].first == name) return recent.id;
     auto it = m_named_ids.find(name);
-    return it == m_named_ids.end() ? -1 : it->second;
+    if (it == m_named_ids.end()) return -1;
+    recent = {name.data(), it->second};
+    return it->second;
 }
 
 double Sim::named_value(int32_t id) const
@@ -35,7 +54,7 @@ void Sim::set_named_value(int32_t id, double value)
     m_named[static_cast<size_t>(id)].second = value;
 }
 
-void Sim::set_named(const std::string& name, double value) { set_named_value(register_named(name), value); }
+void Sim::set_named(std::string_view name, double value) { set_named_value(register_named(name), value); }
 
 void Sim::apply_key_event(uint32_t id, uint32_t value)
 {

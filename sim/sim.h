@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -19,13 +21,13 @@ public:
     void set_token(int32_t id, double value);
 
     // Registering or checking an existing name gives its identifier.
-    int32_t register_named(const std::string& name);
-    // -1 for a name nobody registered.
-    int32_t check_named(const std::string& name) const;
+    int32_t register_named(std::string_view name);
+    // -1 for a name nobody registered. Allocates nothing.
+    int32_t check_named(std::string_view name) const;
     double named_value(int32_t id) const;
     void set_named_value(int32_t id, double value);
     // Creates the variable if it does not exist.
-    void set_named(const std::string& name, double value);
+    void set_named(std::string_view name, double value);
 
     // What the simulation does with a key event.
     void apply_key_event(uint32_t id, uint32_t value);
@@ -33,9 +35,28 @@ public:
     const std::vector<std::pair<std::string, double>>& named_variables() const { return m_named; }
 
 private:
-    std::unordered_map<int32_t, double> m_tokens;
+    // Names are found by a view of their text, without making a string.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+
+    // Token values by number: the numbers the platform defines are small and
+    // sit in a flat table; any other is kept aside.
+    static constexpr int32_t flat_tokens = 4096;
+    std::vector<double> m_flat_tokens;
+    std::unordered_map<int32_t, double> m_other_tokens;
     std::vector<std::pair<std::string, double>> m_named;
-    std::unordered_map<std::string, int32_t> m_named_ids;
+    std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> m_named_ids;
+    // Gauges ask for the same names from the same texts every frame: the
+    // identifier last found for a text's address, trusted only once the name
+    // there is seen to be the variable's.
+    struct Recent {
+        const char* text = nullptr;
+        int32_t id = -1;
+    };
+    static constexpr size_t recent_slots = 64;
+    mutable std::array<Recent, recent_slots> m_recent{};
 };
 
 }  // namespace tovrix::host

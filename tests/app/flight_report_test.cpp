@@ -45,7 +45,7 @@ protected:
         tovrix::host::Sim sim;
         record.mark(0, "descent");
         for (int64_t frame = 1; frame <= 40; ++frame) {
-            sim.set_token(614, 300 - frame);  // metres
+            sim.set_token(614, static_cast<double>(300 - frame));  // metres
             sim.set_token(65, -5000);         // metres per second times 256
             sim.set_token(61, 200);
             if (frame == 18) record.sound(play(18, "ZV4SINKRT", "actsink", 1, sink_path));

@@ -102,7 +102,9 @@ TEST_F(DefaultFlightTimeline, EachLoopingIdentifierHasALaneWhoseLoopsFollowOneAn
         EXPECT_TRUE(laned.insert(lane.id).second) << lane.id << " has two lanes";
         for (size_t i = 0; i < lane.spans.size(); ++i) {
             EXPECT_LT(lane.spans[i].x1, lane.spans[i].x2) << lane.id;
-            if (i > 0) EXPECT_LE(lane.spans[i - 1].x2, lane.spans[i].x1) << lane.id << " loop " << i;
+            if (i > 0) {
+                EXPECT_LE(lane.spans[i - 1].x2, lane.spans[i].x1) << lane.id << " loop " << i;
+            }
         }
         spans += lane.spans.size();
     }

@@ -190,7 +190,7 @@ TEST(Artwork, MarksLieWhereTheTablesAimTheNeedles)
                 continue;
             const Bitmap& b = bitmap("main", face);
             const double cx = e->position.x + 0.5, cy = e->position.y + 0.5;
-            for (int i = 0; i < needle->nonlinearity_table_size; ++i) {
+            for (uint32_t i = 0; i < needle->nonlinearity_table_size; ++i) {
                 const NONLINEARITY& p = needle->nonlinearity_table[i];
                 const double dx = p.pt.x + 0.5 - cx, dy = p.pt.y + 0.5 - cy;
                 const double r = std::hypot(dx, dy);

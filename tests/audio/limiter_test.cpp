@@ -150,7 +150,9 @@ TEST(Limiter, StereoTurnsBothSidesDownByTheLouderOne)
         audio_limit_stereo(&stereo, 60000, 10000, out);
         EXPECT_EQ(out[0], audio_limit_mono(&mono, 60000)) << i;
         EXPECT_LT(out[1], 10000) << i;
-        if (i > 200) EXPECT_NEAR(out[1], 10000.0 * threshold / 60000, 30) << i;
+        if (i > 200) {
+            EXPECT_NEAR(out[1], 10000.0 * threshold / 60000, 30) << i;
+        }
     }
 }
 

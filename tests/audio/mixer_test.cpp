@@ -2,6 +2,7 @@
 // and compared sample by sample.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <numeric>
 #include <string>
@@ -90,7 +91,7 @@ TEST_F(MixerTest, LoopSoundsUntilItsStopAndARepeatedPlayNeitherRestartsNorDouble
     auto s = track();
     ASSERT_EQ(s.size(), size_t(6 * per_frame));
     for (int64_t i = 0; i < 6 * per_frame; ++i) {
-        int16_t expected = i >= per_frame && i < 5 * per_frame ? static_cast<int16_t>((i - per_frame) % 5 + 1) : 0;
+        int16_t expected = i >= per_frame && i < 5 * per_frame ? static_cast<int16_t>((i - per_frame) % 5 + 1) : int16_t{0};
         ASSERT_EQ(s[static_cast<size_t>(i)], expected) << "sample " << i;
     }
 }
@@ -169,6 +170,31 @@ TEST_F(MixerTest, LoudSoundsTogetherAreLimitedInsteadOfClippingOrWrappingAround)
         EXPECT_LT(loud, 32767);
     }
     EXPECT_LT(s[3], s[2]) << "the gain comes down";
+}
+
+// Over several of the blocks the track is written in, with loops whose
+// lengths do not divide a block: every sample is the clipped sum.
+// The limiter's state goes on across the blocks too: the track is the sums
+// through one limiter, sample by sample.
+TEST_F(MixerTest, LongTrackIsEverySampleTheLimitedSumAcrossItsBlocks)
+{
+    Clip up = tone({30000, -30000, 20000, 5, -20000, 12000, 32767}), down = tone({-32768, 30000, -1, 9000, 2});
+    constexpr int64_t frames = 100;  // 122,500 samples
+    {
+        Mixer mixer(file, 18);
+        mixer.play(0, up, "a", true);
+        mixer.play(0, up, "b", true);  // a second copy, same phase
+        mixer.play(3, down, "c", true);
+        mixer.finish(frames);
+    }
+    auto s = track();
+    ASSERT_EQ(static_cast<int64_t>(s.size()), frames * per_frame);
+    AudioLimiter limiter{};
+    for (size_t i = 0; i < s.size(); ++i) {
+        int32_t sum = 2 * up.samples[i % up.samples.size()];
+        if (i >= 3 * per_frame) sum += down.samples[(i - 3 * per_frame) % down.samples.size()];
+        ASSERT_EQ(s[i], audio_limit_mono(&limiter, sum)) << "sample " << i;
+    }
 }
 
 TEST_F(MixerTest, LoopOfAnEmptyClipIsSilentButStillKeptByItsIdentifier)

@@ -1,6 +1,8 @@
 // GaugeSound loaded through the platform layer, as the main module loads it.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -41,6 +43,7 @@ protected:
     void SetUp() override
     {
         setenv("TOVRIX_LIBRARY_PATH", "/nonexistent:" TOVRIX_TEST_MODULE_DIR, 1);
+        library_search_changed();
         reports.clear();
     }
 };
@@ -164,9 +167,76 @@ TEST_F(GaugeSoundLibrary, ResolvesPathsUnderTheSoundRootAndRefusesAnyThatCouldLe
     FreeLibrary(library);
 }
 
+// Answers the layer keeps must go when the library goes: an entry point of a
+// library that came back is where the new copy has it.
+TEST_F(GaugeSoundLibrary, LooksEverythingUpAgainAfterTheLibraryLeftAndCameBack)
+{
+    HMODULE library = LoadLibraryA(sound_library_name);
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(GetModuleHandleA(sound_library_name), library);
+    EXPECT_NE(GetProcAddress(library, "GaugePlaySound"), nullptr);
+    EXPECT_EQ(GetProcAddress(library, "NoSuchEntry"), nullptr);
+    EXPECT_TRUE(FreeLibrary(library));
+    EXPECT_EQ(GetModuleHandleA(sound_library_name), nullptr);
+
+    // Something else comes into the process, to move the library elsewhere.
+    void* other = dlopen("libz.so.1", RTLD_NOW | RTLD_LOCAL);
+    library = LoadLibraryA(sound_library_name);
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(GetModuleHandleA(sound_library_name), library);
+    FARPROC play = GetProcAddress(library, "GaugePlaySound");
+    void* fresh = dlsym(library, "GaugePlaySound");
+    EXPECT_EQ(reinterpret_cast<void*>(play), fresh);
+    EXPECT_TRUE(FreeLibrary(library));
+    if (other) dlclose(other);
+    EXPECT_EQ(GetModuleHandleA(sound_library_name), nullptr);
+}
+
+// The search path is read once: a change counts only once announced.
+TEST_F(GaugeSoundLibrary, ReadsTheSearchPathOnceUntilToldItChanged)
+{
+    EXPECT_EQ(GetModuleHandleA(sound_library_name), nullptr);  // the first search
+    setenv("TOVRIX_LIBRARY_PATH", "/nonexistent", 1);
+    HMODULE library = LoadLibraryA(sound_library_name);
+    EXPECT_NE(library, nullptr);
+    EXPECT_EQ(GetModuleHandleA(sound_library_name), library);
+    library_search_changed();
+    EXPECT_EQ(GetModuleHandleA(sound_library_name), nullptr);
+    EXPECT_EQ(LoadLibraryA(sound_library_name), nullptr);
+    FreeLibrary(library);
+}
+
+// Search paths beyond what the layer keeps worked out are still searched, in
+// order, and a folder too long to name a file is passed over.
+TEST_F(GaugeSoundLibrary, FindsTheLibraryAfterManyOrLongFolders)
+{
+    std::string many, too_long = "/" + std::string(5000, 'x') + ":";
+    for (int i = 0; i < 100; ++i) many += "/nonexistent" + std::to_string(i) + ":";
+    const std::string long_path = "/" + std::string(9000, 'y') + ":";
+    struct Case {
+        const char* name;
+        std::string path;
+    } const cases[] = {
+        {"more folders than candidates kept", many + TOVRIX_TEST_MODULE_DIR},
+        {"a path longer than the one kept", long_path + TOVRIX_TEST_MODULE_DIR},
+        {"a folder too long for a file name", too_long + TOVRIX_TEST_MODULE_DIR},
+        {"empty folders", std::string("::") + TOVRIX_TEST_MODULE_DIR + ":"},
+    };
+    for (const Case& c : cases) {
+        setenv("TOVRIX_LIBRARY_PATH", c.path.c_str(), 1);
+        library_search_changed();
+        HMODULE library = LoadLibraryA(sound_library_name);
+        EXPECT_NE(library, nullptr) << c.name;
+        EXPECT_EQ(GetModuleHandleA(sound_library_name), library) << c.name;
+        if (library) FreeLibrary(library);
+        EXPECT_EQ(GetModuleHandleA(sound_library_name), nullptr) << c.name;
+    }
+}
+
 TEST_F(GaugeSoundLibrary, MissingLibraryGivesNullEverywhere)
 {
     setenv("TOVRIX_LIBRARY_PATH", "", 1);
+    library_search_changed();
     EXPECT_EQ(LoadLibraryA(sound_library_name), nullptr);
     EXPECT_EQ(GetModuleHandleA(sound_library_name), nullptr);
     EXPECT_EQ(GetProcAddress(nullptr, "GaugePlaySound"), nullptr);

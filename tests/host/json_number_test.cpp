@@ -28,7 +28,9 @@ TEST(EventLogText, NumbersReadBackToTheSameDouble)
         std::string out;
         append_number(out, c.value);
         EXPECT_EQ(out, c.text);
-        if (std::isfinite(c.value)) EXPECT_EQ(nlohmann::json::parse(out).get<double>(), c.value) << out;
+        if (std::isfinite(c.value)) {
+            EXPECT_EQ(nlohmann::json::parse(out).get<double>(), c.value) << out;
+        }
     }
 }
 

@@ -70,6 +70,49 @@ TEST(ResourceScript, RefusesBadLinesNamingFileAndLine)
     }
 }
 
+TEST(ResourceScript, TakesNamesFromAnIncludedHeader)
+{
+    write_script("ids.h",
+                 "// identifiers\n#pragma once\n\n#define IDB_FACE 4421  // the face\n#define IDB_POINTER 4422\n");
+    const auto rc = write_script("named.rc", "#include \"ids.h\"\nIDB_POINTER BITMAP \"p.bmp\"\n256 BITMAP \"c.bmp\"\n");
+    const auto entries = read_resource_script(rc);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].id, 4422);
+    EXPECT_EQ(entries[0].line, 2);
+    EXPECT_EQ(entries[1].id, 256);
+}
+
+TEST(ResourceScript, RefusesBadHeadersAndNames)
+{
+    struct Case {
+        const char* reason;
+        const char* header;  // ids.h
+        const char* script;
+        const char* message;  // part of the message
+    } const cases[] = {
+        {"unknown name", "#define IDB_A 7\n", "#include \"ids.h\"\nIDB_B BITMAP \"a.bmp\"\n", "found \"IDB_B\""},
+        {"name used before its header", "#define IDB_A 7\n", "IDB_A BITMAP \"a.bmp\"\n#include \"ids.h\"\n", "found \"IDB_A\""},
+        {"header elsewhere", "", "#include \"../ids.h\"\n", "must be a file beside the script"},
+        {"header missing", "", "#include \"none.h\"\n", "none.h: cannot be read"},
+        {"unquoted header", "", "#include ids.h\n", "expected #include \"FILE\""},
+        {"not a definition", "int x;\n", "#include \"ids.h\"\n", "ids.h:1: expected #define"},
+        {"value out of range", "#define IDB_A 70000\n", "#include \"ids.h\"\n", "ids.h:1: expected a resource identifier"},
+        {"defined twice", "#define IDB_A 7\n#define IDB_A 8\n", "#include \"ids.h\"\n", "ids.h:2: IDB_A is defined twice"},
+        {"two names, one identifier", "#define IDB_A 7\n#define IDB_B 7\n",
+         "#include \"ids.h\"\nIDB_A BITMAP \"a.bmp\"\nIDB_B BITMAP \"b.bmp\"\n", "identifier 7 is listed twice"},
+    };
+    for (const Case& c : cases) {
+        write_script("ids.h", c.header);
+        const auto rc = write_script("bad_names.rc", c.script);
+        try {
+            read_resource_script(rc);
+            ADD_FAILURE() << c.reason << ": accepted";
+        } catch (const ResourceError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.reason << ": " << e.what();
+        }
+    }
+}
+
 TEST(ResourceScript, MissingFileNamesIt)
 {
     const auto rc = std::filesystem::path(testing::TempDir()) / "no_such_script.rc";

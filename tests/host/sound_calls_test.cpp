@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ TEST(SoundCalls, LogMarksARefusedPlayAndPassesEveryCallOnInOrder)
     log.stop("actglide");
     log.mark("flare");
     log.terminate();
+    log.flush();  // lines reach the stream in blocks, and every one on a flush
 
     EXPECT_EQ(out.str(), "{\"frame\":4,\"event\":\"play\",\"file\":\"sound\\\\TOVRIX\\\\ZV4MIN.wav\",\"id\":\"\",\"loop\":0}\n"
                          "{\"frame\":4,\"event\":\"play\",\"file\":\"..\\\\x.wav\",\"id\":\"actglide\",\"loop\":1,"
@@ -76,6 +78,51 @@ TEST(SoundCalls, RunnerPointsGaugeSoundAtTheSoundRootAndReportsEveryFrame)
     EXPECT_STREQ(std::getenv("TOVRIX_SOUND_ROOT"), "/a/sound/root");
     EXPECT_EQ(frames, (std::vector<std::pair<int64_t, double>>{{1, 0}, {2, 0}, {3, 10.0 / 3}, {4, 20.0 / 3}, {5, 10}}));
     EXPECT_EQ(heard.calls, (std::vector<std::string>{"2 mark m"}));
+}
+
+// A line longer than the whole buffer is written whole, between its
+// neighbours.
+TEST(SoundCalls, LogWritesALineLongerThanItsBufferWhole)
+{
+    std::ostringstream out;
+    const std::string label(3 * EventLog::block_size, 'm');
+    {
+        EventLog log(&out);
+        log.stop("a");
+        log.mark(label);
+        log.stop("b");
+    }
+    EXPECT_EQ(out.str(), "{\"frame\":0,\"event\":\"stop\",\"id\":\"a\"}\n{\"frame\":0,\"event\":\"mark\",\"label\":\"" + label +
+                             "\"}\n{\"frame\":0,\"event\":\"stop\",\"id\":\"b\"}\n");
+}
+
+// Whatever ends a run, the stream holds every line logged until then, in
+// order, also beyond the log's first block.
+TEST(SoundCalls, EveryLineReachesTheStreamWhenAnErrorEndsTheRun)
+{
+    auto scenario = tovrix::host::parse_scenario(R"({"gauges": ["TOVRIXVSI"], "steps": [
+        {"frames": 2}, {"mark": "a"}, {"frames": 600}, {"mark": "b"}, {"frames": 5}]})",
+                                                 "frames");
+    std::ostringstream out;
+    tovrix::host::RunOptions options{TOVRIX_TEST_MODULE_DIR, &out, true};
+    options.checkpoint = [&](const tovrix::host::Checkpoint& at) {
+        if (at.mark && *at.mark == "b") throw std::runtime_error("picture failed");
+        return false;
+    };
+    EXPECT_THROW(tovrix::host::run_scenario(scenario, options), std::runtime_error);
+
+    const std::string log = out.str();
+    EXPECT_GT(log.size(), EventLog::block_size);
+    std::istringstream lines(log);
+    std::string line, last;
+    int64_t count = 0;
+    while (std::getline(lines, line)) {
+        ++count;
+        last = line;
+    }
+    EXPECT_EQ(log.back(), '\n');
+    EXPECT_EQ(last, R"({"frame":602,"event":"mark","label":"b"})");
+    EXPECT_GT(count, 602);
 }
 
 }  // namespace

@@ -96,6 +96,30 @@ void blade(const Canvas& c, double length, double half, double tip_half)
 
 void origin_at_pixel(const Canvas& c, int x, int y) { cairo_translate(c.cr(), x + 0.5, y + 0.5); }
 
+Picture pointer(int width, int height, PIXPOINT pivot, const PointerDesign& d)
+{
+    Canvas c(width, height);
+    origin_at_pixel(c, pivot.x, pivot.y);
+    if (d.tail) {
+        const double length = pivot.x - d.tail_margin;
+        cairo_rectangle(c.cr(), -length, -d.tail_half, length, 2 * d.tail_half);
+        c.set(*d.tail);
+        cairo_fill(c.cr());
+        if (d.counterweight > 0)
+            c.fill_circle(-d.counterweight_at, 0, d.counterweight, *d.tail);
+    }
+    blade(c, width - pivot.x - 1, d.blade_half, d.tip_half);
+    c.set(paint::pointer);
+    cairo_fill(c.cr());
+    if (d.shaded_hub)
+        c.shaded_disc(0, 0, d.hub, paint::knob_light, paint::hub);
+    else
+        c.fill_circle(0, 0, d.hub, paint::hub);
+    if (d.dot > 0)
+        c.fill_circle(0, 0, d.dot, d.dot_colour);
+    return c.picture();
+}
+
 void digit_strip(const Canvas& c, const std::string& digits, int cell, int visible, double size)
 {
     c.fill(paint::face);

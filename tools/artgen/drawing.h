@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "tools/artgen/canvas.h"
@@ -27,6 +28,27 @@ void knurled_knob(const Canvas& c, double cx, double cy, double r, const Colour&
 // The outline of a pointer along the x axis from the pivot (0, 0): a blade
 // of half width `half` at the pivot narrowing to a point at x = length.
 void blade(const Canvas& c, double length, double half, double tip_half);
+
+// How a needle pointer looks: a blade from the pivot to the bitmap's right
+// edge and what stands around the pivot. The bitmap's size and the pivot are
+// not part of it: they are the module's (its table and its needle's
+// declaration).
+struct PointerDesign {
+    double blade_half;                 // the blade's half width at the pivot...
+    double tip_half;                   // ...and at its tip
+    std::optional<Colour> tail{};      // a counterweight bar to the left, or none
+    double tail_margin = 0;            // where the bar stops short of the left edge
+    double tail_half = 0;              // the bar's half width
+    double counterweight = 0;          // a disc of this radius on the bar (0: none)...
+    double counterweight_at = 0;       // ...this far left of the pivot
+    double hub = 0;                    // the hub's radius
+    bool shaded_hub = false;           // a shaded knob-like hub, else a plain dark one
+    double dot = 0;                    // a centre dot of this radius (0: none)
+    Colour dot_colour = paint::bezel_light;
+};
+
+// A pointer bitmap of `width` x `height` turning about `pivot`.
+Picture pointer(int width, int height, PIXPOINT pivot, const PointerDesign& design);
 
 // Moves the origin to the centre of pixel (x, y).
 void origin_at_pixel(const Canvas& c, int x, int y);

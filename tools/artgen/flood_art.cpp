@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "resources/flood/bitmap_ids.h"
 #include "tools/artgen/art.h"
 #include "tools/artgen/canvas.h"
 #include "tools/artgen/drawing.h"
@@ -504,28 +505,28 @@ const std::vector<Art>& module_art()
 {
     auto black = [](Ctx) { return plain(panel_w, panel_h, 0); };
     static const std::vector<Art> art = {
-        {4352, panel_w, panel_h, 1, black},
-        {4369, panel_w, panel_h, 1, black},
-        {4371, panel_w, panel_h, 1, black},
-        {4373, panel_w, panel_h, 1, black},
-        {4375, panel_w, panel_h, 1, black},
-        {4385, panel_w, panel_h, 1, black},
-        {4387, panel_w, panel_h, 1, black},
-        {4389, panel_w, panel_h, 1, black},
-        {4391, panel_w, panel_h, 1, black},
-        {4368, panel_w, panel_h, 24, [](Ctx) { return flood_panel(captain_layout(), white_flood); }},
-        {4370, panel_w, panel_h, 24, [](Ctx) { return flood_panel(captain_layout(), blue_green_flood); }},
-        {4372, panel_w, panel_h, 24, [](Ctx) { return flood_panel(first_officer_layout(), white_flood); }},
-        {4374, panel_w, panel_h, 24, [](Ctx) { return flood_panel(first_officer_layout(), blue_green_flood); }},
-        {4384, panel_w, panel_h, 24, [](Ctx) { return flood_panel(captain_layout_2(), white_flood); }},
-        {4386, panel_w, panel_h, 24, [](Ctx) { return flood_panel(captain_layout_2(), blue_green_flood); }},
-        {4388, panel_w, panel_h, 24, [](Ctx) { return flood_panel(first_officer_layout_2(), white_flood); }},
-        {4390, panel_w, panel_h, 24, [](Ctx) { return flood_panel(first_officer_layout_2(), blue_green_flood); }},
-        {4400, ovhd_w, ovhd_h, 24, [](Ctx) { return overhead_panel(false); }},
-        {4405, ovhd_w, ovhd_h, 8, [](Ctx) { return overhead_highlights(); }},
-        {4406, ovhd_w, ovhd_h, 8, [](Ctx) { return overhead_legends(false); }},
-        {4416, ovhd_w, ovhd_h, 24, [](Ctx) { return overhead_panel(true); }},
-        {4418, ovhd_w, ovhd_h, 8, [](Ctx) { return overhead_legends(true); }},
+        {IDB_FLOOD_CANVAS, panel_w, panel_h, 1, black},
+        {IDB_FLOOD_CAPTAIN_WHITE_OFF, panel_w, panel_h, 1, black},
+        {IDB_FLOOD_CAPTAIN_BLUEGREEN_OFF, panel_w, panel_h, 1, black},
+        {IDB_FLOOD_FO_WHITE_OFF, panel_w, panel_h, 1, black},
+        {IDB_FLOOD_FO_BLUEGREEN_OFF, panel_w, panel_h, 1, black},
+        {IDB_FLOOD_CAPTAIN_2_WHITE_OFF, panel_w, panel_h, 1, black},
+        {IDB_FLOOD_CAPTAIN_2_BLUEGREEN_OFF, panel_w, panel_h, 1, black},
+        {IDB_FLOOD_FO_2_WHITE_OFF, panel_w, panel_h, 1, black},
+        {IDB_FLOOD_FO_2_BLUEGREEN_OFF, panel_w, panel_h, 1, black},
+        {IDB_FLOOD_CAPTAIN_WHITE, panel_w, panel_h, 24, [](Ctx) { return flood_panel(captain_layout(), white_flood); }},
+        {IDB_FLOOD_CAPTAIN_BLUEGREEN, panel_w, panel_h, 24, [](Ctx) { return flood_panel(captain_layout(), blue_green_flood); }},
+        {IDB_FLOOD_FO_WHITE, panel_w, panel_h, 24, [](Ctx) { return flood_panel(first_officer_layout(), white_flood); }},
+        {IDB_FLOOD_FO_BLUEGREEN, panel_w, panel_h, 24, [](Ctx) { return flood_panel(first_officer_layout(), blue_green_flood); }},
+        {IDB_FLOOD_CAPTAIN_2_WHITE, panel_w, panel_h, 24, [](Ctx) { return flood_panel(captain_layout_2(), white_flood); }},
+        {IDB_FLOOD_CAPTAIN_2_BLUEGREEN, panel_w, panel_h, 24, [](Ctx) { return flood_panel(captain_layout_2(), blue_green_flood); }},
+        {IDB_FLOOD_FO_2_WHITE, panel_w, panel_h, 24, [](Ctx) { return flood_panel(first_officer_layout_2(), white_flood); }},
+        {IDB_FLOOD_FO_2_BLUEGREEN, panel_w, panel_h, 24, [](Ctx) { return flood_panel(first_officer_layout_2(), blue_green_flood); }},
+        {IDB_OVERHEAD_PANEL, ovhd_w, ovhd_h, 24, [](Ctx) { return overhead_panel(false); }},
+        {IDB_OVERHEAD_HIGHLIGHTS, ovhd_w, ovhd_h, 8, [](Ctx) { return overhead_highlights(); }},
+        {IDB_OVERHEAD_LEGENDS, ovhd_w, ovhd_h, 8, [](Ctx) { return overhead_legends(false); }},
+        {IDB_OVERHEAD_PANEL_2, ovhd_w, ovhd_h, 24, [](Ctx) { return overhead_panel(true); }},
+        {IDB_OVERHEAD_LEGENDS_2, ovhd_w, ovhd_h, 8, [](Ctx) { return overhead_legends(true); }},
     };
     return art;
 }

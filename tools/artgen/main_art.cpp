@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "resources/main/bitmap_ids.h"
 #include "tools/artgen/art.h"
 #include "tools/artgen/canvas.h"
 #include "tools/artgen/drawing.h"
@@ -46,6 +47,17 @@ void round_instrument(const Canvas& c, double cx, double cy, double r, double ou
 
 Picture black(int w, int h) { return plain(w, h, 0); }
 
+// A needle pointer of this module: drawn at the size the table below gives
+// it, about the pivot its needle declares.
+Art pointer_art(int id, int width, int height, int bits_per_pixel, PointerDesign design)
+{
+    return {id, width, height, bits_per_pixel, [=](const ArtContext& ctx) {
+                for (const DeclaredNeedle& n : ctx.needles)
+                    if (n.bitmap == id) return pointer(width, height, n.pivot, design);
+                throw std::logic_error("bitmap " + std::to_string(id) + ": no needle of the module draws it");
+            }};
+}
+
 // ---- Signs panel -----------------------------------------------------------
 
 Picture signs_switch(bool on)
@@ -81,7 +93,7 @@ Picture vsi_dial(const ArtContext& ctx)
     Canvas c(255, 254);
     const double cx = 127.5, cy = 127.5;
     round_instrument(c, cx, cy, 117, 127);
-    if (auto s = scale_of(ctx, 4421, 4422)) {
+    if (auto s = scale_of(ctx, IDB_VSI_DIAL, IDB_VSI_POINTER)) {
         // Fine marks every 100 ft/min to 1000, every 500 beyond.
         for (double sign : {-1.0, 1.0}) {
             each(100, 900, 100, [&](double v) { tick(c, *s, sign * v, 104, 114, 1.6, paint::marking); });
@@ -110,23 +122,6 @@ Picture vsi_dial(const ArtContext& ctx)
     c.text("UP", 75, 100, 12, paint::marking);
     c.text("DOWN", 80, 156, 12, paint::marking);
     c.text("1000 FT PER MIN", 150, 156, 9, paint::marking, Weight::bold, 0.9);
-    return c.picture();
-}
-
-Picture vsi_pointer()
-{
-    Canvas c(148, 17);
-    origin_at_pixel(c, 46, 8);
-    // Counterweight tail to the left, white pointer to the tip at the right.
-    cairo_rectangle(c.cr(), -44, -2.5, 44, 5);
-    c.set(paint::hub);
-    cairo_fill(c.cr());
-    c.fill_circle(-36, 0, 7.5, paint::hub);
-    blade(c, 101, 3.4, 2.2);
-    c.set(paint::pointer);
-    cairo_fill(c.cr());
-    c.fill_circle(0, 0, 8, paint::hub);
-    c.fill_circle(0, 0, 3, paint::bezel_light);
     return c.picture();
 }
 
@@ -189,8 +184,8 @@ Picture aspd_mach_ring(const ArtContext& ctx)
     const double cx = 89.5, cy = 89.5;
     c.fill_circle(cx, cy, 89, paint::face_edge);
     c.fill_circle(cx, cy, ring_inner - 3, paint::face);
-    const auto speed = scale_of(ctx, 4432, 4435);
-    const auto ring = scale_of(ctx, 4432, 4433);
+    const auto speed = scale_of(ctx, IDB_ASPD_BEZEL, IDB_ASPD_POINTER);
+    const auto ring = scale_of(ctx, IDB_ASPD_BEZEL, IDB_ASPD_MACH_RING);
     if (!speed || !ring)
         return c.picture();
     for (int hundredths = 40; hundredths <= 100; hundredths += 1) {
@@ -242,7 +237,7 @@ Picture aspd_dial(const ArtContext& ctx)
     Canvas c(230, 232);
     c.fill_circle(aspd_cx, aspd_cy, aspd_face, paint::face);
     c.ring(aspd_cx, aspd_cy, aspd_face - 1.5, aspd_face, paint::face_edge);
-    const auto s = scale_of(ctx, 4432, 4435);
+    const auto s = scale_of(ctx, IDB_ASPD_BEZEL, IDB_ASPD_POINTER);
     // The Mach window: an arc of the ring band from about 250 kt clockwise up
     // to twelve o'clock, cut out of the face.
     double from = 142 * M_PI / 180, to = 270 * M_PI / 180;
@@ -267,21 +262,6 @@ Picture aspd_dial(const ArtContext& ctx)
         speed_scale(c, *s);
     c.text("AIRSPEED", aspd_cx, aspd_cy - 30, 10, paint::marking, Weight::bold, 0.9);
     c.text("KNOTS", aspd_cx, aspd_cy + 34, 10, paint::marking, Weight::bold, 0.9);
-    return c.picture();
-}
-
-Picture aspd_pointer()
-{
-    Canvas c(115, 14);
-    origin_at_pixel(c, 32, 6);
-    cairo_rectangle(c.cr(), -31, -2, 31, 4);
-    c.set(paint::hub);
-    cairo_fill(c.cr());
-    blade(c, 82, 3, 2);
-    c.set(paint::pointer);
-    cairo_fill(c.cr());
-    c.fill_circle(0, 0, 6, paint::hub);
-    c.fill_circle(0, 0, 2.2, paint::bezel_light);
     return c.picture();
 }
 
@@ -335,7 +315,7 @@ Picture n1n2_dial(const ArtContext& ctx)
     c.set(paint::face);
     cairo_fill(c.cr());
     // The main scale, from the needles of the first gauge drawn on this face.
-    if (auto s = scale_of(ctx, 4439, 4440)) {
+    if (auto s = scale_of(ctx, IDB_N1N2_DIAL, IDB_N1N2_POINTER)) {
         each(0, 105, 2, [&](double v) { tick(c, *s, v, 80, 86, 1.4, paint::marking); });
         each(0, 100, 10, [&](double v) {
             tick(c, *s, v, 73, 86, 2.6, paint::marking);
@@ -347,7 +327,7 @@ Picture n1n2_dial(const ArtContext& ctx)
     const double ux = 60.5, uy = 50.5;
     c.fill_circle(ux, uy, 25, paint::face_edge);
     c.fill_circle(ux, uy, 23.5, paint::face);
-    if (auto s = scale_of(ctx, 4439, 4441)) {
+    if (auto s = scale_of(ctx, IDB_N1N2_DIAL, IDB_N1N2_UNITS_POINTER)) {
         each(0, 9.5, 0.5, [&](double v) {
             const bool whole = std::fmod(v, 1) == 0;
             tick(c, *s, v, whole ? 18 : 20.5, 23, whole ? 1.6 : 1, paint::marking);
@@ -356,31 +336,6 @@ Picture n1n2_dial(const ArtContext& ctx)
         });
     }
     c.text("% RPM", 87, 122, 10, paint::marking, Weight::bold, 0.9);
-    return c.picture();
-}
-
-Picture n1n2_pointer()
-{
-    Canvas c(98, 35);
-    origin_at_pixel(c, 16, 17);
-    blade(c, 81, 3.6, 2.2);
-    c.set(paint::pointer);
-    cairo_fill(c.cr());
-    c.shaded_disc(0, 0, 15.5, paint::knob_light, paint::hub);
-    c.fill_circle(0, 0, 4, paint::bezel_dark);
-    return c.picture();
-}
-
-Picture n1n2_units_pointer()
-{
-    Canvas c(25, 9);
-    origin_at_pixel(c, 10, 4);
-    cairo_rectangle(c.cr(), -10, -1.5, 10, 3);
-    c.set(paint::pointer);
-    cairo_fill(c.cr());
-    blade(c, 14, 2, 1.3);
-    cairo_fill(c.cr());
-    c.fill_circle(0, 0, 3.5, paint::hub);
     return c.picture();
 }
 
@@ -399,7 +354,7 @@ Picture epr_dial(const ArtContext& ctx)
     c.rounded_rect(2, 2, 165, 165, 14);
     c.set(paint::face);
     cairo_fill(c.cr());
-    if (auto s = scale_of(ctx, 4448, 4449)) {
+    if (auto s = scale_of(ctx, IDB_EPR_DIAL, IDB_EPR_POINTER)) {
         each(90, 250, 2, [&](double v) { tick(c, *s, v, 76, 82, 1.3, paint::marking); });
         each(90, 250, 10, [&](double v) { tick(c, *s, v, 70, 82, 2.4, paint::marking); });
         each(100, 240, 20, [&](double v) {
@@ -415,20 +370,6 @@ Picture epr_dial(const ArtContext& ctx)
     cairo_stroke(c.cr());
     c.text("EPR", cx, cy - 28, 13, paint::marking);
     c.fill_circle(cx, cy, 9, paint::hub);
-    return c.picture();
-}
-
-Picture epr_pointer()
-{
-    Canvas c(113, 11);
-    origin_at_pixel(c, 29, 5);
-    cairo_rectangle(c.cr(), -29, -2, 29, 4);
-    c.set(paint::pointer);
-    cairo_fill(c.cr());
-    blade(c, 83, 3, 1.8);
-    cairo_fill(c.cr());
-    c.fill_circle(0, 0, 5, paint::hub);
-    c.fill_circle(0, 0, 1.8, paint::bezel_light);
     return c.picture();
 }
 
@@ -504,7 +445,7 @@ Picture radalt_dial(const ArtContext& ctx)
     cairo_fill(c.cr());
     round_instrument(c, ra_cx, ra_cy, 104, 116);
     corner_screws(c, 129.5, 129.5, 117, 5);
-    if (auto s = scale_of(ctx, 4608, 4610))
+    if (auto s = scale_of(ctx, IDB_RADALT_DIAL, IDB_RADALT_POINTER))
         radalt_scale(c, *s);
     c.text("RADIO", ra_cx + 30, ra_cy + 30, 9, paint::marking, Weight::bold, 0.9);
     c.text("ALTITUDE", ra_cx + 30, ra_cy + 41, 9, paint::marking, Weight::bold, 0.9);
@@ -522,7 +463,7 @@ Picture radalt_cover(const ArtContext& ctx)
     Canvas c(259, 259);
     // The sector between the 2500 mark and zero, 42 to 100 px from the centre.
     double from = (324 - 90) * M_PI / 180, to = (351 - 90) * M_PI / 180;
-    if (auto s = scale_of(ctx, 4608, 4610)) {
+    if (auto s = scale_of(ctx, IDB_RADALT_DIAL, IDB_RADALT_POINTER)) {
         from = s->angle(2506) + 4 * M_PI / 180;
         to = s->angle(6) - 4 * M_PI / 180;
         while (to < from)
@@ -546,18 +487,6 @@ Picture radalt_cover(const ArtContext& ctx)
         cairo_stroke(cr);
     }
     cairo_restore(cr);
-    return c.picture();
-}
-
-Picture radalt_pointer()
-{
-    Canvas c(93, 34);
-    origin_at_pixel(c, 13, 16);
-    blade(c, 79, 3.4, 2.2);
-    c.set(paint::pointer);
-    cairo_fill(c.cr());
-    c.shaded_disc(0, 0, 12.5, paint::knob_light, paint::hub);
-    c.fill_circle(0, 0, 3, paint::bezel_dark);
     return c.picture();
 }
 
@@ -686,48 +615,58 @@ using Ctx = const ArtContext&;
 const std::vector<Art>& module_art()
 {
     static const std::vector<Art> art = {
-        {256, 28, 28, 24, [](Ctx) { return black(28, 28); }},
-        {4096, 96, 51, 8, [](Ctx) { return black(96, 51); }},
-        {4368, 20, 48, 8, [](Ctx) { return signs_switch(false); }},
-        {4369, 20, 48, 8, [](Ctx) { return signs_switch(true); }},
-        {4421, 255, 254, 8, vsi_dial},
-        {4422, 148, 17, 8, [](Ctx) { return vsi_pointer(); }},
-        {4432, 230, 232, 24, [](Ctx) { return aspd_bezel(); }},
-        {4433, 178, 178, 24, aspd_mach_ring},
-        {4434, 230, 232, 8, aspd_dial},
-        {4435, 115, 14, 24, [](Ctx) { return aspd_pointer(); }},
-        {4436, 95, 26, 24, [](Ctx) { return aspd_select_marker(); }},
-        {4437, 109, 9, 8, [](Ctx) { return aspd_marker(paint::orange); }},
-        {4438, 109, 9, 8, [](Ctx) { return aspd_marker(paint::marking); }},
-        {4439, 176, 176, 8, n1n2_dial},
-        {4440, 98, 35, 24, [](Ctx) { return n1n2_pointer(); }},
-        {4441, 25, 9, 24, [](Ctx) { return n1n2_units_pointer(); }},
-        {4448, 169, 169, 8, epr_dial},
-        {4449, 113, 11, 24, [](Ctx) { return epr_pointer(); }},
-        {4450, 84, 11, 24, [](Ctx) { return epr_target_pointer(); }},
-        {4464, 14, 231, 8, [](Ctx) { return epr_drum(); }},
-        {4465, 15, 23, 8, [](Ctx) { return epr_window(15); }},
-        {4466, 14, 231, 8, [](Ctx) { return epr_drum(); }},
-        {4467, 15, 23, 8, [](Ctx) { return epr_window(15); }},
-        {4468, 14, 231, 8, [](Ctx) { return epr_drum(); }},
-        {4469, 18, 23, 8, [](Ctx) { return epr_window(18); }},
-        {4472, 41, 41, 8, [](Ctx) { return black(41, 41); }},
-        {4473, 41, 41, 8, [](Ctx) { return epr_knob(); }},
-        {4608, 259, 259, 8, radalt_dial},
-        {4609, 259, 259, 8, radalt_cover},
-        {4610, 93, 34, 24, [](Ctx) { return radalt_pointer(); }},
-        {4611, 101, 19, 8, [](Ctx) { return radalt_dh_marker(); }},
-        {4612, 41, 41, 24, [](Ctx) { return radalt_set_knob(); }},
-        {4613, 20, 55, 24, [](Ctx) { return radalt_flag(); }},
-        {4614, 24, 24, 8, [](Ctx) { return lit_lamp("DH", 10); }},
-        {20496, 232, 114, 8, [](Ctx) { return altalrt_panel(); }},
-        {20497, 15, 200, 8, [](Ctx) { return altalrt_drum(false); }},
-        {20498, 16, 19, 8, [](Ctx) { return altalrt_window(); }},
-        {20499, 15, 200, 8, [](Ctx) { return altalrt_drum(true); }},
-        {20500, 16, 19, 8, [](Ctx) { return altalrt_window(); }},
-        {20501, 24, 24, 8, [](Ctx) { return lit_lamp("ALT", 8); }},
-        {20502, 36, 36, 8, [](Ctx) { return altalrt_knob_canvas(); }},
-        {20503, 36, 36, 8, [](Ctx) { return altalrt_knob(); }},
+        {IDB_SOUND_CANVAS, 28, 28, 24, [](Ctx) { return black(28, 28); }},
+        {IDB_SIGNS_CANVAS, 96, 51, 8, [](Ctx) { return black(96, 51); }},
+        {IDB_SIGNS_SWITCH_OFF, 20, 48, 8, [](Ctx) { return signs_switch(false); }},
+        {IDB_SIGNS_SWITCH_ON, 20, 48, 8, [](Ctx) { return signs_switch(true); }},
+        {IDB_VSI_DIAL, 255, 254, 8, vsi_dial},
+        pointer_art(IDB_VSI_POINTER, 148, 17, 8,
+                    {.blade_half = 3.4, .tip_half = 2.2, .tail = paint::hub, .tail_margin = 2, .tail_half = 2.5,
+                     .counterweight = 7.5, .counterweight_at = 36, .hub = 8, .dot = 3}),
+        {IDB_ASPD_BEZEL, 230, 232, 24, [](Ctx) { return aspd_bezel(); }},
+        {IDB_ASPD_MACH_RING, 178, 178, 24, aspd_mach_ring},
+        {IDB_ASPD_DIAL, 230, 232, 8, aspd_dial},
+        pointer_art(IDB_ASPD_POINTER, 115, 14, 24,
+                    {.blade_half = 3, .tip_half = 2, .tail = paint::hub, .tail_margin = 1, .tail_half = 2, .hub = 6,
+                     .dot = 2.2}),
+        {IDB_ASPD_SELECT_MARKER, 95, 26, 24, [](Ctx) { return aspd_select_marker(); }},
+        {IDB_ASPD_MARKER_2, 109, 9, 8, [](Ctx) { return aspd_marker(paint::orange); }},
+        {IDB_ASPD_MARKER, 109, 9, 8, [](Ctx) { return aspd_marker(paint::marking); }},
+        {IDB_N1N2_DIAL, 176, 176, 8, n1n2_dial},
+        pointer_art(IDB_N1N2_POINTER, 98, 35, 24,
+                    {.blade_half = 3.6, .tip_half = 2.2, .hub = 15.5, .shaded_hub = true, .dot = 4,
+                     .dot_colour = paint::bezel_dark}),
+        pointer_art(IDB_N1N2_UNITS_POINTER, 25, 9, 24,
+                    {.blade_half = 2, .tip_half = 1.3, .tail = paint::pointer, .tail_half = 1.5, .hub = 3.5}),
+        {IDB_EPR_DIAL, 169, 169, 8, epr_dial},
+        pointer_art(IDB_EPR_POINTER, 113, 11, 24,
+                    {.blade_half = 3, .tip_half = 1.8, .tail = paint::pointer, .tail_half = 2, .hub = 5, .dot = 1.8}),
+        {IDB_EPR_TARGET_POINTER, 84, 11, 24, [](Ctx) { return epr_target_pointer(); }},
+        {IDB_EPR_HUNDREDTHS_DRUM, 14, 231, 8, [](Ctx) { return epr_drum(); }},
+        {IDB_EPR_HUNDREDTHS_WINDOW, 15, 23, 8, [](Ctx) { return epr_window(15); }},
+        {IDB_EPR_TENTHS_DRUM, 14, 231, 8, [](Ctx) { return epr_drum(); }},
+        {IDB_EPR_TENTHS_WINDOW, 15, 23, 8, [](Ctx) { return epr_window(15); }},
+        {IDB_EPR_UNITS_DRUM, 14, 231, 8, [](Ctx) { return epr_drum(); }},
+        {IDB_EPR_UNITS_WINDOW, 18, 23, 8, [](Ctx) { return epr_window(18); }},
+        {IDB_EPR_KNOB_CANVAS, 41, 41, 8, [](Ctx) { return black(41, 41); }},
+        {IDB_EPR_KNOB, 41, 41, 8, [](Ctx) { return epr_knob(); }},
+        {IDB_RADALT_DIAL, 259, 259, 8, radalt_dial},
+        {IDB_RADALT_COVER, 259, 259, 8, radalt_cover},
+        pointer_art(IDB_RADALT_POINTER, 93, 34, 24,
+                    {.blade_half = 3.4, .tip_half = 2.2, .hub = 12.5, .shaded_hub = true, .dot = 3,
+                     .dot_colour = paint::bezel_dark}),
+        {IDB_RADALT_DH_MARKER, 101, 19, 8, [](Ctx) { return radalt_dh_marker(); }},
+        {IDB_RADALT_SET_KNOB, 41, 41, 24, [](Ctx) { return radalt_set_knob(); }},
+        {IDB_RADALT_FLAG, 20, 55, 24, [](Ctx) { return radalt_flag(); }},
+        {IDB_RADALT_DH_LAMP, 24, 24, 8, [](Ctx) { return lit_lamp("DH", 10); }},
+        {IDB_ALTALRT_PANEL, 232, 114, 8, [](Ctx) { return altalrt_panel(); }},
+        {IDB_ALTALRT_DRUM, 15, 200, 8, [](Ctx) { return altalrt_drum(false); }},
+        {IDB_ALTALRT_WINDOW, 16, 19, 8, [](Ctx) { return altalrt_window(); }},
+        {IDB_ALTALRT_DRUM_FIRST, 15, 200, 8, [](Ctx) { return altalrt_drum(true); }},
+        {IDB_ALTALRT_FIRST_WINDOW, 16, 19, 8, [](Ctx) { return altalrt_window(); }},
+        {IDB_ALTALRT_LAMP, 24, 24, 8, [](Ctx) { return lit_lamp("ALT", 8); }},
+        {IDB_ALTALRT_KNOB_CANVAS, 36, 36, 8, [](Ctx) { return altalrt_knob_canvas(); }},
+        {IDB_ALTALRT_KNOB, 36, 36, 8, [](Ctx) { return altalrt_knob(); }},
     };
     return art;
 }

@@ -17,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "modules/main_tokens.h"
+
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -27,9 +29,9 @@ public:
 };
 
 constexpr double metres_per_foot = 0.3048;
-// Token 65: metres per second times 256, from feet per minute.
+// The vertical speed token: metres per second times 256, from feet per minute.
 constexpr double vs_token_per_fpm = 0.00508 * 256;
-// Token 556: feet per second, negative while descending.
+// The second vertical speed token: feet per second, negative while descending.
 constexpr double vs2_token_per_fpm = 1.0 / 60;
 
 // A quantity of the profile and the tokens it drives, each value times its scale.
@@ -39,16 +41,16 @@ struct Quantity {
 };
 
 const Quantity quantities[] = {
-    {"ias_kt", {{61, 1}}},                 // indicated airspeed, knots
-    {"flaps", {{907, 1}}},                 // flap and slat position: 0 up, 1 slats, 5, 15, 25, 40, 50
-    {"gear", {{333, 16383}, {334, 16383}}},          // 0 up and locked, 1 down and locked
-    {"spoilers", {{327, 16383}}},          // 0 stowed, 1 fully extended
-    {"parking_brake", {{323, 32767}}},     // 0 released, 1 set
-    {"spoiler_conditions", {{324, 1}, {60, 1}}},     // the two conditions of the spoilers-extended call
-    {"glide_path", {{41, 1}}},             // glide-path deviation, below the path negative
-    {"n1_pct", {{624, 1}, {643, 1}}},      // both engines
-    {"n2_pct", {{625, 1}, {644, 1}}},
-    {"epr_input", {{128, 1}, {163, 1}}},   // the EPR gauges' second input, both engines
+    {"ias_kt", {{TOKEN_AIRSPEED, 1}}},
+    {"flaps", {{TOKEN_FLAPS, 1}}},
+    {"gear", {{TOKEN_GEAR_1, 16383}, {TOKEN_GEAR_2, 16383}}},  // 0 up and locked, 1 down and locked
+    {"spoilers", {{TOKEN_SPOILERS, 16383}}},                   // 0 stowed, 1 fully extended
+    {"parking_brake", {{TOKEN_PARKING_BRAKE, 32767}}},         // 0 released, 1 set
+    {"spoiler_conditions", {{TOKEN_SPOILER_CONDITION_2, 1}, {TOKEN_SPOILER_CONDITION_1, 1}}},
+    {"glide_path", {{TOKEN_GLIDE_PATH_DEVIATION, 1}}},
+    {"n1_pct", {{TOKEN_ENGINE_1_N1, 1}, {TOKEN_ENGINE_2_N1, 1}}},
+    {"n2_pct", {{TOKEN_ENGINE_1_N2, 1}, {TOKEN_ENGINE_2_N2, 1}}},
+    {"epr_input", {{TOKEN_EPR_INPUT_1, 1}, {TOKEN_EPR_INPUT_2, 1}}},
 };
 
 double rounded(double value) { return std::round(value * 1e4) / 1e4; }
@@ -134,11 +136,11 @@ private:
     void set_altitude(double feet, double fpm)
     {
         m_altitude = feet;
-        m_tokens[74] = feet;
-        m_tokens[73] = feet * metres_per_foot;
-        m_tokens[614] = std::max(0.0, feet - m_field) * metres_per_foot;
-        m_tokens[65] = fpm * vs_token_per_fpm;
-        m_tokens[556] = fpm * vs2_token_per_fpm;
+        m_tokens[TOKEN_ALTITUDE] = feet;
+        m_tokens[TOKEN_ALTITUDE_METRES] = feet * metres_per_foot;
+        m_tokens[TOKEN_RADIO_ALTITUDE] = std::max(0.0, feet - m_field) * metres_per_foot;
+        m_tokens[TOKEN_VERTICAL_SPEED] = fpm * vs_token_per_fpm;
+        m_tokens[TOKEN_VERTICAL_SPEED_FPS] = fpm * vs2_token_per_fpm;
     }
 
     void click(json& steps, const char* gauge, int x, int y, const char* button, int64_t repeat)
@@ -215,8 +217,8 @@ private:
             }
         double fpm = (target_altitude - m_altitude) / seconds * 60;
         // The climb or descent rate holds over the whole phase.
-        m_tokens[65] = fpm * vs_token_per_fpm;
-        m_tokens[556] = fpm * vs2_token_per_fpm;
+        m_tokens[TOKEN_VERTICAL_SPEED] = fpm * vs_token_per_fpm;
+        m_tokens[TOKEN_VERTICAL_SPEED_FPS] = fpm * vs2_token_per_fpm;
 
         json set_tokens = json::object();
         for (const auto& [token, value] : m_tokens)
@@ -232,11 +234,11 @@ private:
             for (const json& c : p["clicks"]) steps.push_back({{"click", c}});
 
         if (target_altitude != m_altitude) {
-            double vs = m_tokens[65], vs2 = m_tokens[556];
+            double vs = m_tokens[TOKEN_VERTICAL_SPEED], vs2 = m_tokens[TOKEN_VERTICAL_SPEED_FPS];
             set_altitude(target_altitude, 0);
-            m_tokens[65] = vs;
-            m_tokens[556] = vs2;
-            for (int token : {74, 73, 614}) moving[token] = m_tokens[token];
+            m_tokens[TOKEN_VERTICAL_SPEED] = vs;
+            m_tokens[TOKEN_VERTICAL_SPEED_FPS] = vs2;
+            for (int token : {TOKEN_ALTITUDE, TOKEN_ALTITUDE_METRES, TOKEN_RADIO_ALTITUDE}) moving[token] = m_tokens[token];
         }
         json ramp = json::object();
         for (const auto& [token, value] : moving) {

@@ -1,0 +1,27 @@
+# expect_refusal(EXPECT text [NOT_WRITTEN file] COMMAND args...): runs the
+# command, which must refuse its input: exit status 2, nothing on standard
+# output, exactly one line on standard error holding EXPECT, and no file
+# NOT_WRITTEN left behind.
+function(expect_refusal)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "EXPECT;NOT_WRITTEN" "COMMAND")
+  if(arg_NOT_WRITTEN)
+    file(REMOVE ${arg_NOT_WRITTEN})
+  endif()
+  execute_process(COMMAND ${arg_COMMAND} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 2)
+    message(FATAL_ERROR "exit status ${status}, expected 2: ${err}")
+  endif()
+  if(NOT out STREQUAL "")
+    message(FATAL_ERROR "output was written before the error: ${out}")
+  endif()
+  string(FIND "${err}" "${arg_EXPECT}" at)
+  string(REGEX MATCHALL "\n" lines "${err}")
+  list(LENGTH lines line_count)
+  if(at EQUAL -1 OR NOT line_count EQUAL 1)
+    message(FATAL_ERROR "expected one line holding \"${arg_EXPECT}\", got: ${err}")
+  endif()
+  if(arg_NOT_WRITTEN AND EXISTS ${arg_NOT_WRITTEN})
+    message(FATAL_ERROR "${arg_NOT_WRITTEN} was written")
+  endif()
+  message(STATUS "${err}")
+endfunction()
