@@ -13,25 +13,6 @@ namespace {
 constexpr size_t block_samples = 32768;
 constexpr size_t voices_reserved = 64;
 
-int16_t clamp_to_16_bits(int32_t v)
-{
-    v = v < -32768 ? -32768 : v;
-    v = v > 32767 ? 32767 : v;
-    return static_cast<int16_t>(v);
-}
-
-// To 16 bits, saturating. Groups of a fixed size are what the compiler turns
-// into vector packs at every optimisation level (-O2 vectorises only loops
-// whose vector code leaves no rest over).
-void clamp_to_16_bits(const int32_t* __restrict mix, int16_t* __restrict out, size_t count) noexcept
-{
-    constexpr size_t group = 16;
-    size_t i = 0;
-    for (; i + group <= count; i += group)
-        for (size_t j = 0; j < group; ++j) out[i + j] = clamp_to_16_bits(mix[i + j]);
-    for (; i < count; ++i) out[i] = clamp_to_16_bits(mix[i]);
-}
-
 }  // namespace
 
 Mixer::Mixer(const std::filesystem::path& file, double frame_rate_hz, int rate, TrackFormat format)
@@ -85,7 +66,7 @@ void Mixer::render_block(size_t count) noexcept
             ++v;
         }
     }
-    clamp_to_16_bits(m_mix.data(), m_out.data() + m_pending, count);
+    audio_limit_mono_block(&m_limiter, m_mix.data(), m_out.data() + m_pending, count);
     m_pending += count;
     m_rendered += static_cast<int64_t>(count);
     if (m_format == TrackFormat::wav && m_rendered * 2 > wav_data_limit) m_failed = true;  // never wrap

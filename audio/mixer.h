@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/clip.h"
+#include "audio/limiter.h"
 
 typedef struct sf_private_tag SNDFILE;
 
@@ -28,7 +29,8 @@ inline constexpr int64_t wav_data_limit = 0xFFFFFFFFll - 4096;
 // - a loop sounds from the first play of its identifier until a stop of that
 //   identifier or a terminate; a play of an identifier already looping
 //   changes nothing;
-// - a terminate silences everything at once.
+// - a terminate silences everything at once;
+// - the sum passes through the limiter (audio/limiter.h) to 16 bits.
 // Frame F starts at F / frame_rate_hz seconds, which is sample
 // round(F * rate / frame_rate_hz) of the track. Calls come in frame order; the
 // track is written as it goes, in blocks of 64 KiB, so memory does not grow
@@ -79,6 +81,7 @@ private:
     bool m_failed = false;
     std::vector<Voice> m_voices;
     std::vector<int32_t> m_mix;
+    AudioLimiter m_limiter{};
     std::vector<int16_t> m_out;  // mixed samples not yet written
     size_t m_pending = 0;
 };

@@ -10,7 +10,8 @@
 #   sound/TOVRIX/             the wave files the gauges play
 #   TOVRIX example/panel.cfg  panels/panel.cfg, which places every gauge
 #   INSTALL-TOVRIX.txt
-# scripts/package.sh builds it (CPack's ZIP generator).
+# named TOVRIX-VERSION.zip after the project's version. scripts/package.sh
+# builds it (CPack's ZIP generator).
 install(FILES $<TARGET_FILE:TOVRIX> $<TARGET_FILE:TOVRIX_PNLFLD> DESTINATION Gauges)
 install(FILES $<TARGET_FILE:GaugeSound> DESTINATION "TOVRIX GaugeSound")
 # The generated sounds (tools/soundgen), under the names the gauges play.
@@ -27,7 +28,8 @@ install(FILES ${package_texts}/panel.cfg DESTINATION "TOVRIX example")
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME TOVRIX)
-set(CPACK_PACKAGE_FILE_NAME TOVRIX)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME TOVRIX-${PROJECT_VERSION})
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)

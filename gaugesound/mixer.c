@@ -122,11 +122,6 @@ void gaugesound_mixer_clear(struct GaugeSoundMixer* mixer)
     while (mixer->count) remove_voice(mixer, mixer->count - 1);
 }
 
-static int16_t clip_sample(int32_t value)
-{
-    return (int16_t)(value > INT16_MAX ? INT16_MAX : value < INT16_MIN ? INT16_MIN : value);
-}
-
 void gaugesound_mixer_mix(struct GaugeSoundMixer* mixer, int16_t* out, size_t frames)
 {
     for (size_t f = 0; f < frames; ++f) {
@@ -146,8 +141,7 @@ void gaugesound_mixer_mix(struct GaugeSoundMixer* mixer, int16_t* out, size_t fr
             ++voice->position;
             ++i;
         }
-        out[2 * f] = clip_sample(left);
-        out[2 * f + 1] = clip_sample(right);
+        audio_limit_stereo(&mixer->limiter, left, right, out + 2 * f);
     }
     /* A one-shot that ended on the last frame goes now, not at the next mix. */
     for (int i = 0; i < mixer->count;)

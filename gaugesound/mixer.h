@@ -7,6 +7,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "audio/limiter.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -39,6 +41,7 @@ struct GaugeSoundVoice {
 struct GaugeSoundMixer {
     struct GaugeSoundVoice voices[GAUGESOUND_MAX_VOICES];
     int count;
+    struct AudioLimiter limiter; /* the mix on its way to 16 bits */
 };
 
 void gaugesound_mixer_init(struct GaugeSoundMixer* mixer);
@@ -53,7 +56,9 @@ void gaugesound_mixer_stop(struct GaugeSoundMixer* mixer, const char* id);
 /* Silences every voice and frees every clip. */
 void gaugesound_mixer_clear(struct GaugeSoundMixer* mixer);
 /* Mixes the next frames of every voice into out (frames stereo frames,
- * interleaved), clipping at full scale; one-shots that end are freed. */
+ * interleaved) through the limiter of the host's audio track (audio/limiter.h:
+ * untouched up to -1 dBFS, turned down above, never clipped); one-shots that
+ * end are freed. */
 void gaugesound_mixer_mix(struct GaugeSoundMixer* mixer, int16_t* out, size_t frames);
 
 #ifdef __cplusplus

@@ -10,12 +10,18 @@
 #  - flown from the unpacked gauge folder under Wine, the modules find
 #    GaugeSound where the package puts it: the sound scenarios and the
 #    default flight give the event logs they give from the build;
-#  - every wave file the gauges played in those runs is in sound/TOVRIX.
+#  - every wave file the gauges played in those runs is in sound/TOVRIX;
+#  - the zip and the install text carry the project's version, and the
+#    install text's removal section names everything the zip installs while
+#    keeping GaugeSound.dll.
 # Usage: scripts/check-windows-package.sh WINDOWS_BUILD_FOLDER
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:?folder of the Windows build}
-zip=$build/package/TOVRIX.zip
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || { echo "package: $build/CMakeCache.txt names no project version" >&2; exit 1; }
+zip=$build/package/TOVRIX-$version.zip
+[ -f "$zip" ] || { echo "package: $zip not found (scripts/package.sh builds it)" >&2; exit 1; }
 root=$build/package-check
 rm -rf "$root"
 mkdir -p "$root"
@@ -23,6 +29,28 @@ mkdir -p "$root"
 
 fail=0
 report() { echo "package: $*" >&2; fail=1; }
+
+# The install text: its version, and a removal section that names every
+# module, every folder and the text itself as the zip lays them out (in
+# Windows' spelling), and keeps GaugeSound.dll.
+install_text=$(tr -d '\r' <"$root/INSTALL-TOVRIX.txt")
+grep -q "^TOVRIX $version:" <<<"$install_text" || report "INSTALL-TOVRIX.txt: the title does not name version $version"
+# A section runs from its underlined heading to the next one.
+removal=$(awk '/^-+$/ { if (on) { done = 1; exit } if (prev == "Removing") on = 1; prev = $0; next }
+               on { if (have) print held; held = $0; have = 1 }
+               { prev = $0 }
+               END { if (on && !done && have) print held }' <<<"$install_text" | tr -s ' \n' ' ')
+[ -n "$removal" ] || report "INSTALL-TOVRIX.txt: no section Removing"
+while read -r entry; do
+  case $entry in
+    Gauges/*) item=$entry ;;
+    sound/*) item=$(cut -d/ -f1-2 <<<"$entry") ;;
+    *) item=${entry%%/*} ;;
+  esac
+  item=${item//\//\\}
+  grep -qF "$item" <<<"$removal" || report "INSTALL-TOVRIX.txt: removing forgets $item"
+done < <(cmake -E tar tf "$zip" | grep -v '/$')
+grep -qF "Keep GaugeSound.dll" <<<"$removal" || report "INSTALL-TOVRIX.txt: removing does not keep GaugeSound.dll"
 
 for file in "TOVRIX GaugeSound/GaugeSound.dll" Gauges/TOVRIX.gau Gauges/TOVRIX_PNLFLD.gau INSTALL-TOVRIX.txt "TOVRIX example/panel.cfg"; do
   [ -f "$root/$file" ] || report "$file missing"

@@ -10,6 +10,8 @@ namespace {
 constexpr int radio_altitude_token = 614;  // metres
 constexpr int vertical_speed_token = 65;   // metres per second times 256
 constexpr int airspeed_token = 61;         // knots
+constexpr int n1_engine1_token = 624;      // percent
+constexpr int n1_engine2_token = 643;      // percent
 constexpr double feet_per_metre = 3.28084;
 constexpr double fpm_per_vs_unit = 0.76894;
 
@@ -46,7 +48,8 @@ void FlightRecord::mark(int64_t frame, const std::string& label) { m_marks.push_
 void FlightRecord::frame(int64_t, const host::Sim& sim)
 {
     m_last = {static_cast<float>(sim.token(radio_altitude_token) * feet_per_metre),
-              static_cast<float>(sim.token(vertical_speed_token) * fpm_per_vs_unit), static_cast<float>(sim.token(airspeed_token))};
+              static_cast<float>(sim.token(vertical_speed_token) * fpm_per_vs_unit), static_cast<float>(sim.token(airspeed_token)),
+              static_cast<float>(sim.token(n1_engine1_token)), static_cast<float>(sim.token(n1_engine2_token))};
     if (std::isfinite(m_last.radio_altitude_ft)) m_highest_radio = std::max(m_highest_radio, m_last.radio_altitude_ft);
     if (std::isfinite(m_last.vertical_speed_fpm)) m_fastest_vertical = std::max(m_fastest_vertical, std::fabs(m_last.vertical_speed_fpm));
     for (; m_waiting < m_events.size(); ++m_waiting) m_events[m_waiting].aircraft = m_last;
@@ -65,7 +68,7 @@ void FlightRecord::frame(int64_t, const host::Sim& sim)
 
 FlightSample FlightRecord::sample_at(int64_t frame) const
 {
-    if (m_samples.empty()) return {0, 0, 0};
+    if (m_samples.empty()) return {0, 0, 0, 0, 0};
     const int64_t index = std::clamp<int64_t>(frame - 1, 0, m_frames - 1) / m_step;
     return m_samples[static_cast<size_t>(std::min<int64_t>(index, static_cast<int64_t>(m_samples.size()) - 1))];
 }

@@ -16,6 +16,8 @@ struct FlightSample {
     float radio_altitude_ft;
     float vertical_speed_fpm;
     float airspeed_kt;
+    float n1_engine1_percent;
+    float n1_engine2_percent;
 };
 
 // A sound call that changed what the cockpit sounds like.

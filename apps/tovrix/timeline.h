@@ -1,7 +1,8 @@
-// The timeline of a run as an SVG picture: radio altitude and vertical speed
-// over time, with every aural event marked and named, loops drawn as bands
-// from their start to their end, and the phases of the flight along the
-// bottom.
+// The timeline of a run as an SVG picture that scales to its window: radio
+// altitude, vertical speed, airspeed and N1 over time, every aural event
+// marked and named, each looping identifier in a lane of its own, a legend,
+// and the phases of the flight along the bottom (laid out by
+// timeline_layout.h).
 #pragma once
 
 #include <ostream>

@@ -133,7 +133,7 @@ TEST_F(FlightReport, TableListsEachAuralEventInOrderWithItsTimeAndCause)
     EXPECT_NE(lines[3].find("  886 ft  -3845 ft/min  200 kt"), std::string::npos) << lines[3];
 }
 
-TEST_F(FlightReport, TimelineNamesEverySoundAndDrawsBothCurves)
+TEST_F(FlightReport, TimelineNamesEverySoundAndDrawsEveryCurve)
 {
     fly();
     std::ostringstream out;
@@ -143,13 +143,14 @@ TEST_F(FlightReport, TimelineNamesEverySoundAndDrawsBothCurves)
     EXPECT_NE(svg.find("</svg>"), std::string::npos);
     EXPECT_NE(svg.find("a &lt;test&gt; &amp; flight"), std::string::npos);
     for (const char* label : {"ZV4SINKRT &quot;sink rate&quot; (loop)", "ZV4MIN &quot;minimums&quot;", "evil (refused)", "ZV4Missing",
-                              "all sounds end", "radio altitude (ft)", "vertical speed (ft/min)", ">descent<", ">final<"})
+                              "all sounds end", "radio altitude (ft)", "vertical speed (ft/min)", "indicated airspeed (kt)", "N1 (%)",
+                              ">descent<", ">final<", ">actsink<"})
         EXPECT_NE(svg.find(label), std::string::npos) << label;
     size_t curves = 0, bands = 0;
     for (size_t at = 0; (at = svg.find("<polyline", at)) != std::string::npos; ++at) ++curves;
-    for (size_t at = 0; (at = svg.find("fill=\"#c0392b\"", at)) != std::string::npos; ++at) ++bands;
-    EXPECT_EQ(curves, 2u);
-    EXPECT_EQ(bands, 2u);  // one band per loop, each to its stop or the terminate
+    for (size_t at = 0; (at = svg.find("class=\"loop\"", at)) != std::string::npos; ++at) ++bands;
+    EXPECT_EQ(curves, 5u);  // radio altitude, vertical speed, airspeed, N1 of each engine
+    EXPECT_EQ(bands, 2u);   // one band per loop, each to its stop or the terminate, in the lane of "actsink"
 }
 
 }  // namespace

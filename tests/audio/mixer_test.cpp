@@ -150,7 +150,7 @@ TEST_F(MixerTest, TrackEndsAtTheLastFrameWhereOnlyLoopsSoundAndLetsOneShotsRingO
     EXPECT_EQ(s.back(), 9);
 }
 
-TEST_F(MixerTest, LoudSoundsTogetherClipInsteadOfWrappingAround)
+TEST_F(MixerTest, LoudSoundsTogetherAreLimitedInsteadOfClippingOrWrappingAround)
 {
     Clip high = constant(30000, 4), low = constant(-30000, 2);
     {
@@ -162,12 +162,21 @@ TEST_F(MixerTest, LoudSoundsTogetherClipInsteadOfWrappingAround)
         mixer.finish(0);
     }
     auto s = track();
-    EXPECT_EQ(s, (std::vector<int16_t>{0, 0, 32767, 32767}));
+    ASSERT_EQ(s.size(), 4u);
+    EXPECT_EQ(s[0], 0);
+    EXPECT_EQ(s[1], 0);
+    for (int16_t loud : {s[2], s[3]}) {  // 60000 summed: through the limiter's knee, below full scale
+        EXPECT_GT(loud, AUDIO_LIMIT_THRESHOLD);
+        EXPECT_LT(loud, 32767);
+    }
+    EXPECT_LT(s[3], s[2]) << "the gain comes down";
 }
 
 // Over several of the blocks the track is written in, with loops whose
 // lengths do not divide a block: every sample is the clipped sum.
-TEST_F(MixerTest, LongTrackIsEverySampleTheClippedSumAcrossItsBlocks)
+// The limiter's state goes on across the blocks too: the track is the sums
+// through one limiter, sample by sample.
+TEST_F(MixerTest, LongTrackIsEverySampleTheLimitedSumAcrossItsBlocks)
 {
     Clip up = tone({30000, -30000, 20000, 5, -20000, 12000, 32767}), down = tone({-32768, 30000, -1, 9000, 2});
     constexpr int64_t frames = 100;  // 122,500 samples
@@ -180,10 +189,11 @@ TEST_F(MixerTest, LongTrackIsEverySampleTheClippedSumAcrossItsBlocks)
     }
     auto s = track();
     ASSERT_EQ(static_cast<int64_t>(s.size()), frames * per_frame);
+    AudioLimiter limiter{};
     for (size_t i = 0; i < s.size(); ++i) {
         int32_t sum = 2 * up.samples[i % up.samples.size()];
         if (i >= 3 * per_frame) sum += down.samples[(i - 3 * per_frame) % down.samples.size()];
-        ASSERT_EQ(s[i], std::clamp(sum, -32768, 32767)) << "sample " << i;
+        ASSERT_EQ(s[i], audio_limit_mono(&limiter, sum)) << "sample " << i;
     }
 }
 

@@ -198,11 +198,24 @@ TEST_F(GaugeSoundMixing, ClearSilencesAndReleasesEverything)
     EXPECT_TRUE(play({9}, "actglide", 1));
 }
 
-TEST_F(GaugeSoundMixing, SumsClipAtFullScale)
+TEST_F(GaugeSoundMixing, SumsAreLimitedBelowFullScaleAsInTheAudioTrack)
 {
-    ASSERT_TRUE(play({30000, -30000, 20000}, "", 0));
-    ASSERT_TRUE(play({30000, -30000, -5000}, "", 0));
-    EXPECT_EQ(mix(3), (std::vector<int>{32767, -32768, 15000}));
+    ASSERT_TRUE(play({10000, 30000, -30000, 20000}, "", 0));
+    ASSERT_TRUE(play({5000, 30000, -30000, -5000}, "", 0));
+    const std::vector<int> out = mix(4);
+    EXPECT_EQ(out[0], 15000) << "untouched below -1 dBFS";
+    EXPECT_GT(out[1], AUDIO_LIMIT_THRESHOLD);
+    EXPECT_LT(out[1], 32767);
+    EXPECT_LT(out[2], -AUDIO_LIMIT_THRESHOLD);
+    EXPECT_GT(out[2], -32767);
+    EXPECT_LT(out[3], 15000) << "still turned down just after";
+    AudioLimiter track{};  // the audio track's limiter, fed the same sums
+    for (size_t i = 0; i < out.size(); ++i) {
+        const int32_t sums[] = {15000, 60000, -60000, 15000};
+        int16_t expected[2];
+        audio_limit_stereo(&track, sums[i], sums[i], expected);
+        EXPECT_EQ(out[i], expected[0]) << i;
+    }
 }
 
 TEST_F(GaugeSoundMixing, StereoKeepsItsSides)
