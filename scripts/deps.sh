@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the main job needs, or with "tests" also what
-# the tests need, when missing.
+# the tests need (and the browser tests' npm package), when missing.
 # As root it runs apt-get; otherwise it prints the exact command and stops.
 set -euo pipefail
 
@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev
   libcairo2-dev libfontconfig-dev libpng-dev libimagequant-dev fonts-liberation fonts-dejavu-core
   libsndfile1-dev espeak-ng sox
+  libcpp-httplib-dev
 )
 # What the tests add: test and benchmark libraries, the Windows cross build
 # and Wine to run it.
@@ -18,14 +19,34 @@ if [ "${1:-}" = "tests" ]; then
     libgtest-dev libbenchmark-dev
     g++-mingw-w64-i686 binutils-mingw-w64-i686
     wine wine32 jq
+    chromium iproute2
   )
+  # The browser tests run on Node; the machine's own is used where there is one.
+  command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 fi
+
+# The browser tests' one npm package (playwright-core, which drives the
+# system's Chromium and downloads no browser), as tests/browser's lock file pins it.
+browser_packages() {
+  [ "${1:-}" = "tests" ] || return 0
+  local dir
+  dir="$(dirname "$0")/../tests/browser"
+  local pinned installed
+  pinned=$(cd "$dir" && node -p "require('./package-lock.json').packages['node_modules/playwright-core'].version")
+  installed=$(cd "$dir" && node -p "require('./node_modules/playwright-core/package.json').version" 2>/dev/null || true)
+  if [ "$pinned" != "$installed" ]; then
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  browser_packages "${1:-}"
+  exit 0
+fi
 
 # wine32 (32-bit Wine, for the Windows tests) comes from the i386 architecture.
 add_i386=""
@@ -43,3 +64,4 @@ export DEBIAN_FRONTEND=noninteractive
 [ -n "$add_i386" ] && dpkg --add-architecture i386
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+browser_packages "${1:-}"
