@@ -13,6 +13,8 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVRIX_SANITIZE=ON 
 cmake --build build-test -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-test --output-on-failure --no-tests=error -j "$jobs"
+# The live bench in headless Chromium: tovrix serve driven through its page.
+TOVRIX=build-test/bin/tovrix node --test tests/browser/bench.test.mjs
 
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
