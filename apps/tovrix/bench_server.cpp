@@ -41,6 +41,9 @@ namespace {
 constexpr size_t max_request_body = 64 * 1024;  // an input or click is a few dozen bytes
 constexpr auto keepalive = std::chrono::seconds(1);
 constexpr size_t max_mouse_entries = 1024;  // as the panel routes clicks
+// The event log kept for /api/log (about 26 MB an hour of live flying);
+// past it the bench stops keeping it, and says so.
+constexpr std::streamoff max_kept_log = 64 << 20;
 
 // Every open page's queue of messages: sound calls and marks in order, and
 // the latest frame only (a slow page skips frames, never a sound).
@@ -223,15 +226,28 @@ public:
         std::lock_guard lock(m_mutex);
         return state_locked();
     }
-    std::string log()
+    // Nullopt once the session outgrew the kept log.
+    std::optional<std::string> log()
     {
         std::lock_guard lock(m_mutex);
+        if (m_log.bad()) return std::nullopt;
         return m_log.str();
     }
-    std::string recording()
+    std::optional<std::string> recording()
     {
         std::lock_guard lock(m_mutex);
+        if (m_log.bad()) return std::nullopt;
         return host::write_scenario(m_session->recording());
+    }
+    // What a frame costs: the session's own step, and all the bench does
+    // for a frame (the step, the display list and the message).
+    json stats()
+    {
+        std::lock_guard lock(m_mutex);
+        auto mean = [&](std::chrono::nanoseconds total) {
+            return m_timed ? std::chrono::duration<double, std::micro>(total).count() / double(m_timed) : 0.0;
+        };
+        return {{"frames", m_timed}, {"step_us", mean(m_step_time)}, {"frame_us", mean(m_frame_time)}};
     }
     // The bitmap as PNG; nullopt when the module has no such bitmap.
     std::optional<std::string> bitmap_png(const std::string& module, int32_t id, render::BlackKey key)
@@ -250,10 +266,18 @@ public:
 private:
     void frame_locked()
     {
+        auto start = std::chrono::steady_clock::now();
         play_script();
+        auto step = std::chrono::steady_clock::now();
         m_session->run_frame();
-        json j = state_locked();
-        m_broadcast.frame(j);
+        m_step_time += std::chrono::steady_clock::now() - step;
+        m_broadcast.frame(state_locked());
+        m_frame_time += std::chrono::steady_clock::now() - start;
+        ++m_timed;
+        if (m_log.tellp() > max_kept_log) {
+            m_log.str({});
+            m_log.setstate(std::ios::badbit);  // writes nothing from here on
+        }
     }
 
     // The scenario's next frame: its steps up to and including one frame.
@@ -385,6 +409,8 @@ private:
     int64_t m_ramp_done = 0;
     double m_rate_hz = 18.0;
     bool m_paused = false;
+    int64_t m_timed = 0;
+    std::chrono::nanoseconds m_step_time{}, m_frame_time{};
     json m_panel;
     std::map<std::tuple<std::string, int32_t, render::BlackKey>, std::string> m_pngs;
 };
@@ -434,12 +460,20 @@ void routes(httplib::Server& svr, Bench& bench, Broadcast& broadcast, const Serv
     svr.Get("/api/state", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(bench.state().dump(), "application/json");
     });
-    svr.Get("/api/log", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content(bench.log(), "application/jsonl");
+    const std::string outgrown = "this session outgrew the event log the bench keeps (64 MiB): restart the bench to record";
+    svr.Get("/api/log", [&, outgrown](const httplib::Request&, httplib::Response& res) {
+        auto log = bench.log();
+        if (!log) return error(res, 409, outgrown);
+        res.set_content(*log, "application/jsonl");
     });
-    svr.Get("/api/recording", [&](const httplib::Request&, httplib::Response& res) {
+    svr.Get("/api/recording", [&, outgrown](const httplib::Request&, httplib::Response& res) {
+        auto recording = bench.recording();
+        if (!recording) return error(res, 409, outgrown);
         res.set_header("Content-Disposition", "attachment; filename=\"bench.json\"");
-        res.set_content(bench.recording(), "application/json");
+        res.set_content(*recording, "application/json");
+    });
+    svr.Get("/api/stats", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(bench.stats().dump(), "application/json");
     });
     svr.Get(R"(/api/bitmap/(TOVRIX|TOVRIX_PNLFLD)/(\d{1,6})\.png)", [&](const httplib::Request& req, httplib::Response& res) {
         auto key = req.get_param_value("key") == "black" ? render::BlackKey::see_through : render::BlackKey::opaque;
