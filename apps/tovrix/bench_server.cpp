@@ -107,29 +107,52 @@ private:
     bool m_closed = false;
 };
 
-// Tells the pages of every sound call as the event log records it.
+// Keeps every sound call and mark as the event log records it, and tells
+// the pages of them once the frame or click is done: the step itself only
+// copies a few strings.
 class SoundRelay : public host::EventListener {
 public:
     explicit SoundRelay(Broadcast& broadcast) : m_broadcast(broadcast) {}
     void sound(const host::SoundCall& call) override
     {
-        static constexpr const char* kinds[] = {"play", "stop", "terminate"};
-        json j = {{"kind", kinds[static_cast<int>(call.kind)]}, {"frame", call.frame}};
-        if (call.kind == host::SoundCall::Kind::play) {
-            j["file"] = call.file;
-            j["loop"] = call.loop;
-            if (call.refused) j["refused"] = call.refused;
-        }
-        if (call.kind != host::SoundCall::Kind::terminate) j["id"] = call.id;
-        m_broadcast.event("sound", j);
+        m_pending.push_back({call.kind, call.frame, call.file, call.id, call.loop,
+                             call.refused ? std::optional<std::string>(call.refused) : std::nullopt, {}});
     }
     void mark(int64_t frame, const std::string& label) override
     {
-        m_broadcast.event("mark", {{"frame", frame}, {"label", label}});
+        m_pending.push_back({host::SoundCall::Kind::play, frame, {}, {}, 0, {}, label});
+    }
+    void flush()
+    {
+        static constexpr const char* kinds[] = {"play", "stop", "terminate"};
+        for (const Pending& p : m_pending) {
+            if (p.mark) {
+                m_broadcast.event("mark", {{"frame", p.frame}, {"label", *p.mark}});
+                continue;
+            }
+            json j = {{"kind", kinds[static_cast<int>(p.kind)]}, {"frame", p.frame}};
+            if (p.kind == host::SoundCall::Kind::play) {
+                j["file"] = p.file;
+                j["loop"] = p.loop;
+                if (p.refused) j["refused"] = *p.refused;
+            }
+            if (p.kind != host::SoundCall::Kind::terminate) j["id"] = p.id;
+            m_broadcast.event("sound", j);
+        }
+        m_pending.clear();
     }
 
 private:
+    struct Pending {
+        host::SoundCall::Kind kind;
+        int64_t frame;
+        std::string file, id;
+        int32_t loop;
+        std::optional<std::string> refused;
+        std::optional<std::string> mark;  // a mark, not a sound call
+    };
     Broadcast& m_broadcast;
+    std::vector<Pending> m_pending;
 };
 
 // A step of the page's, checked by the scenario parser as a file's would be.
@@ -212,12 +235,14 @@ public:
         bool placed = true;
         for (int64_t n = 0; n < c.repeat && placed; ++n)
             placed = m_session->click(c.gauge, c.x, c.y, c.right ? host::MouseButton::right : host::MouseButton::left);
+        m_relay.flush();
         return placed;
     }
     void mark(const std::string& label)
     {
         std::lock_guard lock(m_mutex);
         m_session->mark(label);
+        m_relay.flush();
     }
 
     const json& panel() const { return m_panel; }
@@ -271,6 +296,7 @@ private:
         auto step = std::chrono::steady_clock::now();
         m_session->run_frame();
         m_step_time += std::chrono::steady_clock::now() - step;
+        m_relay.flush();
         m_broadcast.frame(state_locked());
         m_frame_time += std::chrono::steady_clock::now() - start;
         ++m_timed;
