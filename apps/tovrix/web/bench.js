@@ -14,6 +14,7 @@ const bench = {
   night: false,
   areas: false,
   painted: 0,         // frames painted
+  paintMs: [],        // what the latest paints took, for the budgets
   heard: [],          // sounds started: {file, id, loop, frame}
   log: [],            // sound calls and marks as they came
 };
@@ -35,6 +36,7 @@ function image(module, id, keyed) {
 
 // ---- Painting.
 let paintQueued = false;
+window.requestPaint = () => requestPaint();
 function requestPaint() {
   if (paintQueued) return;
   paintQueued = true;
@@ -65,6 +67,7 @@ function layout() {
 
 function paint() {
   if (!bench.panel || !bench.state) return;
+  const start = performance.now();
   const list = bench.state.display;
   const { w, pixel } = layout();
   const level = bench.night ? list.night_level : 1;
@@ -85,6 +88,8 @@ function paint() {
   if (bench.areas) paintAreas(w);
   bench.painted++;
   bench.paintedFrame = bench.state.frame;
+  bench.paintMs.push(performance.now() - start);
+  if (bench.paintMs.length > 240) bench.paintMs.shift();
 }
 
 function paintItem(module, item, level) {
