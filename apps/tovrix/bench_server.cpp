@@ -200,16 +200,18 @@ public:
     // Flies frames at the session's rate until stopped.
     void fly(const std::atomic<bool>& stopping)
     {
-        auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / m_rate_hz));
-        auto next = std::chrono::steady_clock::now();
+        using clock = std::chrono::steady_clock;
+        auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / m_rate_hz));
+        std::unique_lock lock(m_mutex);
+        auto next = clock::now();
         while (!stopping) {
+            if (!m_paused) frame_locked();
+            m_hurry = false;
             next += period;
-            {
-                std::lock_guard lock(m_mutex);
-                if (!m_paused) frame_locked();
-            }
-            std::this_thread::sleep_until(next);
-            if (std::chrono::steady_clock::now() > next + 10 * period) next = std::chrono::steady_clock::now();
+            if (clock::now() > next + 10 * period) next = clock::now();  // far behind: start afresh
+            // A click is answered by a frame at once (not up to a period
+            // later); the clock goes on from there.
+            if (m_clock.wait_until(lock, next, [&] { return m_hurry || stopping; })) next = clock::now();
         }
     }
 
@@ -236,6 +238,8 @@ public:
         for (int64_t n = 0; n < c.repeat && placed; ++n)
             placed = m_session->click(c.gauge, c.x, c.y, c.right ? host::MouseButton::right : host::MouseButton::left);
         m_relay.flush();
+        m_hurry = true;
+        m_clock.notify_one();
         return placed;
     }
     void mark(const std::string& label)
@@ -435,6 +439,8 @@ private:
     int64_t m_ramp_done = 0;
     double m_rate_hz = 18.0;
     bool m_paused = false;
+    bool m_hurry = false;  // a click waits for its frame
+    std::condition_variable m_clock;
     int64_t m_timed = 0;
     std::chrono::nanoseconds m_step_time{}, m_frame_time{};
     json m_panel;
