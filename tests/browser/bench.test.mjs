@@ -112,12 +112,15 @@ test("the altitude alerter knob's clicks roll the drums", async () => {
   const before = await pixels(alerter, windowBox);
   const knob = await gauge('TOVRIXALTALRTKNB');
   const p = at(knob, 15, 15);
-  for (let n = 0; n < 3; n++) await page.mouse.click(p.x, p.y, { button: 'right' });  // 1000 ft each
-  await page.mouse.click(p.x, p.y);  // 100 ft
-  await framesLater(20);  // the drums roll over frames
-  const now = await drums();
-  assert.notDeepEqual(now, start, 'the drums moved');
-  assert.notEqual(await pixels(await gauge('TOVRIXALTALRT'), windowBox), before, 'the canvas shows them moved');
+  // Up 100 ft a left click, down 100 a right one, never below 0: three down
+  // bring three up back only if every click arrives, in order.
+  for (let n = 0; n < 3; n++) await page.mouse.click(p.x, p.y);
+  await framesLater(3);
+  assert.notDeepEqual(await drums(), start, 'the hundreds drum rolled');
+  assert.notEqual(await pixels(await gauge('TOVRIXALTALRT'), windowBox), before, 'the canvas shows it rolled');
+  for (let n = 0; n < 3; n++) await page.mouse.click(p.x, p.y, { button: 'right' });
+  await framesLater(3);
+  assert.deepEqual(await drums(), start, 'back at 0');
 });
 
 test('what was done on the page, saved as a scenario, replays to the same event log', async () => {

@@ -175,10 +175,17 @@ function hit(event) {
   return null;
 }
 
-async function post(path, body) {
-  const res = await fetch(path, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
-  if (!res.ok) $('status').textContent = (await res.json()).error;
-  return res.ok;
+// One request at a time, in order: the session applies clicks and inputs in
+// the order the user made them (a knob turned up then down ends where it should).
+let sent = Promise.resolve();
+function post(path, body) {
+  const done = sent.then(async () => {
+    const res = await fetch(path, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+    if (!res.ok) $('status').textContent = (await res.json()).error;
+    return res.ok;
+  });
+  sent = done.catch(() => false);
+  return done;
 }
 
 const repeatMs = 100;  // areas that repeat while held: ten clicks a second
