@@ -5,6 +5,9 @@
 
 #include <arpa/inet.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -563,6 +566,26 @@ void routes(httplib::Server& svr, Bench& bench, Broadcast& broadcast, const Serv
     svr.set_file_extension_and_mimetype_mapping("mjs", "text/javascript");
 }
 
+// The desktop's browser, without a shell between; its signals are not ours
+// to block.
+void open_in_browser(const std::string& url, std::ostream& err)
+{
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, &attr, argv, environ) != 0)
+        err << "tovrix: warning: xdg-open could not be started: open " << url << " yourself\n";
+    else
+        std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    posix_spawnattr_destroy(&attr);
+}
+
 }  // namespace
 
 bool is_loopback(const std::string& host)
@@ -616,7 +639,7 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err)
         broadcast.close();
         svr.stop();
     });
-    if (options.open) std::system(("xdg-open '" + url + "' >/dev/null 2>&1 &").c_str());
+    if (options.open) open_in_browser(url, err);
     bool listened = svr.listen_after_bind();
     if (!stopping) {  // the server failed on its own: let the waiter go
         kill(getpid(), SIGTERM);

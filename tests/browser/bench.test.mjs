@@ -169,7 +169,9 @@ test('the server refuses paths outside its folders, other host names and oversiz
   }
   assert.equal((await raw('/sound/TOVRIX/ZV4Signs.wav')).status, 200, 'a sound in its folder is served');
   assert.equal((await raw('/', { Host: 'bench.example:80' })).status, 403);
-  assert.equal((await raw('/api/set', { 'Content-Type': 'application/json' }, 'x'.repeat(100000))).status, 413);
+  // Refused with 413, or the connection closed before all of it was sent.
+  const big = await raw('/api/set', { 'Content-Type': 'application/json' }, 'x'.repeat(100000)).catch((e) => ({ status: e.code }));
+  assert.ok([413, 'ECONNRESET', 'EPIPE'].includes(big.status), `an oversized body: ${big.status}`);
   const bad = await raw('/api/click', { 'Content-Type': 'application/json' }, '{"gauge": "TOVRIXSGN", "x": "left", "y": 1}');
   assert.equal(bad.status, 400);
   assert.match(JSON.parse(bad.body).error, /x/);
