@@ -142,10 +142,15 @@ function paintAreas(w) {
       ctx.strokeStyle = a.repeat ? '#f80' : '#0f0';
       ctx.strokeRect(x, y, a.w * g.scale[0], a.h * g.scale[1]);
       ctx.fillStyle = ctx.strokeStyle;
-      const what = [a.left && 'L', a.right && 'R', a.repeat && 'held'].filter(Boolean).join(' ');
-      ctx.fillText(`${g.gauge} ${what}`, x + 1, y + 1);
+      ctx.fillText(areaText(a, false), x + 1, y + 1);  // orange says held
     }
   }
+}
+
+// What an area does, in a few letters: its buttons and its cursor's kind.
+function areaText(a, held = true) {
+  const kind = { pointer: 'switch', 'n-resize': 'up', 's-resize': 'down' }[a.cursor] ?? '';
+  return [[a.left && 'L', a.right && 'R'].filter(Boolean).join('+'), kind, held && a.repeat && 'held'].filter(Boolean).join(' ');
 }
 
 // Each gauge drawn in this window with its click areas, in drawing order.
@@ -206,6 +211,8 @@ canvas.addEventListener('mouseleave', release);
 canvas.addEventListener('mousemove', (e) => {
   const h = hit(e);
   canvas.style.cursor = h ? h.area.cursor : 'default';
+  // The gauge and its own pixel, as a scenario's click step names them.
+  canvas.title = h ? `${h.gauge} (${h.x}, ${h.y}): ${areaText(h.area)}` : '';
 });
 
 // ---- Sound: the mixer's rules with Web Audio. A loop sounds from the first
