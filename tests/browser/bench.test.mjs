@@ -68,6 +68,13 @@ const pixels = (g, box) => page.evaluate(({ g, box }) => {
   return Array.from(d).join(',');
 }, { g, box });
 
+// Frames painted with every bitmap they use at hand.
+async function settled(frames = 2) {
+  await framesLater(frames);
+  await page.waitForFunction(() => window.bench.loading === 0);
+  await framesLater(1);
+}
+
 const heard = (file) => page.evaluate((file) => window.bench.heard.filter((h) => h.file.endsWith(file)).length, file);
 const framesLater = (n) => page.evaluate((n) => {
   const until = window.bench.state.frame + n;
@@ -78,11 +85,12 @@ test('a click on a signs switch turns its icon on and plays the chime', async ()
   let g = await gauge('TOVRIXSGN');
   const icon = () => g.items.find((i) => i.element === 1).bitmap;
   assert.equal(icon(), 4368, 'the left switch starts off');
+  await settled();
   const before = await pixels(g, { x: 1, y: 3, w: 30, h: 45 });
   const p = at(g, 10, 20);
   await page.mouse.click(p.x, p.y);
   await page.waitForFunction(() => window.bench.heard.some((h) => h.file.endsWith('ZV4Signs.wav')));
-  await framesLater(2);
+  await settled();
   g = await gauge('TOVRIXSGN');
   assert.equal(icon(), 4369, 'the left switch shows on');
   assert.notEqual(await pixels(g, { x: 1, y: 3, w: 30, h: 45 }), before, 'the canvas shows the new icon');
@@ -107,6 +115,7 @@ test('the radio altitude moved down through the 500 ft band plays the callout on
 test("the altitude alerter knob's clicks roll the drums", async () => {
   const drums = async () => (await gauge('TOVRIXALTALRT')).items.filter((i) => i.window).map((i) => i.y);
   const start = await drums();
+  await settled();
   const alerter = await gauge('TOVRIXALTALRT');
   const windowBox = (() => { const i = alerter.items.find((i) => i.window); return { x: i.window.x, y: i.window.y, w: 40, h: 20 }; })();
   const before = await pixels(alerter, windowBox);
@@ -115,7 +124,7 @@ test("the altitude alerter knob's clicks roll the drums", async () => {
   // Up 100 ft a left click, down 100 a right one, never below 0: three down
   // bring three up back only if every click arrives, in order.
   for (let n = 0; n < 3; n++) await page.mouse.click(p.x, p.y);
-  await framesLater(3);
+  await settled(3);
   assert.notDeepEqual(await drums(), start, 'the hundreds drum rolled');
   assert.notEqual(await pixels(await gauge('TOVRIXALTALRT'), windowBox), before, 'the canvas shows it rolled');
   for (let n = 0; n < 3; n++) await page.mouse.click(p.x, p.y, { button: 'right' });

@@ -15,6 +15,7 @@ const bench = {
   areas: false,
   painted: 0,         // frames painted
   paintMs: [],        // what the latest paints took, for the budgets
+  loading: 0,         // bitmaps asked for and not here yet (not drawn until they are)
   heard: [],          // sounds started: {file, id, loop, frame}
   log: [],            // sound calls and marks as they came
 };
@@ -27,7 +28,8 @@ function image(module, id, keyed) {
   let img = images.get(url);
   if (!img) {
     img = new Image();
-    img.onload = () => requestPaint();
+    bench.loading++;
+    img.onload = img.onerror = () => { bench.loading--; requestPaint(); };
     img.src = url;
     images.set(url, img);
   }
