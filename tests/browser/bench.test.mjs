@@ -18,9 +18,9 @@ const executablePath = process.env.CHROMIUM ?? '/usr/bin/chromium';
 
 let server, base, port, browser, page;
 
-function startServer() {
+function startServer(...args) {
   return new Promise((resolve, reject) => {
-    const child = spawn(tovrix, ['serve', '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const child = spawn(tovrix, ['serve', '--port', '0', ...args], { stdio: ['ignore', 'pipe', 'inherit'] });
     let out = '';
     child.stdout.on('data', (d) => {
       out += d;
@@ -197,4 +197,27 @@ test('the server listens on loopback only by default', async () => {
   }
   const loopbackOnly = execFileSync('ss', ['-ltnH', `sport = :${port}`], { encoding: 'utf8' }).trim().split('\n');
   assert.ok(loopbackOnly.length >= 1 && loopbackOnly.every((l) => l.includes('127.0.0.1:')), loopbackOnly.join('\n'));
+});
+
+test('a scenario given to serve is flown live as tovrix run flies it', async () => {
+  const fixture = path.join(here, 'live_scenario.json');
+  const live = await startServer('--scenario', fixture);
+  try {
+    const api = (p) => fetch(live.base + 'api/' + p);
+    while ((await (await api('state')).json()).script) await new Promise((r) => setTimeout(r, 50));
+    await fetch(live.base + 'api/pause', { method: 'POST', body: '{"paused": true}' });
+    const log = await (await api('log')).text();
+    const { gauges } = JSON.parse(await (await api('recording')).text());
+    // The same scenario, its gauges placed as the panel file places them.
+    const dir = mkdtempSync(path.join(os.tmpdir(), 'bench-'));
+    const scenario = { ...JSON.parse(readFileSync(fixture, 'utf8')), gauges };
+    writeFileSync(path.join(dir, 'flight.json'), JSON.stringify(scenario));
+    const run = execFileSync(tovrix, ['run', path.join(dir, 'flight.json')], { encoding: 'utf8' });
+    const frameOf = (line) => JSON.parse(line).frame;
+    const flown = log.trim().split('\n').filter((l) => frameOf(l) <= 25);
+    assert.ok(log.includes('"mark"') && log.includes('ZV4Signs.wav'));
+    assert.deepEqual(flown, run.trim().split('\n').slice(0, flown.length));
+  } finally {
+    live.child.kill('SIGTERM');
+  }
 });
