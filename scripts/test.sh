@@ -17,6 +17,8 @@ cmake --build --preset ci -j "$jobs"
 ctest --preset ci -j "$jobs"
 # Every fuzz target briefly, from its seeds (scripts/fuzz.sh 600 for a real run).
 scripts/fuzz.sh 3
+# The live bench in headless Chromium: tovrix serve driven through its page.
+TOVRIX=build-test/bin/tovrix node --test tests/browser/bench.test.mjs
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"

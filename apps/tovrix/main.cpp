@@ -10,6 +10,9 @@
 #include "apps/tovrix/aural_table.h"
 #include "apps/tovrix/flight_job.h"
 #endif
+#if TOVRIX_WITH_SERVE
+#include "apps/tovrix/bench_server.h"
+#endif
 #include "display/art.h"
 #include "display/panel_config.h"
 #include "display/snapshot.h"
@@ -247,6 +250,19 @@ int main(int argc, char** argv)
     });
 #endif
 
+#if TOVRIX_WITH_SERVE
+    auto* serve_cmd = app.add_subcommand("serve", "Serve the live bench: the panel in a browser, clicked, flown and heard");
+    tovrix::app::ServeOptions serve_args;
+    std::string serve_panel, serve_scenario, serve_sounds, serve_art;
+    serve_cmd->add_option("--panel", serve_panel, "Panel file to lay out (default: the bundled panels/panel.cfg)");
+    serve_cmd->add_option("--scenario", serve_scenario, "Start from this scenario's inputs and fly its steps live");
+    serve_cmd->add_option("--port", serve_args.port, "Port to listen on (0: any free port)")->capture_default_str()->check(CLI::Range(0, 65535));
+    serve_cmd->add_option("--host", serve_args.host, "Address to listen on; anything but loopback is reachable by others")->capture_default_str();
+    serve_cmd->add_flag("--open", serve_args.open, "Open the page in the desktop's browser");
+    serve_cmd->add_option("--sounds", serve_sounds, "Sound root, the folder holding sound/TOVRIX/ (default as for run)");
+    serve_cmd->add_option("--art", serve_art, "Folder of the generated bitmaps (default as for render)");
+#endif
+
     try {
         app.parse(argc, argv);
 #if TOVRIX_WITH_MAIN_JOB
@@ -260,6 +276,17 @@ int main(int argc, char** argv)
     try {
         if (*run_cmd) return run(args, module_dir);
         if (*list_cmd) return list(module_dir);
+#if TOVRIX_WITH_SERVE
+        if (*serve_cmd) {
+            serve_args.module_dir = modules_or_default(module_dir);
+            serve_args.panel_file = serve_panel.empty() ? app::default_panel_file() : std::filesystem::path(serve_panel);
+            serve_args.share_dir = app::default_panel_file().parent_path().parent_path();
+            serve_args.sound_root = serve_sounds.empty() ? host::default_sound_root() : std::filesystem::path(serve_sounds);
+            serve_args.art_dir = serve_art.empty() ? host::default_art_dir() : std::filesystem::path(serve_art);
+            if (!serve_scenario.empty()) serve_args.scenario_file = serve_scenario;
+            return tovrix::app::serve(serve_args, std::cout, std::cerr);
+        }
+#endif
 #if TOVRIX_WITH_RENDERER
         if (*render_cmd) return render(render_args, bool(*frame_opt), module_dir);
 #endif
