@@ -1,7 +1,10 @@
 // tovrix: the panel host's command line.
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -188,108 +191,169 @@ int render(const RenderArgs& a, bool by_frame, const std::string& module_dir)
 }
 #endif
 
+// A command: its options on the command line, what it does once they are
+// parsed, and what it checks of them together first.
+struct Command {
+    CLI::App* cli;
+    std::function<int()> run;
+    std::function<void()> check = [] {};
+};
+
+Command run_command(CLI::App& app, const std::string& module_dir)
+{
+    auto a = std::make_shared<RunArguments>();
+#if TOVRIX_WITH_MAIN_JOB
+    auto* cmd = app.add_subcommand("run", "Run a scenario and write its event log; without a scenario, fly the default flight and report it");
+    cmd->add_option("scenario", a->scenario_file, "Scenario file (JSON); without it, the bundled default flight");
+#else
+    auto* cmd = app.add_subcommand("run", "Run a scenario and write its event log");
+    cmd->add_option("scenario", a->scenario_file, "Scenario file (JSON)")->required();
+#endif
+    auto* events = cmd->add_option("--events", a->events_file, "Event log file, or - for standard output")->capture_default_str();
+    Command command{cmd, [a, &module_dir] { return run(*a, module_dir); }};
+#if TOVRIX_WITH_MAIN_JOB
+    auto* audio = cmd->add_option("--audio", a->audio_file, "Also mix the cockpit's audio track into this WAV file");
+    auto* out = cmd->add_option("--out", a->out_dir,
+                                "Write events.jsonl, cockpit.wav and timeline.svg into this folder and print the aural events "
+                                "(default for the default flight: out)");
+    auto* panel = cmd->add_option("--panel", a->panel_file,
+                                  "With --out: draw the panel at every mark as this panel file lays it out "
+                                  "(default: the bundled panels/panel.cfg)");
+    out->excludes(events)->excludes(audio);
+    panel->excludes(events)->excludes(audio);
+    command.check = [a, events, audio] {
+        if (a->scenario_file.empty() && (events->count() || audio->count()))
+            throw CLI::ValidationError("--events, --audio", "the default flight writes everything into --out (default: out)");
+    };
+#else
+    (void)events;
+#endif
+    cmd->add_option("--sounds", a->sound_root, "Sound root, the folder holding sound/TOVRIX/ (default: $TOVRIX_SOUND_ROOT, else ../share/tovrix beside tovrix)");
+    cmd->add_option("--module", a->extra_modules,
+                    "Also load this gauge module (a .gau, or .so here; repeatable): its gauges are placed like ours");
+    cmd->add_flag("--trace", a->trace, "Also log named variables and every gauge's elements after each frame");
+    return command;
+}
+
+Command list_command(CLI::App& app, const std::string& module_dir)
+{
+    auto* cmd = app.add_subcommand("list", "List every gauge of both modules as MODULE!GAUGE");
+    return {cmd, [&module_dir] { return list(module_dir); }};
+}
+
+#if TOVRIX_WITH_RENDERER
+Command render_command(CLI::App& app, const std::string& module_dir)
+{
+    auto a = std::make_shared<RenderArgs>();
+    auto* cmd = app.add_subcommand("render", "Fly a scenario to a frame or a mark and draw a gauge or a panel as PNG");
+    cmd->add_option("scenario", a->scenario, "Scenario file (JSON)")->required();
+    auto* gauge = cmd->add_option("--gauge", a->gauge, "Draw this gauge at its own size");
+    auto* panel = cmd->add_option("--panel", a->panel, "Draw the gauges this panel file places");
+    gauge->excludes(panel);
+    auto* frame = cmd->add_option("--frame", a->frame, "Draw after this frame (from 1)")->check(CLI::PositiveNumber);
+    auto* mark = cmd->add_option("--mark", a->mark, "Draw at the first mark of this label");
+    frame->excludes(mark);
+    cmd->add_option("--out", a->out, "PNG file to write")->required();
+    cmd->add_flag("--night", a->night, "Dim everything but the bright elements");
+    cmd->add_option("--scale", a->scale, "Picture size as a multiple of the panel's pixels")
+        ->capture_default_str()
+        ->check(CLI::Range(0.05, 8.0));
+    cmd->add_option("--art", a->art_dir, "Folder of the generated bitmaps (default: $TOVRIX_ART_DIR, else ../art beside the program)");
+    cmd->callback([gauge, panel, frame, mark] {
+        if (!*gauge && !*panel) throw CLI::RequiredError("--gauge or --panel");
+        if (!*frame && !*mark) throw CLI::RequiredError("--frame or --mark");
+    });
+    return {cmd, [a, frame, &module_dir] { return render(*a, bool(*frame), module_dir); }};
+}
+#endif
+
+#if TOVRIX_WITH_SERVE
+struct ServeArguments {
+    tovrix::app::ServeOptions options;
+    std::string panel, scenario, sounds, art;
+};
+
+Command serve_command(CLI::App& app, const std::string& module_dir)
+{
+    auto a = std::make_shared<ServeArguments>();
+    auto* cmd = app.add_subcommand("serve", "Serve the live bench: the panel in a browser, clicked, flown and heard");
+    cmd->add_option("--panel", a->panel, "Panel file to lay out (default: the bundled panels/panel.cfg)");
+    cmd->add_option("--scenario", a->scenario, "Start from this scenario's inputs and fly its steps live");
+    cmd->add_option("--port", a->options.port, "Port to listen on (0: any free port)")->capture_default_str()->check(CLI::Range(0, 65535));
+    cmd->add_option("--host", a->options.host, "Address to listen on; anything but loopback is reachable by others")->capture_default_str();
+    cmd->add_flag("--open", a->options.open, "Open the page in the desktop's browser");
+    cmd->add_option("--sounds", a->sounds, "Sound root, the folder holding sound/TOVRIX/ (default as for run)");
+    cmd->add_option("--art", a->art, "Folder of the generated bitmaps (default as for render)");
+    return {cmd, [a, &module_dir] {
+                tovrix::app::ServeOptions& o = a->options;
+                o.module_dir = modules_or_default(module_dir);
+                o.panel_file = a->panel.empty() ? app::default_panel_file() : std::filesystem::path(a->panel);
+                o.share_dir = app::default_panel_file().parent_path().parent_path();
+                o.sound_root = a->sounds.empty() ? host::default_sound_root() : std::filesystem::path(a->sounds);
+                o.art_dir = a->art.empty() ? host::default_art_dir() : std::filesystem::path(a->art);
+                if (!a->scenario.empty()) o.scenario_file = a->scenario;
+                return tovrix::app::serve(o, std::cout, std::cerr);
+            }};
+}
+#endif
+
+// What to say of a command line that names no command or one there is not.
+std::optional<std::string> command_problem(int argc, char** argv, const std::vector<Command>& commands)
+{
+    std::string names;
+    for (const Command& c : commands) names += (names.empty() ? "" : ", ") + c.cli->get_name();
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--modules") {
+            ++i;  // its folder
+            continue;
+        }
+        if (word.starts_with("-")) return std::nullopt;  // --help, --version, --modules=DIR: CLI11's
+        for (const Command& c : commands)
+            if (word == c.cli->get_name()) return std::nullopt;
+        return "unknown command " + host::echoed(word) + "; the commands are " + names + " (tovrix --help says more)";
+    }
+    return "a command is needed: " + names + " (tovrix --help says more)";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     host::os::binary_standard_output();
     CLI::App app{"tovrix: panel host for the TOVRIX gauge modules"};
+    app.set_version_flag("--version", std::string("tovrix ") + TOVRIX_VERSION);
     app.require_subcommand(1);
     std::string module_dir;
     app.add_option("--modules", module_dir, "Folder holding TOVRIX, TOVRIX_PNLFLD and GaugeSound (.so; .gau and .dll on Windows)");
 
-#if TOVRIX_WITH_MAIN_JOB
-    auto* run_cmd = app.add_subcommand("run", "Run a scenario and write its event log; without a scenario, fly the default flight and report it");
-    RunArguments args;
-    run_cmd->add_option("scenario", args.scenario_file, "Scenario file (JSON); without it, the bundled default flight");
-    auto* events_opt = run_cmd->add_option("--events", args.events_file, "Event log file, or - for standard output")->capture_default_str();
-    auto* audio_opt = run_cmd->add_option("--audio", args.audio_file, "Also mix the cockpit's audio track into this WAV file");
-    auto* out_opt = run_cmd->add_option("--out", args.out_dir,
-                                        "Write events.jsonl, cockpit.wav and timeline.svg into this folder and print the aural events "
-                                        "(default for the default flight: out)");
-    auto* panel_opt_run = run_cmd->add_option("--panel", args.panel_file,
-                                              "With --out: draw the panel at every mark as this panel file lays it out "
-                                              "(default: the bundled panels/panel.cfg)");
-    out_opt->excludes(events_opt)->excludes(audio_opt);
-    panel_opt_run->excludes(events_opt)->excludes(audio_opt);
-#else
-    auto* run_cmd = app.add_subcommand("run", "Run a scenario and write its event log");
-    RunArguments args;
-    run_cmd->add_option("scenario", args.scenario_file, "Scenario file (JSON)")->required();
-    run_cmd->add_option("--events", args.events_file, "Event log file, or - for standard output")->capture_default_str();
-#endif
-    run_cmd->add_option("--sounds", args.sound_root, "Sound root, the folder holding sound/TOVRIX/ (default: $TOVRIX_SOUND_ROOT, else ../share/tovrix beside tovrix)");
-    run_cmd->add_option("--module", args.extra_modules,
-                        "Also load this gauge module (a .gau, or .so here; repeatable): its gauges are placed like ours");
-    run_cmd->add_flag("--trace", args.trace, "Also log named variables and every gauge's elements after each frame");
-
-    auto* list_cmd = app.add_subcommand("list", "List every gauge of both modules as MODULE!GAUGE");
-
+    std::vector<Command> commands{run_command(app, module_dir), list_command(app, module_dir)};
 #if TOVRIX_WITH_RENDERER
-    auto* render_cmd =
-        app.add_subcommand("render", "Fly a scenario to a frame or a mark and draw a gauge or a panel as PNG");
-    RenderArgs render_args;
-    render_cmd->add_option("scenario", render_args.scenario, "Scenario file (JSON)")->required();
-    auto* gauge_opt = render_cmd->add_option("--gauge", render_args.gauge, "Draw this gauge at its own size");
-    auto* panel_opt = render_cmd->add_option("--panel", render_args.panel, "Draw the gauges this panel file places");
-    gauge_opt->excludes(panel_opt);
-    auto* frame_opt =
-        render_cmd->add_option("--frame", render_args.frame, "Draw after this frame (from 1)")->check(CLI::PositiveNumber);
-    auto* mark_opt = render_cmd->add_option("--mark", render_args.mark, "Draw at the first mark of this label");
-    frame_opt->excludes(mark_opt);
-    render_cmd->add_option("--out", render_args.out, "PNG file to write")->required();
-    render_cmd->add_flag("--night", render_args.night, "Dim everything but the bright elements");
-    render_cmd->add_option("--scale", render_args.scale, "Picture size as a multiple of the panel's pixels")
-        ->capture_default_str()
-        ->check(CLI::Range(0.05, 8.0));
-    render_cmd->add_option("--art", render_args.art_dir,
-                           "Folder of the generated bitmaps (default: $TOVRIX_ART_DIR, else ../art beside the program)");
-    render_cmd->callback([&] {
-        if (!*gauge_opt && !*panel_opt) throw CLI::RequiredError("--gauge or --panel");
-        if (!*frame_opt && !*mark_opt) throw CLI::RequiredError("--frame or --mark");
-    });
+    commands.push_back(render_command(app, module_dir));
 #endif
-
 #if TOVRIX_WITH_SERVE
-    auto* serve_cmd = app.add_subcommand("serve", "Serve the live bench: the panel in a browser, clicked, flown and heard");
-    tovrix::app::ServeOptions serve_args;
-    std::string serve_panel, serve_scenario, serve_sounds, serve_art;
-    serve_cmd->add_option("--panel", serve_panel, "Panel file to lay out (default: the bundled panels/panel.cfg)");
-    serve_cmd->add_option("--scenario", serve_scenario, "Start from this scenario's inputs and fly its steps live");
-    serve_cmd->add_option("--port", serve_args.port, "Port to listen on (0: any free port)")->capture_default_str()->check(CLI::Range(0, 65535));
-    serve_cmd->add_option("--host", serve_args.host, "Address to listen on; anything but loopback is reachable by others")->capture_default_str();
-    serve_cmd->add_flag("--open", serve_args.open, "Open the page in the desktop's browser");
-    serve_cmd->add_option("--sounds", serve_sounds, "Sound root, the folder holding sound/TOVRIX/ (default as for run)");
-    serve_cmd->add_option("--art", serve_art, "Folder of the generated bitmaps (default as for render)");
+    commands.push_back(serve_command(app, module_dir));
 #endif
 
+    if (argc == 2 && std::string_view(argv[1]) == "help") {
+        std::cout << app.help();
+        return 0;
+    }
+    if (auto problem = command_problem(argc, argv, commands)) {
+        std::cerr << "tovrix: " << *problem << '\n';
+        return exit_bad_input;
+    }
     try {
         app.parse(argc, argv);
-#if TOVRIX_WITH_MAIN_JOB
-        if (*run_cmd && args.scenario_file.empty() && (events_opt->count() || audio_opt->count()))
-            throw CLI::ValidationError("--events, --audio", "the default flight writes everything into --out (default: out)");
-#endif
+        for (const Command& c : commands)
+            if (*c.cli) c.check();
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : exit_bad_input;
     }
 
     try {
-        if (*run_cmd) return run(args, module_dir);
-        if (*list_cmd) return list(module_dir);
-#if TOVRIX_WITH_SERVE
-        if (*serve_cmd) {
-            serve_args.module_dir = modules_or_default(module_dir);
-            serve_args.panel_file = serve_panel.empty() ? app::default_panel_file() : std::filesystem::path(serve_panel);
-            serve_args.share_dir = app::default_panel_file().parent_path().parent_path();
-            serve_args.sound_root = serve_sounds.empty() ? host::default_sound_root() : std::filesystem::path(serve_sounds);
-            serve_args.art_dir = serve_art.empty() ? host::default_art_dir() : std::filesystem::path(serve_art);
-            if (!serve_scenario.empty()) serve_args.scenario_file = serve_scenario;
-            return tovrix::app::serve(serve_args, std::cout, std::cerr);
-        }
-#endif
-#if TOVRIX_WITH_RENDERER
-        if (*render_cmd) return render(render_args, bool(*frame_opt), module_dir);
-#endif
+        for (const Command& c : commands)
+            if (*c.cli) return c.run();
     } catch (const std::exception& e) {
         // One line whatever a file name held; the messages cut what they quote.
         std::cerr << "tovrix: " << host::one_line(e.what(), 2000) << '\n';

@@ -1,15 +1,18 @@
-# expect_refusal(EXPECT text [NOT_WRITTEN file] COMMAND args...): runs the
-# command, which must refuse its input: exit status 2, nothing on standard
-# output, exactly one line on standard error holding EXPECT, and no file
-# NOT_WRITTEN left behind.
+# expect_refusal(EXPECT text [STATUS n] [NOT_WRITTEN file] COMMAND args...):
+# runs the command, which must refuse: exit status STATUS (2, bad input,
+# unless given), nothing on standard output, exactly one line on standard
+# error holding EXPECT, and no file NOT_WRITTEN left behind.
 function(expect_refusal)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "EXPECT;NOT_WRITTEN" "COMMAND")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "EXPECT;STATUS;NOT_WRITTEN" "COMMAND")
+  if(NOT DEFINED arg_STATUS)
+    set(arg_STATUS 2)
+  endif()
   if(arg_NOT_WRITTEN)
     file(REMOVE ${arg_NOT_WRITTEN})
   endif()
   execute_process(COMMAND ${arg_COMMAND} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 2)
-    message(FATAL_ERROR "exit status ${status}, expected 2: ${err}")
+  if(NOT status EQUAL arg_STATUS)
+    message(FATAL_ERROR "exit status ${status}, expected ${arg_STATUS}: ${err}")
   endif()
   if(NOT out STREQUAL "")
     message(FATAL_ERROR "output was written before the error: ${out}")
