@@ -309,7 +309,7 @@ void CairoPainter::paint_item(cairo_t* cr, const std::string& module, const host
     }
 }
 
-void CairoPainter::write_png(const host::DisplayList& list, double scale, const std::filesystem::path& file)
+CairoPainter::Surface CairoPainter::draw(const host::DisplayList& list, double scale, const std::filesystem::path& file)
 {
     double w = std::ceil(list.width * scale), h = std::ceil(list.height * scale);
     if (!(scale > 0.0) || !(w >= 1.0 && w <= largest_picture_side && h >= 1.0 && h <= largest_picture_side) ||
@@ -324,7 +324,13 @@ void CairoPainter::write_png(const host::DisplayList& list, double scale, const 
     cairo_status_t status = cairo_status(cr.get());
     if (status != CAIRO_STATUS_SUCCESS)
         throw RenderError(file.string() + ": cannot be drawn: " + cairo_status_to_string(status));
-    write_png_file(s.get(), file);
+    cairo_surface_flush(s.get());
+    return Surface(s.release(), cairo_surface_destroy);
+}
+
+void CairoPainter::write_png(const host::DisplayList& list, double scale, const std::filesystem::path& file)
+{
+    write_png_file(draw(list, scale, file).get(), file);
 }
 
 }  // namespace tovrix::render

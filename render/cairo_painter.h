@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -43,6 +44,15 @@ public:
     // has), background first. Bitmaps are read through the art at first use
     // and kept, ready for the next list.
     void paint(cairo_t* cr, const host::DisplayList& list);
+
+    // A painted picture, owned: an RGB24 image surface.
+    using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+
+    // Draws the list `scale` times its size onto a picture of its own, which
+    // another thread may then encode (write_png_file): the painter's caches
+    // stay with the thread that paints. RenderError naming `file` (the
+    // picture's destination) when no such picture can be made.
+    Surface draw(const host::DisplayList& list, double scale, const std::filesystem::path& file);
 
     // Draws the list `scale` times its size and writes it as PNG.
     void write_png(const host::DisplayList& list, double scale, const std::filesystem::path& file);

@@ -8,7 +8,12 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${FUZZ_BUILD:-build-fuzz}
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" -j "${JOBS:-8}" >/dev/null
+# Quiet when it builds; what went wrong when it does not.
+if ! cmake --build "$build" -j "${JOBS:-8}" >"$build/build.log" 2>&1; then
+  tail -n 40 "$build/build.log" >&2
+  echo "fuzz.sh: the fuzz targets do not build (all of it in $build/build.log)" >&2
+  exit 1
+fi
 
 # The seeds of each target: files of its kind from the tree, and the sounds
 # and bitmaps of a native build where there is one.

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "frame/gauge.h"
+#include "sim/overloaded.h"
 
 namespace tovrix::host {
 
@@ -30,12 +31,5 @@ bool visit_element(Header* element, Visitor&& visit)
     }
 }
 
-// Overloaded lambdas for visit_element.
-template <typename... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <typename... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;  // for compilers without aggregate deduction
 
 }  // namespace tovrix::host

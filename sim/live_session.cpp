@@ -6,6 +6,7 @@
 
 #include "gaugesound_sink.h"
 #include "sim/os.h"
+#include "sim/overloaded.h"
 #include "sim/runner.h"
 
 namespace tovrix::host {
@@ -141,11 +142,6 @@ json inputs_json(const Inputs& inputs)
     }
     return out;
 }
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
 
 }  // namespace
 

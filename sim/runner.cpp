@@ -8,18 +8,12 @@
 #include "gaugesound_sink.h"
 #include "sim/module.h"
 #include "sim/os.h"
+#include "sim/overloaded.h"
 #include "sim/panel.h"
 
 namespace tovrix::host {
 
 namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;  // clang before 17 does not deduce it for aggregates
 
 // Checks every gauge name against the modules and what is placed at each step.
 void check_gauges(const Scenario& scenario, const std::vector<std::string>& placement,

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "apps/tovrix/aural_table.h"
+#include "apps/tovrix/picture_encoder.h"
 #include "apps/tovrix/flight_record.h"
 #include "apps/tovrix/progress.h"
 #include "apps/tovrix/timeline.h"
@@ -99,10 +100,16 @@ public:
         if (ec) throw std::runtime_error(m_dir.string() + ": cannot be created: " + ec.message());
     }
 
+    // Paints here and now; the encoding goes to the workers.
     void draw(const host::Panel& panel, const std::string& label)
     {
-        m_painter.write_png(m_layout.draw(panel, m_art, false), 1.0, m_dir / picture_name(++m_count, label));
+        const std::filesystem::path file = m_dir / picture_name(++m_count, label);
+        m_encoder.encode(m_painter.draw(m_layout.draw(panel, m_art, false), 1.0, file), file);
     }
+
+    // Every picture written; throws the first that could not be (a picture
+    // that cannot be painted throws from draw() at once).
+    void finish() { m_encoder.finish(); }
 
     size_t count() const { return m_count; }
 
@@ -113,6 +120,7 @@ private:
     render::CairoPainter m_painter;
     std::filesystem::path m_dir;
     size_t m_count = 0;
+    PictureEncoder m_encoder;
 };
 
 }  // namespace
@@ -167,6 +175,7 @@ FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ost
     };
     host::run_scenario(scenario, options);
     if (failed) std::rethrow_exception(failed);
+    if (pictures) pictures->finish();
     progress.done();
     finish_writing(events, events_file);
     naming_target(track_file.temporary(), track_file.target(), [&] { track->finish(frames); });
