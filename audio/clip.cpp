@@ -33,7 +33,8 @@ Clip read_clip(const std::filesystem::path& file, int rate)
     clip.samples.resize(static_cast<size_t>(frames));
     for (size_t f = 0; f < clip.samples.size(); ++f) {
         int32_t sum = 0;
-        for (int c = 0; c < info.channels; ++c) sum += interleaved[f * static_cast<size_t>(info.channels) + static_cast<size_t>(c)];
+        for (int c = 0; c < info.channels; ++c)
+            sum += interleaved[f * static_cast<size_t>(info.channels) + static_cast<size_t>(c)];
         clip.samples[f] = static_cast<int16_t>(sum / info.channels);
     }
     return clip;
@@ -48,7 +49,8 @@ void write_clip(const std::filesystem::path& file, const Clip& clip, int rate)
     File out(sf_open(file.c_str(), SFM_WRITE, &info));
     if (!out) throw AudioError(file.string() + ": " + sf_strerror(nullptr));
     auto count = static_cast<sf_count_t>(clip.samples.size());
-    if (sf_write_short(out.get(), clip.samples.data(), count) != count) throw AudioError(file.string() + ": " + sf_strerror(out.get()));
+    if (sf_write_short(out.get(), clip.samples.data(), count) != count)
+        throw AudioError(file.string() + ": " + sf_strerror(out.get()));
 }
 
 const Clip& ClipCache::get(std::string_view path)

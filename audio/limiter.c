@@ -1,9 +1,9 @@
 #include "audio/limiter.h"
 
 /* Per sample at 22050 Hz: 1 - exp(-1 / (time constant * 22050)). */
-static const double attack = 0.1403;     /* 0.3 ms */
-static const double release = 0.000756;  /* 60 ms */
-static const int32_t hold = 220;         /* samples, 10 ms: the gain waits this long before it comes back,
+static const double attack = 0.1403;    /* 0.3 ms */
+static const double release = 0.000756; /* 60 ms */
+static const int32_t hold = 220;        /* samples, 10 ms: the gain waits this long before it comes back,
                                             so that it holds from one peak of a wave to the next */
 static const double threshold = AUDIO_LIMIT_THRESHOLD;
 static const double knee = 32767.0 - AUDIO_LIMIT_THRESHOLD; /* the room left above the threshold */

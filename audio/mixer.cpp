@@ -16,9 +16,15 @@ constexpr size_t voices_reserved = 64;
 }  // namespace
 
 Mixer::Mixer(const std::filesystem::path& file, double frame_rate_hz, int rate, TrackFormat format)
-    : m_path(file), m_frame_rate(frame_rate_hz), m_rate(rate), m_format(format), m_mix(block_samples), m_out(block_samples)
+    : m_path(file),
+      m_frame_rate(frame_rate_hz),
+      m_rate(rate),
+      m_format(format),
+      m_mix(block_samples),
+      m_out(block_samples)
 {
-    if (!(frame_rate_hz > 0) || !std::isfinite(frame_rate_hz)) throw AudioError(file.string() + ": the frame rate must be positive");
+    if (!(frame_rate_hz > 0) || !std::isfinite(frame_rate_hz))
+        throw AudioError(file.string() + ": the frame rate must be positive");
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = 1;
@@ -85,7 +91,8 @@ void Mixer::write_pending() noexcept
 void Mixer::render_to(int64_t sample) noexcept
 {
     while (m_rendered < sample)
-        render_block(static_cast<size_t>(std::min<int64_t>(sample - m_rendered, static_cast<int64_t>(block_samples - m_pending))));
+        render_block(static_cast<size_t>(
+            std::min<int64_t>(sample - m_rendered, static_cast<int64_t>(block_samples - m_pending))));
 }
 
 bool Mixer::play(int64_t frame, const Clip& clip, std::string_view id, bool loop) noexcept

@@ -39,7 +39,10 @@ inline constexpr int64_t wav_data_limit = 0xFFFFFFFFll - 4096;
 // been seen; a failed write is kept and thrown by finish().
 class Mixer {
 public:
-    Mixer(const std::filesystem::path& file, double frame_rate_hz, int rate = track_rate, TrackFormat format = TrackFormat::wav);
+    Mixer(const std::filesystem::path& file,
+          double frame_rate_hz,
+          int rate = track_rate,
+          TrackFormat format = TrackFormat::wav);
     ~Mixer();
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;

@@ -142,24 +142,27 @@ ELEMENT_HEADER* rotorTextList[] = {&rotorText.header, nullptr};
 
 // 28 x 28 black, see-through.
 ELEMENT_STATIC_IMAGE comlnkBackground = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_SOUND_CANVAS, .position = {0, 0},
-               .next_element = rotorTextList, .image_flags = 0x83},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .resource_id = IDB_SOUND_CANVAS,
+               .position = {0, 0},
+               .next_element = rotorTextList,
+               .image_flags = 0x83},
 };
 ELEMENT_HEADER* comlnkElements[] = {&comlnkBackground.header, nullptr};
 
 void GAUGE_CALL comlnk_callback(GAUGEHDR*, int32_t service_id, uint32_t)
 {
     switch (service_id) {
-    case PANEL_SERVICE_PRE_INITIALIZE:
-        sound_bind_on_initialize();
-        register_variables();
-        break;
-    case PANEL_SERVICE_PRE_UPDATE:
-        sound_bind_on_link_update();
-        link_pass();
-        break;
-    case PANEL_SERVICE_PRE_KILL: sound_release_on_kill(); break;
-    default: break;
+        case PANEL_SERVICE_PRE_INITIALIZE:
+            sound_bind_on_initialize();
+            register_variables();
+            break;
+        case PANEL_SERVICE_PRE_UPDATE:
+            sound_bind_on_link_update();
+            link_pass();
+            break;
+        case PANEL_SERVICE_PRE_KILL: sound_release_on_kill(); break;
+        default: break;
     }
 }
 

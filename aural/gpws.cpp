@@ -42,9 +42,19 @@ namespace {
 
 // Refreshed in this order on every pre-update.
 MODULE_VAR* const inputs[] = {
-    &radioAltitudeVar, &verticalSpeedVar, &glidePathVar, &configurationVar, &spoilerVar,
-    &flapVar,          &gear334Var,       &gear333Var,   &airspeedVar,      &condition60Var,
-    &condition324Var,  &parkingBrakeVar,  &altitudeVar,
+    &radioAltitudeVar,
+    &verticalSpeedVar,
+    &glidePathVar,
+    &configurationVar,
+    &spoilerVar,
+    &flapVar,
+    &gear334Var,
+    &gear333Var,
+    &airspeedVar,
+    &condition60Var,
+    &condition324Var,
+    &parkingBrakeVar,
+    &altitudeVar,
 };
 
 void refresh_inputs()
@@ -55,11 +65,11 @@ void refresh_inputs()
 // Each mode is decided afresh on every pass; any number may sound at once.
 void warning_modes()
 {
-    const double r = radioAltitudeVar.var_value.n;         // m
+    const double r = radioAltitudeVar.var_value.n;  // m
     const double v = verticalSpeedVar.var_value.n;
     const double glidePath = glidePathVar.var_value.n;
     const double configuration = configurationVar.var_value.n;
-    const double airspeed = airspeedVar.var_value.n;       // kt
+    const double airspeed = airspeedVar.var_value.n;  // kt
 
     loop_while(glidePath < -55 && 20 < r && r < 305 && configuration > 0, "sound\\TOVRIX\\ZV4GLIDE.wav", "actglide");
     loop_while(305 < r && r < 914 && v < -50, "sound\\TOVRIX\\ZV4SINKRT.wav", "actsink");
@@ -87,8 +97,11 @@ ELEMENT_HEADER* gpwsReadoutList[] = {&gpwsReadout.header, nullptr};
 
 // 28 x 28 black, see-through.
 ELEMENT_STATIC_IMAGE gpwsBackground = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_SOUND_CANVAS, .position = {0, 0},
-               .next_element = gpwsReadoutList, .image_flags = 0x83},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .resource_id = IDB_SOUND_CANVAS,
+               .position = {0, 0},
+               .next_element = gpwsReadoutList,
+               .image_flags = 0x83},
 };
 ELEMENT_HEADER* gpwsElements[] = {&gpwsBackground.header, nullptr};
 
@@ -102,14 +115,14 @@ MOUSERECT gpwsMouse[] = {
 void GAUGE_CALL gpws_callback(GAUGEHDR*, int32_t service_id, uint32_t)
 {
     switch (service_id) {
-    case PANEL_SERVICE_PRE_INITIALIZE: sound_bind_on_initialize(); break;
-    case PANEL_SERVICE_PRE_UPDATE:
-        sound_bind_on_update();
-        refresh_inputs();
-        break;
-    case PANEL_SERVICE_PRE_DRAW: pre_draw_pass(); break;
-    case PANEL_SERVICE_PRE_KILL: sound_release_on_kill(); break;
-    default: break;
+        case PANEL_SERVICE_PRE_INITIALIZE: sound_bind_on_initialize(); break;
+        case PANEL_SERVICE_PRE_UPDATE:
+            sound_bind_on_update();
+            refresh_inputs();
+            break;
+        case PANEL_SERVICE_PRE_DRAW: pre_draw_pass(); break;
+        case PANEL_SERVICE_PRE_KILL: sound_release_on_kill(); break;
+        default: break;
     }
 }
 

@@ -63,7 +63,8 @@ void spoiler_full_sound()
 void spoilers_extended_sound()
 {
     const double spoiler = spoilerVar.var_value.n;
-    if (condition324Var.var_value.n == 1 && condition60Var.var_value.n == 1 && spoiler > 1000 && spoilersExtLatch == 0) {
+    if (condition324Var.var_value.n == 1 && condition60Var.var_value.n == 1 && spoiler > 1000 &&
+        spoilersExtLatch == 0) {
         play_sound("sound\\TOVRIX\\Zv4SplExt.wav", spoilersExtOnce, 0);
         spoilersExtLatch = 1;
     }

@@ -48,13 +48,23 @@ struct FlapCallout {
 // In order. The band at 25 plays the "28" file and the band at 40 the "35"
 // file; the bands themselves lie at 25 and 40.
 const FlapCallout flapCallouts[] = {
-    {true, 0, 0, "sound\\TOVRIX\\ZV4FlapsUp.wav", flapsUpOnce, &flapsUpLatch,
+    {true,
+     0,
+     0,
+     "sound\\TOVRIX\\ZV4FlapsUp.wav",
+     flapsUpOnce,
+     &flapsUpLatch,
      {&flaps5Latch, &flaps15Latch, &flaps25Latch, &slatsLatch, nullptr}},
     {false, 0.95, 1.1, "sound\\TOVRIX\\ZV4SlatsE.wav", slatsOnce, &slatsLatch, {&flapsUpLatch, nullptr}},
     {false, 4.5, 5.5, "sound\\TOVRIX\\ZV4Flaps5.wav", flaps5Once, &flaps5Latch, {&slatsLatch, nullptr}},
     {false, 14.5, 15.5, "sound\\TOVRIX\\ZV4Flaps15.wav", flaps15Once, &flaps15Latch, {&flaps5Latch, nullptr}},
     {false, 24.5, 25.5, "sound\\TOVRIX\\ZV4Flaps28.wav", flaps25Once, &flaps25Latch, {&flaps15Latch, nullptr}},
-    {false, 39.5, 40.5, "sound\\TOVRIX\\ZV4Flaps35.wav", flaps40Once, &flaps40Latch,
+    {false,
+     39.5,
+     40.5,
+     "sound\\TOVRIX\\ZV4Flaps35.wav",
+     flaps40Once,
+     &flaps40Latch,
      {&flaps25Latch, &flaps50Latch, nullptr}},
     {false, 49.5, unbounded, "sound\\TOVRIX\\ZV4Flaps50.wav", flaps50Once, &flaps50Latch, {&flaps40Latch, nullptr}},
 };

@@ -13,7 +13,7 @@
 namespace {
 
 struct SignSwitch {
-    int32_t position;  // 0 off, 1 on
+    int32_t position;   // 0 off, 1 on
     char chimeOnce[1];  // the switch's one-shot identifier
 };
 
@@ -40,7 +40,9 @@ int32_t GAUGE_CALL switch_click(PIXPOINT*, uint32_t)
 
 // Element chain, declared from its end: 1 background, 2 left switch, 3 right switch.
 ELEMENT_ICON rightSwitchIcon = {
-    .header = {.element_type = ELEMENT_TYPE_ICON, .resource_id = IDB_SIGNS_SWITCH_OFF, .position = {76, 3},
+    .header = {.element_type = ELEMENT_TYPE_ICON,
+               .resource_id = IDB_SIGNS_SWITCH_OFF,
+               .position = {76, 3},
                .image_flags = 0x83},
     .switch_type = 3,
     .num_icons = 2,
@@ -49,8 +51,11 @@ ELEMENT_ICON rightSwitchIcon = {
 ELEMENT_HEADER* rightSwitchList[] = {&rightSwitchIcon.header, nullptr};
 
 ELEMENT_ICON leftSwitchIcon = {
-    .header = {.element_type = ELEMENT_TYPE_ICON, .resource_id = IDB_SIGNS_SWITCH_OFF, .position = {1, 3},
-               .next_element = rightSwitchList, .image_flags = 0x83},
+    .header = {.element_type = ELEMENT_TYPE_ICON,
+               .resource_id = IDB_SIGNS_SWITCH_OFF,
+               .position = {1, 3},
+               .next_element = rightSwitchList,
+               .image_flags = 0x83},
     .switch_type = 3,
     .num_icons = 2,
     .update_cb = switch_position_value<leftSwitch>,
@@ -59,8 +64,11 @@ ELEMENT_HEADER* leftSwitchList[] = {&leftSwitchIcon.header, nullptr};
 
 // 96 x 51 black, see-through.
 ELEMENT_STATIC_IMAGE signsBackground = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_SIGNS_CANVAS, .position = {0, 0},
-               .next_element = leftSwitchList, .image_flags = 0x83},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .resource_id = IDB_SIGNS_CANVAS,
+               .position = {0, 0},
+               .next_element = leftSwitchList,
+               .image_flags = 0x83},
 };
 ELEMENT_HEADER* signsElements[] = {&signsBackground.header, nullptr};
 
@@ -76,10 +84,10 @@ MOUSERECT signsMouse[] = {
 void GAUGE_CALL signs_callback(GAUGEHDR*, int32_t service_id, uint32_t)
 {
     switch (service_id) {
-    case PANEL_SERVICE_PRE_INITIALIZE: sound_bind_on_initialize(); break;
-    case PANEL_SERVICE_PRE_UPDATE: sound_bind_on_update(); break;
-    case PANEL_SERVICE_PRE_KILL: sound_release_on_kill(); break;
-    default: break;
+        case PANEL_SERVICE_PRE_INITIALIZE: sound_bind_on_initialize(); break;
+        case PANEL_SERVICE_PRE_UPDATE: sound_bind_on_update(); break;
+        case PANEL_SERVICE_PRE_KILL: sound_release_on_kill(); break;
+        default: break;
     }
 }
 

@@ -11,8 +11,11 @@
 constexpr ELEMENT_STRING text_field(ELEMENT_HEADER** child, STRING_UPDATE_CALLBACK show, int32_t token = 0)
 {
     ELEMENT_STRING field{
-        .header = {.element_type = ELEMENT_TYPE_STRING, .resource_id = -1, .position = {0, 0},
-                   .next_element = child, .image_flags = 0x83},
+        .header = {.element_type = ELEMENT_TYPE_STRING,
+                   .resource_id = -1,
+                   .position = {0, 0},
+                   .next_element = child,
+                   .image_flags = 0x83},
         .img_size = {30, 10},
         .fg_color = 0xFFFFFF,
         .font_name = "Courier New",

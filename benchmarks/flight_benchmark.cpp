@@ -39,7 +39,8 @@ std::filesystem::path track_file(const char* name) { return temp_file(name, ".wa
 // The default flight flown again and again until an hour is full.
 host::Scenario one_hour_of_circuits()
 {
-    host::Scenario circuit = host::load_scenario(host::os::program_folder().parent_path() / "share" / "tovrix" / "scenarios" / "default_flight.json");
+    host::Scenario circuit = host::load_scenario(host::os::program_folder().parent_path() / "share" / "tovrix" /
+                                                 "scenarios" / "default_flight.json");
     host::Scenario hour = circuit;
     hour.steps.clear();
     int64_t frames = 0;
@@ -138,13 +139,16 @@ void OneHourOfWarningComputerCallsMixed(benchmark::State& state)
         tovrix::audio::CockpitTrack track(file, rate_hz);
         for (int64_t frame = 1; frame <= one_hour; ++frame) {
             bool sinking = frame % 1800 < 300, stalling = frame % 5400 < 90;
-            track.apply(sinking ? Call{Call::Kind::play, frame, "sound\\TOVRIX\\ZV4SINKRT.wav", sink.c_str(), "actsink", 1}
-                                : Call{Call::Kind::stop, frame, "", nullptr, "actsink"});
+            track.apply(sinking
+                            ? Call{Call::Kind::play, frame, "sound\\TOVRIX\\ZV4SINKRT.wav", sink.c_str(), "actsink", 1}
+                            : Call{Call::Kind::stop, frame, "", nullptr, "actsink"});
             for (const char* id : {"actglide", "actpull1", "actter1", "actpull2", "ovspdtest", "firetest"})
                 track.apply({Call::Kind::stop, frame, "", nullptr, id});
-            track.apply(stalling ? Call{Call::Kind::play, frame, "sound\\TOVRIX\\ZV4STLL.wav", stall.c_str(), "stalltest", 1}
-                                 : Call{Call::Kind::stop, frame, "", nullptr, "stalltest"});
-            if (frame % 90 == 0) track.apply({Call::Kind::play, frame, "sound\\TOVRIX\\ZV4500.wav", callout.c_str(), "", 0});
+            track.apply(stalling
+                            ? Call{Call::Kind::play, frame, "sound\\TOVRIX\\ZV4STLL.wav", stall.c_str(), "stalltest", 1}
+                            : Call{Call::Kind::stop, frame, "", nullptr, "stalltest"});
+            if (frame % 90 == 0)
+                track.apply({Call::Kind::play, frame, "sound\\TOVRIX\\ZV4500.wav", callout.c_str(), "", 0});
         }
         track.finish(one_hour);
     }

@@ -36,8 +36,8 @@ struct PanelInFlight {
             modules.push_back(std::make_unique<host::Module>(host::module_file(module_dir, name), h.function_table()));
         host::os::set_library_search(module_dir);
         host::os::set_environment(GAUGESOUND_ROOT_VARIABLE, host::default_sound_root().string());
-        const host::Scenario flight = host::load_scenario(host::os::program_folder().parent_path() / "share" / "tovrix" /
-                                                          "scenarios" / "default_flight.json");
+        const host::Scenario flight = host::load_scenario(host::os::program_folder().parent_path() / "share" /
+                                                          "tovrix" / "scenarios" / "default_flight.json");
         for (const auto& [id, value] : flight.initial.tokens) h.sim().set_token(id, value);
         for (const auto& [name, value] : flight.initial.named) h.sim().set_named(name, value);
         if (place_gauges)

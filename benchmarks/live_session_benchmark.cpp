@@ -29,14 +29,14 @@ std::vector<std::string> every_gauge()
 }
 
 // Descending at 720 ft/min through 1000 ft, engines at 60 %.
-const char* const flying_tokens = R"("tokens": {"614": 300, "74": 2000, "556": -12, "65": -900, "61": 180, "624": 60, "643": 60})";
+const char* const flying_tokens =
+    R"("tokens": {"614": 300, "74": 2000, "556": -12, "65": -900, "61": 180, "624": 60, "643": 60})";
 
 void RunnerFrames(benchmark::State& state)
 {
     // Every gauge of both modules, the default placement.
-    host::Scenario s = host::parse_scenario(std::string("{") + flying_tokens + R"(, "steps": [{"frames": )" +
-                                                std::to_string(frames) + "}]}",
-                                            "benchmark");
+    host::Scenario s = host::parse_scenario(
+        std::string("{") + flying_tokens + R"(, "steps": [{"frames": )" + std::to_string(frames) + "}]}", "benchmark");
     std::ostream nowhere(nullptr);
     for (auto _ : state) {
         host::RunOptions options{host::default_module_dir(), &nowhere, false};

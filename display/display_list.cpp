@@ -64,8 +64,8 @@ std::pair<int, int> gauge_size(const GaugeInstance& instance, const std::string&
     return {b.width, b.height};
 }
 
-GaugeDisplay display_gauge(const GaugeInstance& instance, const std::string& module, Art& art,
-                           const Placement& placement, bool night)
+GaugeDisplay display_gauge(
+    const GaugeInstance& instance, const std::string& module, Art& art, const Placement& placement, bool night)
 {
     GaugeDisplay g;
     g.module = module;
@@ -91,45 +91,46 @@ GaugeDisplay display_gauge(const GaugeInstance& instance, const std::string& mod
         item.x = e->position.x;
         item.y = e->position.y;
         const bool drawable = visit_element(
-            e, Overloaded{
-                   [&](const ELEMENT_STATIC_IMAGE&) {
-                       item.bitmap = e->resource_id;
-                       art.bitmap(module, item.bitmap);
-                   },
-                   [&](const ELEMENT_NEEDLE& needle) {
-                       item.bitmap = e->resource_id;
-                       art.bitmap(module, item.bitmap);
-                       item.pivot_x = needle.header.ofs.x;
-                       item.pivot_y = needle.header.ofs.y;
-                       item.angle = std::remainder(needle_angle(instance.needles[n], needle), 360.0);
-                   },
-                   [&](const ELEMENT_STRING& string) {
-                       std::string_view text = element_text(string);
-                       item.text = latin1_to_utf8(text.data(), text.size());
-                       item.font.assign(string.font_name, strnlen(string.font_name, sizeof string.font_name));
-                       item.box_width = string.img_size.x;
-                       item.box_height = string.img_size.y;
-                       item.font_size = string.img_size.y;
-                       item.color = rgb_of_colorref(string.fg_color);
-                       if (!(item.transparent && rgb_of_colorref(string.bg_color) == 0))
-                           item.background = rgb_of_colorref(string.bg_color);
-                   },
-                   [&](const ELEMENT_ICON& icon) {
-                       item.bitmap = e->resource_id + icon_state(icon, instance.values[n].value);
-                       art.bitmap(module, item.bitmap);
-                   },
-                   [&](const ELEMENT_MOVING_IMAGE& moving) {
-                       item.bitmap = e->resource_id;
-                       item.window = e->resource_id + 1;
-                       const Bitmap& strip = art.bitmap(module, item.bitmap);
-                       const Bitmap& window = art.bitmap(module, item.window);
-                       item.window_x = item.x;
-                       item.window_y = item.y;
-                       const ElementValue& v = instance.values[n];
-                       item.x -= strip_offset(v.value_x, moving.min_x, moving.max_x, strip.width - window.width);
-                       item.y -= strip_offset(v.value, moving.min_y, moving.max_y, strip.height - window.height);
-                   },
-               });
+            e,
+            Overloaded{
+                [&](const ELEMENT_STATIC_IMAGE&) {
+                    item.bitmap = e->resource_id;
+                    art.bitmap(module, item.bitmap);
+                },
+                [&](const ELEMENT_NEEDLE& needle) {
+                    item.bitmap = e->resource_id;
+                    art.bitmap(module, item.bitmap);
+                    item.pivot_x = needle.header.ofs.x;
+                    item.pivot_y = needle.header.ofs.y;
+                    item.angle = std::remainder(needle_angle(instance.needles[n], needle), 360.0);
+                },
+                [&](const ELEMENT_STRING& string) {
+                    std::string_view text = element_text(string);
+                    item.text = latin1_to_utf8(text.data(), text.size());
+                    item.font.assign(string.font_name, strnlen(string.font_name, sizeof string.font_name));
+                    item.box_width = string.img_size.x;
+                    item.box_height = string.img_size.y;
+                    item.font_size = string.img_size.y;
+                    item.color = rgb_of_colorref(string.fg_color);
+                    if (!(item.transparent && rgb_of_colorref(string.bg_color) == 0))
+                        item.background = rgb_of_colorref(string.bg_color);
+                },
+                [&](const ELEMENT_ICON& icon) {
+                    item.bitmap = e->resource_id + icon_state(icon, instance.values[n].value);
+                    art.bitmap(module, item.bitmap);
+                },
+                [&](const ELEMENT_MOVING_IMAGE& moving) {
+                    item.bitmap = e->resource_id;
+                    item.window = e->resource_id + 1;
+                    const Bitmap& strip = art.bitmap(module, item.bitmap);
+                    const Bitmap& window = art.bitmap(module, item.window);
+                    item.window_x = item.x;
+                    item.window_y = item.y;
+                    const ElementValue& v = instance.values[n];
+                    item.x -= strip_offset(v.value_x, moving.min_x, moving.max_x, strip.width - window.width);
+                    item.y -= strip_offset(v.value, moving.min_y, moving.max_y, strip.height - window.height);
+                },
+            });
         if (!drawable) continue;  // nothing a painter could draw
         g.items.push_back(std::move(item));
     }
@@ -143,8 +144,13 @@ nlohmann::json to_json(const DisplayList& list)
     for (const GaugeDisplay& g : list.gauges) {
         json items = json::array();
         for (const DisplayItem& i : g.items) {
-            json item = {{"element", i.element}, {"kind", i.kind}, {"flags", i.flags},
-                         {"transparent", i.transparent}, {"dim", i.dim}, {"x", i.x}, {"y", i.y}};
+            json item = {{"element", i.element},
+                         {"kind", i.kind},
+                         {"flags", i.flags},
+                         {"transparent", i.transparent},
+                         {"dim", i.dim},
+                         {"x", i.x},
+                         {"y", i.y}};
             if (i.kind != ELEMENT_TYPE_STRING) {
                 item["bitmap"] = i.bitmap;
                 item["pivot"] = {i.pivot_x, i.pivot_y};
@@ -161,12 +167,21 @@ nlohmann::json to_json(const DisplayList& list)
             }
             items.push_back(std::move(item));
         }
-        gauges.push_back({{"module", g.module}, {"gauge", g.gauge}, {"width", g.width}, {"height", g.height},
-                          {"x", g.x}, {"y", g.y}, {"scale", {g.scale_x, g.scale_y}}, {"items", std::move(items)}});
+        gauges.push_back({{"module", g.module},
+                          {"gauge", g.gauge},
+                          {"width", g.width},
+                          {"height", g.height},
+                          {"x", g.x},
+                          {"y", g.y},
+                          {"scale", {g.scale_x, g.scale_y}},
+                          {"items", std::move(items)}});
     }
-    return {{"width", list.width},           {"height", list.height},
-            {"background", color_text(list.background)}, {"night", list.night},
-            {"night_level", list.night_level}, {"gauges", std::move(gauges)}};
+    return {{"width", list.width},
+            {"height", list.height},
+            {"background", color_text(list.background)},
+            {"night", list.night},
+            {"night_level", list.night_level},
+            {"gauges", std::move(gauges)}};
 }
 
 }  // namespace tovrix::host

@@ -47,8 +47,8 @@ struct DisplayItem {
     std::string font;
     double font_size = 0.0;
     double box_width = 0.0, box_height = 0.0;
-    uint32_t color = 0;                     // 0xRRGGBB
-    std::optional<uint32_t> background;     // 0xRRGGBB box fill; none: see-through
+    uint32_t color = 0;                  // 0xRRGGBB
+    std::optional<uint32_t> background;  // 0xRRGGBB box fill; none: see-through
 };
 
 // One placed gauge: its items in drawing order, within its own size, put on
@@ -82,8 +82,8 @@ struct Placement {
 // What one placed gauge shows now. Hidden elements give no item (their
 // children still do). Bitmap sizes come from `art` (ResourceError when one
 // is missing or cannot be read).
-GaugeDisplay display_gauge(const GaugeInstance& instance, const std::string& module, Art& art,
-                           const Placement& placement, bool night);
+GaugeDisplay display_gauge(
+    const GaugeInstance& instance, const std::string& module, Art& art, const Placement& placement, bool night);
 
 // The size a gauge is drawn at without stretching: its root bitmap's.
 std::pair<int, int> gauge_size(const GaugeInstance& instance, const std::string& module, Art& art);

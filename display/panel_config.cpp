@@ -62,7 +62,8 @@ public:
         if (key.empty()) fail("a key is missing before '='");
         if (m_section.empty()) fail(echoed(key) + " stands before any [SECTION]");
         if (!m_keys.emplace(key, number).second)
-            fail(echoed(key) + " is given twice in [" + one_line(m_section, 40) + "] (first on line " + std::to_string(m_keys[key]) + ")");
+            fail(echoed(key) + " is given twice in [" + one_line(m_section, 40) + "] (first on line " +
+                 std::to_string(m_keys[key]) + ")");
         if (m_window) return window_entry(key, value);
         if (lower(m_section) == "window titles" && numbered(key, "window")) m_titles[key] = std::string(value);
     }
@@ -99,7 +100,8 @@ private:
         m_window = nullptr;
         std::string name = lower(m_section);
         if (!m_sections.emplace(name, m_line).second)
-            fail("section [" + one_line(m_section, 40) + "] is given twice (first on line " + std::to_string(m_sections[name]) + ")");
+            fail("section [" + one_line(m_section, 40) + "] is given twice (first on line " +
+                 std::to_string(m_sections[name]) + ")");
         if (numbered(name, "window")) {
             m_config.windows.push_back({m_section, {}, {}, {}, {}, m_line});
             m_window = &m_config.windows.back();
@@ -150,7 +152,7 @@ private:
     PanelConfig m_config;
     int m_line = 0;
     std::string m_section;
-    PanelWindow* m_window = nullptr;  // the current section's, if it is a window
+    PanelWindow* m_window = nullptr;        // the current section's, if it is a window
     std::map<std::string, int> m_keys;      // of the current section: line first given
     std::map<std::string, int> m_sections;  // line first given
     std::map<std::string, std::string> m_titles;

@@ -30,15 +30,15 @@ struct PanelGauge {
 };
 
 struct PanelWindow {
-    std::string section;  // "Window00"
-    std::string title;    // from [Window Titles], or empty
+    std::string section;               // "Window00"
+    std::string title;                 // from [Window Titles], or empty
     std::optional<int> width, height;  // size_mm
-    std::vector<PanelGauge> gauges;  // in key order as written
+    std::vector<PanelGauge> gauges;    // in key order as written
     int line = 0;
 };
 
 struct PanelConfig {
-    std::string source;  // file name, for messages
+    std::string source;                // file name, for messages
     std::vector<PanelWindow> windows;  // in file order
 };
 

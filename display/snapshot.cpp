@@ -39,8 +39,8 @@ DisplayList run_to(const Scenario& scenario, const SnapshotOptions& options, Bui
     std::optional<DisplayList> list;
     std::exception_ptr error;
     RunOptions run{options.module_dir, nullptr, false, [&](const Checkpoint& c) {
-                       bool here = options.mark ? c.mark && *c.mark == *options.mark
-                                                : !c.mark && c.frame == *options.frame;
+                       bool here =
+                           options.mark ? c.mark && *c.mark == *options.mark : !c.mark && c.frame == *options.frame;
                        if (!here) return false;
                        try {
                            list = build(c.panel);
@@ -52,16 +52,16 @@ DisplayList run_to(const Scenario& scenario, const SnapshotOptions& options, Bui
     run_scenario(scenario, run);
     if (error) std::rethrow_exception(error);
     if (!list)
-        throw SnapshotError(scenario.source + ": the scenario ends before " +
-                            (options.mark ? "any mark \"" + *options.mark + "\"" : "frame " + std::to_string(*options.frame)));
+        throw SnapshotError(
+            scenario.source + ": the scenario ends before " +
+            (options.mark ? "any mark \"" + *options.mark + "\"" : "frame " + std::to_string(*options.frame)));
     list->night = options.night;
     return std::move(*list);
 }
 
 }  // namespace
 
-DisplayList snapshot_gauge(const Scenario& scenario, const std::string& gauge, Art& art,
-                           const SnapshotOptions& options)
+DisplayList snapshot_gauge(const Scenario& scenario, const std::string& gauge, Art& art, const SnapshotOptions& options)
 {
     auto modules = gauge_modules(options.module_dir);
     auto module = modules.find(gauge);
@@ -96,7 +96,8 @@ PanelLayout::PanelLayout(const PanelConfig& config, const std::filesystem::path&
             m_lines[g.gauge].push_back({&g, w, order++});
         }
     }
-    if (m_placement.empty()) throw PanelConfigError(config.source + ": no window places a gauge: there is nothing to draw");
+    if (m_placement.empty())
+        throw PanelConfigError(config.source + ": no window places a gauge: there is nothing to draw");
 }
 
 DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night) const
@@ -143,7 +144,9 @@ DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night) const
     return list;
 }
 
-DisplayList snapshot_panel(const Scenario& scenario, const PanelConfig& config, Art& art,
+DisplayList snapshot_panel(const Scenario& scenario,
+                           const PanelConfig& config,
+                           Art& art,
                            const SnapshotOptions& options)
 {
     PanelLayout layout(config, options.module_dir);

@@ -34,7 +34,9 @@ struct SnapshotOptions {
 
 // One gauge at its own size, as the scenario places it (the first placed
 // instance of that name).
-DisplayList snapshot_gauge(const Scenario& scenario, const std::string& gauge, Art& art,
+DisplayList snapshot_gauge(const Scenario& scenario,
+                           const std::string& gauge,
+                           Art& art,
                            const SnapshotOptions& options);
 
 // A panel file's gauges checked against the modules: what it places, and
@@ -70,7 +72,9 @@ private:
 // below the other, each as wide and high as its size_mm (or as its gauges
 // reach). A gauge takes the place of the panel line of the same name and
 // occurrence; one placed by a scenario step beyond those is not drawn.
-DisplayList snapshot_panel(const Scenario& scenario, const PanelConfig& panel, Art& art,
+DisplayList snapshot_panel(const Scenario& scenario,
+                           const PanelConfig& panel,
+                           Art& art,
                            const SnapshotOptions& options);
 
 }  // namespace tovrix::host

@@ -24,23 +24,36 @@ namespace {
 MODULE_VAR eprInput1Var = {.id = TOKEN_EPR_INPUT_1};
 MODULE_VAR eprInput2Var = {.id = TOKEN_EPR_INPUT_2};
 
-constexpr double epr_per_percent = 1.07;     // half of it: e is doubled after the ladder
-constexpr double ladder_step = 0.5;          // likewise halved
-constexpr double lowest_speed = 45.0;        // percent; below it the EPR reads idle
+constexpr double epr_per_percent = 1.07;  // half of it: e is doubled after the ladder
+constexpr double ladder_step = 0.5;       // likewise halved
+constexpr double lowest_speed = 45.0;     // percent; below it the EPR reads idle
 constexpr double idle_epr = 95.0;
-constexpr double drums_full = 999.0;         // from here on every drum shows 9
+constexpr double drums_full = 999.0;  // from here on every drum shows 9
 constexpr double hundredths_drum_top = 9.999999;
 
 // second input thresholds, in this order; 3112 stands twice, none between 3440 and 4095
-const double epr_ladder[] = {163,  491,  819,  1146, 1474, 1802, 2129, 2457,
-                             2785, 3112, 3112, 3440, 4095, 4423, 4751, 5078};
+const double epr_ladder[] = {
+    163, 491, 819, 1146, 1474, 1802, 2129, 2457, 2785, 3112, 3112, 3440, 4095, 4423, 4751, 5078};
 
 // value hundredths of EPR, dial point both pointers aim at, seen from (84, 83)
 NONLINEARITY epr_table[] = {
-    {{159, 50}, 90, 0},  {{167, 76}, 100, 0}, {{164, 104}, 110, 0}, {{154, 129}, 120, 0}, {{135, 149}, 130, 0},
-    {{111, 161}, 140, 0}, {{83, 166}, 150, 0}, {{57, 160}, 160, 0},  {{33, 147}, 170, 0},  {{15, 127}, 180, 0},
-    {{4, 102}, 190, 0},  {{2, 75}, 200, 0},   {{9, 48}, 210, 0},    {{25, 26}, 220, 0},   {{46, 10}, 230, 0},
-    {{71, 2}, 240, 0},   {{99, 2}, 250, 0},
+    {{159, 50}, 90, 0},
+    {{167, 76}, 100, 0},
+    {{164, 104}, 110, 0},
+    {{154, 129}, 120, 0},
+    {{135, 149}, 130, 0},
+    {{111, 161}, 140, 0},
+    {{83, 166}, 150, 0},
+    {{57, 160}, 160, 0},
+    {{33, 147}, 170, 0},
+    {{15, 127}, 180, 0},
+    {{4, 102}, 190, 0},
+    {{2, 75}, 200, 0},
+    {{9, 48}, 210, 0},
+    {{25, 26}, 220, 0},
+    {{46, 10}, 230, 0},
+    {{71, 2}, 240, 0},
+    {{99, 2}, 250, 0},
 };
 
 // The whole part as the drums count it: truncated to an unsigned 32-bit number.
@@ -134,7 +147,10 @@ double GAUGE_CALL epr_units_drum_value(ELEMENT_MOVING_IMAGE*)
 // top, so the larger bound (10, or 9 for the units drum) shows the top cell.
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_NEEDLE epr_needle = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_EPR_POINTER, .position = {84, 83}, .ofs = {29, 5},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .resource_id = IDB_EPR_POINTER,
+               .position = {84, 83},
+               .ofs = {29, 5},
                .image_flags = 0x4083},
     .nonlinearity_table = epr_table,
     .nonlinearity_table_size = sizeof epr_table / sizeof epr_table[0],
@@ -145,8 +161,12 @@ ELEMENT_HEADER* epr_needle_list[] = {&epr_needle<speed, second, target>.header, 
 
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_NEEDLE epr_target_needle = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_EPR_TARGET_POINTER, .position = {84, 83}, .ofs = {0, 5},
-               .next_element = epr_needle_list<speed, second, target>, .image_flags = 0x4083},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .resource_id = IDB_EPR_TARGET_POINTER,
+               .position = {84, 83},
+               .ofs = {0, 5},
+               .next_element = epr_needle_list<speed, second, target>,
+               .image_flags = 0x4083},
     .nonlinearity_table = epr_table,
     .nonlinearity_table_size = sizeof epr_table / sizeof epr_table[0],
     .update_cb = epr_target_needle_value<target>,
@@ -156,8 +176,11 @@ ELEMENT_HEADER* epr_target_list[] = {&epr_target_needle<speed, second, target>.h
 
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_MOVING_IMAGE epr_units_drum_image = {
-    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = IDB_EPR_UNITS_DRUM, .position = {61, 110},
-               .next_element = epr_target_list<speed, second, target>, .image_flags = 0x4083},
+    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE,
+               .resource_id = IDB_EPR_UNITS_DRUM,
+               .position = {61, 110},
+               .next_element = epr_target_list<speed, second, target>,
+               .image_flags = 0x4083},
     .min_y = 9.0,
     .update_y_cb = epr_units_drum_value<speed>,
 };
@@ -166,8 +189,11 @@ ELEMENT_HEADER* epr_units_drum_list[] = {&epr_units_drum_image<speed, second, ta
 
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_MOVING_IMAGE epr_tenths_drum_image = {
-    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = IDB_EPR_TENTHS_DRUM, .position = {79, 110},
-               .next_element = epr_units_drum_list<speed, second, target>, .image_flags = 0x4083},
+    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE,
+               .resource_id = IDB_EPR_TENTHS_DRUM,
+               .position = {79, 110},
+               .next_element = epr_units_drum_list<speed, second, target>,
+               .image_flags = 0x4083},
     .min_y = 10.0,
     .update_y_cb = epr_tenths_drum_value<speed>,
 };
@@ -176,8 +202,11 @@ ELEMENT_HEADER* epr_tenths_drum_list[] = {&epr_tenths_drum_image<speed, second, 
 
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_MOVING_IMAGE epr_hundredths_drum_image = {
-    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = IDB_EPR_HUNDREDTHS_DRUM, .position = {94, 110},
-               .next_element = epr_tenths_drum_list<speed, second, target>, .image_flags = 0x4083},
+    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE,
+               .resource_id = IDB_EPR_HUNDREDTHS_DRUM,
+               .position = {94, 110},
+               .next_element = epr_tenths_drum_list<speed, second, target>,
+               .image_flags = 0x4083},
     .min_y = 10.0,
     .update_y_cb = epr_hundredths_drum_value<speed>,
 };
@@ -186,8 +215,11 @@ ELEMENT_HEADER* epr_hundredths_drum_list[] = {&epr_hundredths_drum_image<speed, 
 
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_STATIC_IMAGE epr_dial = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_EPR_DIAL, .position = {0, 0},
-               .next_element = epr_hundredths_drum_list<speed, second, target>, .image_flags = 0x4083},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .resource_id = IDB_EPR_DIAL,
+               .position = {0, 0},
+               .next_element = epr_hundredths_drum_list<speed, second, target>,
+               .image_flags = 0x4083},
 };
 template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_HEADER* epr_elements[] = {&epr_dial<speed, second, target>.header, nullptr};
@@ -208,7 +240,11 @@ void GAUGE_CALL epr_callback(GAUGEHDR*, int32_t service_id, uint32_t)
 }  // namespace
 
 // gauge, speed input N, second input P, target shown
-GAUGEHDR epr1_gauge = GAUGE_HEADER("TOVRIX_EPR1", (epr_elements<engine1N2Var, eprInput1Var, eprTarget1>), nullptr,
+GAUGEHDR epr1_gauge = GAUGE_HEADER("TOVRIX_EPR1",
+                                   (epr_elements<engine1N2Var, eprInput1Var, eprTarget1>),
+                                   nullptr,
                                    (epr_callback<engine1N2Var, eprInput1Var>));
-GAUGEHDR epr2_gauge = GAUGE_HEADER("TOVRIX_EPR2", (epr_elements<engine2N2Var, eprInput2Var, eprTarget2>), nullptr,
+GAUGEHDR epr2_gauge = GAUGE_HEADER("TOVRIX_EPR2",
+                                   (epr_elements<engine2N2Var, eprInput2Var, eprTarget2>),
+                                   nullptr,
                                    (epr_callback<engine2N2Var, eprInput2Var>));

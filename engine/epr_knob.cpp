@@ -22,7 +22,7 @@ uint32_t eprKnobAngle2 = 69;
 
 constexpr uint32_t target_min = 90;  // hundredths of EPR
 constexpr uint32_t target_max = 250;
-constexpr uint32_t angle_step = 3;   // degrees per step: 120 positions a turn
+constexpr uint32_t angle_step = 3;  // degrees per step: 120 positions a turn
 constexpr uint32_t angle_last = 357;
 
 }  // namespace
@@ -73,8 +73,11 @@ int32_t GAUGE_CALL epr_knob_increment(PIXPOINT*, uint32_t)
 // No table: the value is the face's turn in degrees.
 template <uint32_t& target, uint32_t& angle>
 ELEMENT_NEEDLE epr_knob_face = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_EPR_KNOB, .position = {21, 21},
-               .ofs = {21, 21}, .image_flags = 0x4083},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .resource_id = IDB_EPR_KNOB,
+               .position = {21, 21},
+               .ofs = {21, 21},
+               .image_flags = 0x4083},
     .update_cb = epr_knob_angle_value<angle>,
 };
 template <uint32_t& target, uint32_t& angle>
@@ -83,8 +86,11 @@ ELEMENT_HEADER* epr_knob_face_list[] = {&epr_knob_face<target, angle>.header, nu
 // All black and transparent: only the knob's canvas.
 template <uint32_t& target, uint32_t& angle>
 ELEMENT_STATIC_IMAGE epr_knob_canvas = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_EPR_KNOB_CANVAS, .position = {0, 0},
-               .next_element = epr_knob_face_list<target, angle>, .image_flags = 0x83},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .resource_id = IDB_EPR_KNOB_CANVAS,
+               .position = {0, 0},
+               .next_element = epr_knob_face_list<target, angle>,
+               .image_flags = 0x83},
 };
 template <uint32_t& target, uint32_t& angle>
 ELEMENT_HEADER* epr_knob_elements[] = {&epr_knob_canvas<target, angle>.header, nullptr};
@@ -93,9 +99,19 @@ ELEMENT_HEADER* epr_knob_elements[] = {&epr_knob_canvas<target, angle>.header, n
 template <uint32_t& target, uint32_t& angle>
 MOUSERECT epr_knob_mouse[] = {
     {MOUSE_RECT_PARENT, {0, 0, 0, 0}, CURSOR_NONE, 0, 0, 0, nullptr},
-    {MOUSE_RECT_CHILD, {0, 0, 20, 41}, CURSOR_DOWNARROW, 0, MOUSE_LEFTSINGLE | MOUSE_REPEAT, 0,
+    {MOUSE_RECT_CHILD,
+     {0, 0, 20, 41},
+     CURSOR_DOWNARROW,
+     0,
+     MOUSE_LEFTSINGLE | MOUSE_REPEAT,
+     0,
      epr_knob_decrement<target, angle>},
-    {MOUSE_RECT_CHILD, {21, 0, 20, 41}, CURSOR_UPARROW, 0, MOUSE_LEFTSINGLE | MOUSE_REPEAT, 0,
+    {MOUSE_RECT_CHILD,
+     {21, 0, 20, 41},
+     CURSOR_UPARROW,
+     0,
+     MOUSE_LEFTSINGLE | MOUSE_REPEAT,
+     0,
      epr_knob_increment<target, angle>},
     {MOUSE_RECT_END_PARENT, {0, 0, 0, 0}, 0, 0, 0, 0, nullptr},
     {MOUSE_RECT_EOL, {0, 0, 0, 0}, 0, 0, 0, 0, nullptr},
@@ -106,7 +122,11 @@ void GAUGE_CALL epr_knob_callback(GAUGEHDR*, int32_t, uint32_t) {}
 }  // namespace
 
 // gauge, target written, knob angle
-GAUGEHDR epr_knob1_gauge = GAUGE_HEADER("TOVRIX_EPRKNB1", (epr_knob_elements<eprTarget1, eprKnobAngle1>),
-                                        (epr_knob_mouse<eprTarget1, eprKnobAngle1>), epr_knob_callback);
-GAUGEHDR epr_knob2_gauge = GAUGE_HEADER("TOVRIX_EPRKNB2", (epr_knob_elements<eprTarget2, eprKnobAngle2>),
-                                        (epr_knob_mouse<eprTarget2, eprKnobAngle2>), epr_knob_callback);
+GAUGEHDR epr_knob1_gauge = GAUGE_HEADER("TOVRIX_EPRKNB1",
+                                        (epr_knob_elements<eprTarget1, eprKnobAngle1>),
+                                        (epr_knob_mouse<eprTarget1, eprKnobAngle1>),
+                                        epr_knob_callback);
+GAUGEHDR epr_knob2_gauge = GAUGE_HEADER("TOVRIX_EPRKNB2",
+                                        (epr_knob_elements<eprTarget2, eprKnobAngle2>),
+                                        (epr_knob_mouse<eprTarget2, eprKnobAngle2>),
+                                        epr_knob_callback);

@@ -33,9 +33,18 @@ constexpr PIXPOINT n2_point_20 = {143, 23};
 // value %, dial point the main pointer aims at, seen from (87, 90)
 template <PIXPOINT point_20>
 NONLINEARITY n1n2_main_table[] = {
-    {{82, 2}, 0, 0},    {{122, 9}, 10, 0},   {point_20, 20, 0},   {{172, 68}, 30, 0},
-    {{171, 109}, 40, 0}, {{152, 144}, 50, 0}, {{119, 166}, 60, 0}, {{79, 171}, 70, 0},
-    {{41, 159}, 80, 0},  {{13, 130}, 90, 0},  {{1, 92}, 100, 0},   {{3, 79}, 105, 0},
+    {{82, 2}, 0, 0},
+    {{122, 9}, 10, 0},
+    {point_20, 20, 0},
+    {{172, 68}, 30, 0},
+    {{171, 109}, 40, 0},
+    {{152, 144}, 50, 0},
+    {{119, 166}, 60, 0},
+    {{79, 171}, 70, 0},
+    {{41, 159}, 80, 0},
+    {{13, 130}, 90, 0},
+    {{1, 92}, 100, 0},
+    {{3, 79}, 105, 0},
 };
 
 // value % modulo 10, sub-dial point the units pointer aims at, seen from (60, 50)
@@ -64,7 +73,10 @@ double n1n2_units_percent(double percent)
     return (percent / 10 - tens) * 10;
 }
 
-double GAUGE_CALL n1n2_main_needle_value(ELEMENT_NEEDLE* needle) { return n1n2_main_percent(needle->source_var.var_value.n); }
+double GAUGE_CALL n1n2_main_needle_value(ELEMENT_NEEDLE* needle)
+{
+    return n1n2_main_percent(needle->source_var.var_value.n);
+}
 
 namespace {
 
@@ -78,8 +90,11 @@ double GAUGE_CALL n1n2_units_needle_value(ELEMENT_NEEDLE*)
 // dial point of 20 percent.
 template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
 ELEMENT_NEEDLE n1n2_main_needle = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_N1N2_POINTER, .position = {87, 90},
-               .ofs = {16, 17}, .image_flags = 0x4083},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .resource_id = IDB_N1N2_POINTER,
+               .position = {87, 90},
+               .ofs = {16, 17},
+               .image_flags = 0x4083},
     .source_var = {.id = token},
     .nonlinearity_table = n1n2_main_table<point_20>,
     .nonlinearity_table_size = sizeof n1n2_main_table<point_20> / sizeof(NONLINEARITY),
@@ -90,8 +105,12 @@ ELEMENT_HEADER* n1n2_main_list[] = {&n1n2_main_needle<token, speed, point_20>.he
 
 template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
 ELEMENT_NEEDLE n1n2_units_needle = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_N1N2_UNITS_POINTER, .position = {60, 50}, .ofs = {10, 4},
-               .next_element = n1n2_main_list<token, speed, point_20>, .image_flags = 0x4083},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .resource_id = IDB_N1N2_UNITS_POINTER,
+               .position = {60, 50},
+               .ofs = {10, 4},
+               .next_element = n1n2_main_list<token, speed, point_20>,
+               .image_flags = 0x4083},
     .nonlinearity_table = n1n2_units_table,
     .nonlinearity_table_size = sizeof n1n2_units_table / sizeof n1n2_units_table[0],
     .update_cb = n1n2_units_needle_value<speed>,
@@ -101,8 +120,11 @@ ELEMENT_HEADER* n1n2_units_list[] = {&n1n2_units_needle<token, speed, point_20>.
 
 template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
 ELEMENT_STATIC_IMAGE n1n2_dial = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_N1N2_DIAL, .position = {0, 0},
-               .next_element = n1n2_units_list<token, speed, point_20>, .image_flags = 0x4083},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .resource_id = IDB_N1N2_DIAL,
+               .position = {0, 0},
+               .next_element = n1n2_units_list<token, speed, point_20>,
+               .image_flags = 0x4083},
 };
 template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
 ELEMENT_HEADER* n1n2_elements[] = {&n1n2_dial<token, speed, point_20>.header, nullptr};
@@ -118,11 +140,11 @@ void GAUGE_CALL n1n2_callback(GAUGEHDR*, int32_t service_id, uint32_t)
 }  // namespace
 
 // gauge, input token and its record, dial point of 20 percent
-GAUGEHDR e1n1_gauge = GAUGE_HEADER("TOVRIX_E1N1", (n1n2_elements<TOKEN_ENGINE_1_N1, engine1N1Var, n1_point_20>), nullptr,
-                                   n1n2_callback<engine1N1Var>);
-GAUGEHDR e2n1_gauge = GAUGE_HEADER("TOVRIX_E2N1", (n1n2_elements<TOKEN_ENGINE_2_N1, engine2N1Var, n1_point_20>), nullptr,
-                                   n1n2_callback<engine2N1Var>);
-GAUGEHDR e1n2_gauge = GAUGE_HEADER("TOVRIX_E1N2", (n1n2_elements<TOKEN_ENGINE_1_N2, engine1N2Var, n2_point_20>), nullptr,
-                                   n1n2_callback<engine1N2Var>);
-GAUGEHDR e2n2_gauge = GAUGE_HEADER("TOVRIX_E2N2", (n1n2_elements<TOKEN_ENGINE_2_N2, engine2N2Var, n2_point_20>), nullptr,
-                                   n1n2_callback<engine2N2Var>);
+GAUGEHDR e1n1_gauge = GAUGE_HEADER(
+    "TOVRIX_E1N1", (n1n2_elements<TOKEN_ENGINE_1_N1, engine1N1Var, n1_point_20>), nullptr, n1n2_callback<engine1N1Var>);
+GAUGEHDR e2n1_gauge = GAUGE_HEADER(
+    "TOVRIX_E2N1", (n1n2_elements<TOKEN_ENGINE_2_N1, engine2N1Var, n1_point_20>), nullptr, n1n2_callback<engine2N1Var>);
+GAUGEHDR e1n2_gauge = GAUGE_HEADER(
+    "TOVRIX_E1N2", (n1n2_elements<TOKEN_ENGINE_1_N2, engine1N2Var, n2_point_20>), nullptr, n1n2_callback<engine1N2Var>);
+GAUGEHDR e2n2_gauge = GAUGE_HEADER(
+    "TOVRIX_E2N2", (n1n2_elements<TOKEN_ENGINE_2_N2, engine2N2Var, n2_point_20>), nullptr, n1n2_callback<engine2N2Var>);

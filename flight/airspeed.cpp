@@ -21,8 +21,8 @@ namespace {
 constexpr double feet_per_metre = 3.28084;
 constexpr double ring_top_ft = 40000.0;
 constexpr double dial_top_kt = 400.0;
-constexpr uint32_t speed_select_top = 400;            // kt; 0 stands for this too
-constexpr uint32_t key_speed_select = 0x101F5;        // 66037: sets the selected airspeed
+constexpr uint32_t speed_select_top = 400;      // kt; 0 stands for this too
+constexpr uint32_t key_speed_select = 0x101F5;  // 66037: sets the selected airspeed
 constexpr uint32_t left_click_repeat = MOUSE_LEFTSINGLE | MOUSE_REPEAT;
 
 // value kt, dial pixel the needle aims at; every needle has its own copy
@@ -143,7 +143,10 @@ double GAUGE_CALL mach_ring_value(ELEMENT_NEEDLE*)
     return mach_ring_feet(ringAltitudeVar.var_value.n);
 }
 
-double GAUGE_CALL speed_select_marker_value(ELEMENT_NEEDLE* needle) { return dial_knots(needle->source_var.var_value.n); }
+double GAUGE_CALL speed_select_marker_value(ELEMENT_NEEDLE* needle)
+{
+    return dial_knots(needle->source_var.var_value.n);
+}
 
 double GAUGE_CALL airspeed_pointer_value(ELEMENT_NEEDLE* needle) { return dial_knots(needle->source_var.var_value.n); }
 
@@ -176,12 +179,19 @@ extern ELEMENT_HEADER* aspd_children[7][2];
 
 // kind, bitmap, position, flags, failure, special, child list, gauge
 ELEMENT_STATIC_IMAGE aspd_dial = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_ASPD_BEZEL, .position = {0, 0},
-               .next_element = aspd_children[0], .image_flags = 0x4081},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .resource_id = IDB_ASPD_BEZEL,
+               .position = {0, 0},
+               .next_element = aspd_children[0],
+               .image_flags = 0x4081},
 };
 ELEMENT_NEEDLE aspd_mach_ring = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_ASPD_MACH_RING, .position = {115, 116},
-               .ofs = {89, 89}, .next_element = aspd_children[1], .image_flags = 0x4083},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .resource_id = IDB_ASPD_MACH_RING,
+               .position = {115, 116},
+               .ofs = {89, 89},
+               .next_element = aspd_children[1],
+               .image_flags = 0x4083},
     .source_var = {.id = TOKEN_ALTITUDE_METRES},
     .nonlinearity_table = altitude_table,
     .nonlinearity_table_size = altitude_points,
@@ -189,44 +199,66 @@ ELEMENT_NEEDLE aspd_mach_ring = {
     .update_cb = mach_ring_value,
 };
 ELEMENT_ICON aspd_face_overlay = {
-    .header = {.element_type = ELEMENT_TYPE_ICON, .resource_id = IDB_ASPD_DIAL, .position = {0, 0},
-               .next_element = aspd_children[2], .image_flags = 0x4003},
+    .header = {.element_type = ELEMENT_TYPE_ICON,
+               .resource_id = IDB_ASPD_DIAL,
+               .position = {0, 0},
+               .next_element = aspd_children[2],
+               .image_flags = 0x4003},
     .num_icons = 1,
     .update_cb = nullptr,
 };
 ELEMENT_NEEDLE aspd_speed_select_marker = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_ASPD_SELECT_MARKER, .position = {115, 116},
-               .ofs = {0, 13}, .next_element = aspd_children[3], .image_flags = 0x4083},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .resource_id = IDB_ASPD_SELECT_MARKER,
+               .position = {115, 116},
+               .ofs = {0, 13},
+               .next_element = aspd_children[3],
+               .image_flags = 0x4083},
     .source_var = {.id = TOKEN_SELECTED_AIRSPEED},
     .nonlinearity_table = speed_table<3>,
     .nonlinearity_table_size = speed_points,
     .update_cb = speed_select_marker_value,
 };
 ELEMENT_NEEDLE aspd_airspeed_pointer = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_ASPD_POINTER, .position = {115, 116},
-               .ofs = {32, 6}, .next_element = aspd_children[4], .image_flags = 0x4083},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .resource_id = IDB_ASPD_POINTER,
+               .position = {115, 116},
+               .ofs = {32, 6},
+               .next_element = aspd_children[4],
+               .image_flags = 0x4083},
     .source_var = {.id = TOKEN_AIRSPEED},
     .nonlinearity_table = speed_table<4>,
     .nonlinearity_table_size = speed_points,
     .update_cb = airspeed_pointer_value,
 };
 ELEMENT_NEEDLE aspd_speed_marker3 = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_ASPD_MARKER, .position = {115, 116},
-               .ofs = {0, 4}, .next_element = aspd_children[5], .image_flags = 0x4083},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .resource_id = IDB_ASPD_MARKER,
+               .position = {115, 116},
+               .ofs = {0, 4},
+               .next_element = aspd_children[5],
+               .image_flags = 0x4083},
     .nonlinearity_table = speed_table<5>,
     .nonlinearity_table_size = speed_points,
     .update_cb = speed_marker3_value,
 };
 ELEMENT_NEEDLE aspd_speed_marker2 = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_ASPD_MARKER_2, .position = {115, 116},
-               .ofs = {0, 4}, .next_element = aspd_children[6], .image_flags = 0x4083},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .resource_id = IDB_ASPD_MARKER_2,
+               .position = {115, 116},
+               .ofs = {0, 4},
+               .next_element = aspd_children[6],
+               .image_flags = 0x4083},
     .nonlinearity_table = speed_table<6>,
     .nonlinearity_table_size = speed_points,
     .update_cb = speed_marker2_value,
 };
 ELEMENT_NEEDLE aspd_speed_marker1 = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_ASPD_MARKER, .position = {115, 116},
-               .ofs = {0, 4}, .image_flags = 0x4083},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .resource_id = IDB_ASPD_MARKER,
+               .position = {115, 116},
+               .ofs = {0, 4},
+               .image_flags = 0x4083},
     .nonlinearity_table = speed_table<7>,
     .nonlinearity_table_size = speed_points,
     .update_cb = speed_marker1_value,

@@ -25,11 +25,11 @@ namespace {
 
 constexpr double ten_thousands_scale = 0.0001001;  // 1/10000, enlarged by 1.001
 constexpr double thousands_scale = 0.0010001;      // 1/1000, enlarged by 1.0001
-constexpr uint32_t small_step = 100;                // ft, left click
-constexpr uint32_t large_step = 1000;               // ft, right click
-constexpr double band_near = 300;                   // ft from the selected altitude
+constexpr uint32_t small_step = 100;               // ft, left click
+constexpr uint32_t large_step = 1000;              // ft, right click
+constexpr double band_near = 300;                  // ft from the selected altitude
 constexpr double band_far = 900;
-constexpr uint32_t alt_lamp = 4;                    // element index along the chain
+constexpr uint32_t alt_lamp = 4;  // element index along the chain
 constexpr uint32_t left_right_repeat = MOUSE_LEFTSINGLE | MOUSE_RIGHTSINGLE | MOUSE_REPEAT;
 
 uint8_t tenThousandsDigit = 0;
@@ -109,30 +109,44 @@ extern ELEMENT_HEADER* altalrt_children[4][2];
 // kind, bitmap, position, flags, failure, special, child list, gauge; then
 // per axis: source, range bounds (top cell, bottom cell), value function
 ELEMENT_STATIC_IMAGE altalrt_panel = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_ALTALRT_PANEL, .position = {0, 0},
-               .next_element = altalrt_children[0], .image_flags = 0x83},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .resource_id = IDB_ALTALRT_PANEL,
+               .position = {0, 0},
+               .next_element = altalrt_children[0],
+               .image_flags = 0x83},
 };
 ELEMENT_MOVING_IMAGE altalrt_ten_thousands_drum = {
-    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = IDB_ALTALRT_DRUM_FIRST, .position = {116, 46},
-               .next_element = altalrt_children[1], .image_flags = 0x4083},
+    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE,
+               .resource_id = IDB_ALTALRT_DRUM_FIRST,
+               .position = {116, 46},
+               .next_element = altalrt_children[1],
+               .image_flags = 0x4083},
     .max_y = 9.0,
     .update_y_cb = ten_thousands_drum_value,
 };
 // Its bottom bound lies just short of 9.
 ELEMENT_MOVING_IMAGE altalrt_thousands_drum = {
-    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = IDB_ALTALRT_DRUM, .position = {134, 46},
-               .next_element = altalrt_children[2], .image_flags = 0x4083},
+    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE,
+               .resource_id = IDB_ALTALRT_DRUM,
+               .position = {134, 46},
+               .next_element = altalrt_children[2],
+               .image_flags = 0x4083},
     .max_y = 8.999999,
     .update_y_cb = thousands_drum_value,
 };
 ELEMENT_MOVING_IMAGE altalrt_hundreds_drum = {
-    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = IDB_ALTALRT_DRUM, .position = {152, 46},
-               .next_element = altalrt_children[3], .image_flags = 0x4083},
+    .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE,
+               .resource_id = IDB_ALTALRT_DRUM,
+               .position = {152, 46},
+               .next_element = altalrt_children[3],
+               .image_flags = 0x4083},
     .max_y = 9.0,
     .update_y_cb = hundreds_drum_value,
 };
 ELEMENT_STATIC_IMAGE altalrt_lamp = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_ALTALRT_LAMP, .position = {27, 31},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .resource_id = IDB_ALTALRT_LAMP,
+               .position = {27, 31},
                .image_flags = 0x7},
 };
 

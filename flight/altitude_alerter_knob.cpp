@@ -47,15 +47,21 @@ namespace {
 
 // kind, bitmap, position, flags, failure, special, child list, gauge
 ELEMENT_NEEDLE altknob_needle = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_ALTALRT_KNOB, .position = {18, 18},
-               .ofs = {18, 18}, .image_flags = 0x83},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .resource_id = IDB_ALTALRT_KNOB,
+               .position = {18, 18},
+               .ofs = {18, 18},
+               .image_flags = 0x83},
     .update_cb = alt_knob_value,
 };
 ELEMENT_HEADER* altknob_needle_list[] = {&altknob_needle.header, nullptr};
 
 ELEMENT_STATIC_IMAGE altknob_base = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_ALTALRT_KNOB_CANVAS, .position = {0, 0},
-               .next_element = altknob_needle_list, .image_flags = 0x83},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .resource_id = IDB_ALTALRT_KNOB_CANVAS,
+               .position = {0, 0},
+               .next_element = altknob_needle_list,
+               .image_flags = 0x83},
 };
 ELEMENT_HEADER* altknob_elements[] = {&altknob_base.header, nullptr};
 

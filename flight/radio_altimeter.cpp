@@ -51,9 +51,9 @@ NONLINEARITY height_table[] = {
 };
 constexpr int32_t height_points = sizeof height_table<0> / sizeof height_table<0>[0];
 
-uint32_t decisionHeight = 0;      // ft, 0 to 2500
-uint16_t dhKnobAngle = 0;         // degrees, 0 to 350
-double radioAltitudeFeet = 0.0;   // ft, as of the last pre-draw
+uint32_t decisionHeight = 0;     // ft, 0 to 2500
+uint16_t dhKnobAngle = 0;        // degrees, 0 to 350
+double radioAltitudeFeet = 0.0;  // ft, as of the last pre-draw
 
 }  // namespace
 
@@ -95,38 +95,61 @@ extern ELEMENT_HEADER* radalt_children[6][2];
 
 // kind, bitmap, position, flags, failure, special, child list, gauge
 ELEMENT_STATIC_IMAGE radalt_dial = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_RADALT_DIAL, .position = {0, 0},
-               .next_element = radalt_children[0], .image_flags = 0x4083},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .resource_id = IDB_RADALT_DIAL,
+               .position = {0, 0},
+               .next_element = radalt_children[0],
+               .image_flags = 0x4083},
 };
 ELEMENT_NEEDLE radalt_dh_marker = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_RADALT_DH_MARKER, .position = {131, 128},
-               .ofs = {0, 9}, .next_element = radalt_children[1], .image_flags = 0x4083},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .resource_id = IDB_RADALT_DH_MARKER,
+               .position = {131, 128},
+               .ofs = {0, 9},
+               .next_element = radalt_children[1],
+               .image_flags = 0x4083},
     .nonlinearity_table = height_table<1>,
     .nonlinearity_table_size = height_points,
     .update_cb = dh_marker_value,
 };
 ELEMENT_NEEDLE radalt_pointer = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_RADALT_POINTER, .position = {131, 128},
-               .ofs = {13, 16}, .next_element = radalt_children[2], .image_flags = 0x4083},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .resource_id = IDB_RADALT_POINTER,
+               .position = {131, 128},
+               .ofs = {13, 16},
+               .next_element = radalt_children[2],
+               .image_flags = 0x4083},
     .nonlinearity_table = height_table<2>,
     .nonlinearity_table_size = height_points,
     .update_cb = radio_altitude_value,
 };
 ELEMENT_NEEDLE radalt_set_knob = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_RADALT_SET_KNOB, .position = {223, 225},
-               .ofs = {21, 21}, .next_element = radalt_children[3], .image_flags = 0x4083},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .resource_id = IDB_RADALT_SET_KNOB,
+               .position = {223, 225},
+               .ofs = {21, 21},
+               .next_element = radalt_children[3],
+               .image_flags = 0x4083},
     .update_cb = dh_knob_value,
 };
 ELEMENT_STATIC_IMAGE radalt_cover = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_RADALT_COVER, .position = {0, 0},
-               .next_element = radalt_children[4], .image_flags = 0x3},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .resource_id = IDB_RADALT_COVER,
+               .position = {0, 0},
+               .next_element = radalt_children[4],
+               .image_flags = 0x3},
 };
 ELEMENT_STATIC_IMAGE radalt_dh_lamp = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_RADALT_DH_LAMP, .position = {18, 19},
-               .next_element = radalt_children[5], .image_flags = 0x7},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .resource_id = IDB_RADALT_DH_LAMP,
+               .position = {18, 19},
+               .next_element = radalt_children[5],
+               .image_flags = 0x7},
 };
 ELEMENT_STATIC_IMAGE radalt_warning_flag = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_RADALT_FLAG, .position = {185, 47},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .resource_id = IDB_RADALT_FLAG,
+               .position = {185, 47},
                .image_flags = 0x4003},
 };
 

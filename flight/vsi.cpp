@@ -52,8 +52,11 @@ double GAUGE_CALL vsi_needle_value(ELEMENT_NEEDLE* needle) { return vsi_fpm(need
 namespace {
 
 ELEMENT_NEEDLE vsi_needle = {
-    .header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = IDB_VSI_POINTER, .position = {127, 127},
-               .ofs = {46, 8}, .image_flags = 0x4083},
+    .header = {.element_type = ELEMENT_TYPE_NEEDLE,
+               .resource_id = IDB_VSI_POINTER,
+               .position = {127, 127},
+               .ofs = {46, 8},
+               .image_flags = 0x4083},
     .source_var = {.id = TOKEN_VERTICAL_SPEED},
     .nonlinearity_table = vsi_table,
     .nonlinearity_table_size = sizeof vsi_table / sizeof vsi_table[0],
@@ -63,8 +66,11 @@ ELEMENT_NEEDLE vsi_needle = {
 ELEMENT_HEADER* vsi_needle_list[] = {&vsi_needle.header, nullptr};
 
 ELEMENT_STATIC_IMAGE vsi_dial = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = IDB_VSI_DIAL, .position = {0, 0},
-               .next_element = vsi_needle_list, .image_flags = 0x4083},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .resource_id = IDB_VSI_DIAL,
+               .position = {0, 0},
+               .next_element = vsi_needle_list,
+               .image_flags = 0x4083},
 };
 ELEMENT_HEADER* vsi_elements[] = {&vsi_dial.header, nullptr};
 

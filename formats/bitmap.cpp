@@ -55,14 +55,12 @@ Bitmap read_bitmap(const std::filesystem::path& bmp)
     if (width <= 0 || height <= 0 || width > largest_side || height > largest_side)
         return fail("unsupported size " + std::to_string(width) + " x " + std::to_string(signed_height));
     if (width * height > largest_area)
-        return fail("unsupported size " + std::to_string(width) + " x " + std::to_string(signed_height) + ": more than " +
-                    std::to_string(largest_area) + " pixels");
-    if (planes != 1)
-        return fail("unsupported plane count " + std::to_string(planes));
+        return fail("unsupported size " + std::to_string(width) + " x " + std::to_string(signed_height) +
+                    ": more than " + std::to_string(largest_area) + " pixels");
+    if (planes != 1) return fail("unsupported plane count " + std::to_string(planes));
     if (bpp != 1 && bpp != 8 && bpp != 24)
         return fail("unsupported depth of " + std::to_string(bpp) + " bits per pixel (1, 8 or 24 are read)");
-    if (compression != compression_none)
-        return fail("compressed bitmaps are not read");
+    if (compression != compression_none) return fail("compressed bitmaps are not read");
 
     // The palette follows the info header: blue, green, red, unused.
     std::vector<uint32_t> palette;

@@ -17,13 +17,17 @@ std::filesystem::path beside(const std::filesystem::path& target, const char* wh
     // a chain of string concatenations here as overflowing.
     const std::string name = target.filename().string();
     std::vector<char> text(name.size() + 64);
-    std::snprintf(text.data(), text.size(), ".%s.%s-%016llx", name.c_str(), what, static_cast<unsigned long long>(random()));
+    std::snprintf(
+        text.data(), text.size(), ".%s.%s-%016llx", name.c_str(), what, static_cast<unsigned long long>(random()));
     return target.parent_path() / std::string(text.data());
 }
 
 }  // namespace
 
-PendingOutput::PendingOutput(std::filesystem::path target) : m_target(std::move(target)), m_temporary(beside(m_target, "new")) {}
+PendingOutput::PendingOutput(std::filesystem::path target)
+    : m_target(std::move(target)), m_temporary(beside(m_target, "new"))
+{
+}
 
 PendingOutput::~PendingOutput()
 {
@@ -35,7 +39,9 @@ PendingOutput::~PendingOutput()
 void PendingOutput::commit()
 {
     std::error_code ec;
-    auto fail = [&](const std::string& what) { throw std::runtime_error(m_target.string() + ": " + what + ": " + ec.message()); };
+    auto fail = [&](const std::string& what) {
+        throw std::runtime_error(m_target.string() + ": " + what + ": " + ec.message());
+    };
     // A file replaces a file in one step. A folder cannot take another's
     // place in one step; the old one is moved aside first and removed after.
     if (std::filesystem::is_directory(m_temporary, ec) && std::filesystem::exists(m_target, ec)) {

@@ -15,8 +15,7 @@ constexpr std::string_view blanks = " \t\r";
 std::string_view trim(std::string_view s)
 {
     const auto first = s.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
+    if (first == std::string_view::npos) return {};
     return s.substr(first, s.find_last_not_of(blanks) - first + 1);
 }
 
@@ -41,11 +40,9 @@ bool parse_identifier(std::string_view text, int32_t& id)
 
 bool is_name(std::string_view s)
 {
-    if (s.empty() || (s[0] >= '0' && s[0] <= '9'))
-        return false;
+    if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
     for (char c : s)
-        if (!(c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-            return false;
+        if (!(c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
     return true;
 }
 
@@ -73,21 +70,15 @@ void read_identifier_header(const std::filesystem::path& header, Names& names)
             throw ResourceError(header.string() + ":" + std::to_string(line) + ": " + what);
         };
         std::string_view rest = trim(text);
-        if (is_comment_or_blank(rest) || rest == "#pragma once")
-            continue;
-        if (take_word(rest) != "#define")
-            fail("expected #define NAME IDENTIFIER");
+        if (is_comment_or_blank(rest) || rest == "#pragma once") continue;
+        if (take_word(rest) != "#define") fail("expected #define NAME IDENTIFIER");
         const auto name = take_word(rest);
         const auto value = take_word(rest);
         int32_t id = 0;
-        if (!is_name(name))
-            fail("expected a name after #define");
-        if (!parse_identifier(value, id))
-            fail("expected a resource identifier from 1 to 65535 for " + echoed(name));
-        if (!is_comment_or_blank(trim(rest)))
-            fail("unexpected text after the identifier");
-        if (!names.emplace(std::string(name), id).second)
-            fail(std::string(name) + " is defined twice");
+        if (!is_name(name)) fail("expected a name after #define");
+        if (!parse_identifier(value, id)) fail("expected a resource identifier from 1 to 65535 for " + echoed(name));
+        if (!is_comment_or_blank(trim(rest))) fail("unexpected text after the identifier");
+        if (!names.emplace(std::string(name), id).second) fail(std::string(name) + " is defined twice");
     }
 }
 
@@ -108,8 +99,7 @@ std::vector<ResourceEntry> read_resource_script(const std::filesystem::path& rc)
             throw ResourceError(rc.string() + ":" + std::to_string(line) + ": " + what);
         };
         std::string_view rest = trim(text);
-        if (is_comment_or_blank(rest))
-            continue;
+        if (is_comment_or_blank(rest)) continue;
 
         if (rest.starts_with("#include")) {
             rest.remove_prefix(8);
@@ -132,29 +122,22 @@ std::vector<ResourceEntry> read_resource_script(const std::filesystem::path& rc)
         else if (!parse_identifier(id_text, id))
             fail("expected a resource identifier from 1 to 65535 or a name an included header defines, found " +
                  echoed(id_text));
-        if (take_word(rest) != "BITMAP")
-            fail("expected BITMAP after the identifier");
+        if (take_word(rest) != "BITMAP") fail("expected BITMAP after the identifier");
 
         rest = trim(rest);
-        if (rest.size() < 2 || rest.front() != '"')
-            fail("expected a quoted file name");
+        if (rest.size() < 2 || rest.front() != '"') fail("expected a quoted file name");
         const auto close = rest.find('"', 1);
-        if (close == std::string_view::npos)
-            fail("the file name has no closing quote");
+        if (close == std::string_view::npos) fail("the file name has no closing quote");
         const std::string file(rest.substr(1, close - 1));
-        if (file.empty())
-            fail("empty file name");
+        if (file.empty()) fail("empty file name");
         // The name is looked up under the art folder; it must stay there.
         const std::filesystem::path p(file);
-        if (p.is_absolute() || p.has_root_name())
-            fail("the file name must be relative: " + echoed(file));
+        if (p.is_absolute() || p.has_root_name()) fail("the file name must be relative: " + echoed(file));
         for (const auto& part : p)
-            if (part == "..")
-                fail("the file name must not leave the art folder: " + echoed(file));
+            if (part == "..") fail("the file name must not leave the art folder: " + echoed(file));
         if (const auto tail = trim(rest.substr(close + 1)); !tail.empty() && !tail.starts_with("//"))
             fail("unexpected text after the file name");
-        if (!ids.insert(id).second)
-            fail("identifier " + std::to_string(id) + " is listed twice");
+        if (!ids.insert(id).second) fail("identifier " + std::to_string(id) + " is listed twice");
         entries.push_back({id, file, line});
     }
     return entries;

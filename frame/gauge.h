@@ -49,8 +49,8 @@ enum : int32_t {
     PANEL_SERVICE_POST_INITIALIZE = 5,
     PANEL_SERVICE_PRE_UPDATE = 6,
     PANEL_SERVICE_POST_UPDATE = 7,
-    PANEL_SERVICE_PRE_GENERATE = 8,  // extra: the phase
-    PANEL_SERVICE_POST_GENERATE = 9, // extra: the phase
+    PANEL_SERVICE_PRE_GENERATE = 8,   // extra: the phase
+    PANEL_SERVICE_POST_GENERATE = 9,  // extra: the phase
     PANEL_SERVICE_PRE_DRAW = 10,
     PANEL_SERVICE_POST_DRAW = 11,
     PANEL_SERVICE_PRE_KILL = 12,
@@ -129,11 +129,11 @@ union MODULE_VAR_VALUE {
 
 // A simulation token read through the host: `lookup_var` refreshes var_value.
 struct MODULE_VAR {
-    int32_t id = 0;                 // token number; 0 = none (the only field a module sets)
-    void* var_ptr = nullptr;        // host: its raw storage
+    int32_t id = 0;                    // token number; 0 = none (the only field a module sets)
+    void* var_ptr = nullptr;           // host: its raw storage
     int32_t var_type = VAR_TYPE_NONE;  // host: type of the raw storage
-    MODULE_VAR_VALUE var_value{};   // host: the current value
-    MODULE_VAR_VALUE var_old{};     // host: the value on the pass before
+    MODULE_VAR_VALUE var_value{};      // host: the current value
+    MODULE_VAR_VALUE var_old{};        // host: the value on the pass before
 };
 
 // A calibration point: the dial pixel the needle aims at for a value. The
@@ -163,11 +163,11 @@ struct IMAGE_SET {
 // Fields common to every element kind, the first member of each.
 struct ELEMENT_HEADER {
     int32_t element_type = ELEMENT_TYPE_STATIC_IMAGE;
-    int32_t resource_id = 0;               // first bitmap; -1 for a string
-    PIXPOINT position{};                   // needle: pivot on the dial; otherwise top-left on the parent
-    PIXPOINT previous_position{};          // host
-    PIXPOINT ofs{};                        // needle: the pivot within the needle bitmap
-    GAUGEHDR* gauge_header = nullptr;      // the gauge the element belongs to (the host fills it)
+    int32_t resource_id = 0;                     // first bitmap; -1 for a string
+    PIXPOINT position{};                         // needle: pivot on the dial; otherwise top-left on the parent
+    PIXPOINT previous_position{};                // host
+    PIXPOINT ofs{};                              // needle: the pivot within the needle bitmap
+    GAUGEHDR* gauge_header = nullptr;            // the gauge the element belongs to (the host fills it)
     ELEMENT_HEADER* previous_element = nullptr;  // host: the parent
     ELEMENT_HEADER** next_element = nullptr;     // child list, null-terminated, or null
     FAILURE_RECORD* failure_systems = nullptr;
@@ -178,7 +178,7 @@ struct ELEMENT_HEADER {
 
 struct ELEMENT_STATIC_IMAGE {
     ELEMENT_HEADER header{};
-    IMAGE_SET image_data{};        // host, to the end
+    IMAGE_SET image_data{};  // host, to the end
     IMAGE* save_buffer = nullptr;
     void* hdc = nullptr;
     void* hbmp = nullptr;
@@ -201,16 +201,16 @@ using NUMBER_FUNCTION = double(GAUGE_CALL*)(double);
 
 struct ELEMENT_NEEDLE {
     ELEMENT_HEADER header{};
-    MODULE_VAR source_var{};                   // refreshed by the host before update_cb
+    MODULE_VAR source_var{};  // refreshed by the host before update_cb
     MODULE_VAR_CALLBACK source_var_cb = nullptr;
     NUMBER_FUNCTION display_value_fn = nullptr;
     NUMBER_FUNCTION angle_fn = nullptr;
     NUMBER_FUNCTION lag_fn = nullptr;
-    PIXPOINT reference{};                      // host
+    PIXPOINT reference{};  // host
     NONLINEARITY* nonlinearity_table = nullptr;
-    uint32_t nonlinearity_table_size = 0;      // entries; 0 = no table: the value is an angle in degrees
-    int32_t max_degrees_per_tick = 0;          // 0 = no limit
-    double readout_goal = 0;                   // host, to update_cb: what update_cb returned last
+    uint32_t nonlinearity_table_size = 0;  // entries; 0 = no table: the value is an angle in degrees
+    int32_t max_degrees_per_tick = 0;      // 0 = no limit
+    double readout_goal = 0;               // host, to update_cb: what update_cb returned last
     double theta_goal = 0;
     double theta = 0;
     PIXPOINT reference_old{};
@@ -224,7 +224,7 @@ struct ELEMENT_NEEDLE {
     IMAGE* save_buffer = nullptr;
     PIXPOINT save_position{};
     NEEDLE_UPDATE_CALLBACK update_cb = nullptr;
-    PIXPOINT save_size{};                      // host
+    PIXPOINT save_size{};  // host
 };
 
 // Highlighted run of a string's text.
@@ -236,19 +236,19 @@ struct SEQ_REC {
 
 struct ELEMENT_STRING {
     ELEMENT_HEADER header{};
-    MODULE_VAR source_var[3]{};               // refreshed by the host before update_cb
-    double save_var[3]{};                     // host
+    MODULE_VAR source_var[3]{};  // refreshed by the host before update_cb
+    double save_var[3]{};        // host
     MODULE_VAR_CALLBACK source_var_cb[3]{};
     NUMBER_FUNCTION source_fn = nullptr;
     // The text buffer, the host's: max_string_length characters and a
     // terminator. A value function writes at most max_string_length bytes,
     // terminator included, and nothing while it is null.
     char* string = nullptr;
-    char* string_old = nullptr;               // host
-    PIXPOINT img_size{};                      // the text box
-    IMAGE* string_data = nullptr;             // host, to hbrush's pair
+    char* string_old = nullptr;    // host
+    PIXPOINT img_size{};           // the text box
+    IMAGE* string_data = nullptr;  // host, to hbrush's pair
     IMAGE* save_buffer = nullptr;
-    uint32_t fg_color = 0;                    // 0x00BBGGRR
+    uint32_t fg_color = 0;  // 0x00BBGGRR
     uint32_t bg_color = 0;
     uint32_t hilite_color = 0;
     void* hdc = nullptr;
@@ -261,13 +261,13 @@ struct ELEMENT_STRING {
     char font_name[32] = {};
     int32_t font_weight = 0;
     uint8_t font_charset = 0;
-    uint32_t draw_text_flags = 0;             // DT_* flags
-    uint16_t max_string_length = 0;           // characters
-    uint16_t char_width = 0;                  // host
-    int16_t sel_str = 0;                      // host
-    int16_t sel_end = 0;                      // host
+    uint32_t draw_text_flags = 0;    // DT_* flags
+    uint16_t max_string_length = 0;  // characters
+    uint16_t char_width = 0;         // host
+    int16_t sel_str = 0;             // host
+    int16_t sel_end = 0;             // host
     SEQ_REC* seq = nullptr;
-    int32_t save_global_seq = 0;              // host
+    int32_t save_global_seq = 0;  // host
     int32_t char_height = 0;
     STRING_UPDATE_CALLBACK update_cb = nullptr;
     int32_t use_user_color = 0;
@@ -276,34 +276,34 @@ struct ELEMENT_STRING {
 
 struct ELEMENT_ICON {
     ELEMENT_HEADER header{};
-    MODULE_VAR source_var{};                  // refreshed by the host before update_cb
+    MODULE_VAR source_var{};  // refreshed by the host before update_cb
     MODULE_VAR_CALLBACK source_var_cb = nullptr;
     int32_t switch_type = 0;
-    int32_t switch_count = 0;                 // host
+    int32_t switch_count = 0;  // host
     double scale = 0;
     int32_t offset = 0;
-    int32_t num_icons = 0;                    // states: consecutive bitmaps from resource_id
-    int32_t cur_icon = 0;                     // host, to save_buffer
+    int32_t num_icons = 0;  // states: consecutive bitmaps from resource_id
+    int32_t cur_icon = 0;   // host, to save_buffer
     int32_t dst_icon = 0;
     IMAGE_SET* picon_data = nullptr;
     IMAGE* save_buffer = nullptr;
-    ICON_UPDATE_CALLBACK update_cb = nullptr; // returns the state index
+    ICON_UPDATE_CALLBACK update_cb = nullptr;  // returns the state index
     int32_t reserved1 = 0;
 };
 
 struct ELEMENT_MOVING_IMAGE {
     ELEMENT_HEADER header{};
-    MODULE_VAR source_var_x{};                // refreshed by the host before update_x_cb
+    MODULE_VAR source_var_x{};  // refreshed by the host before update_x_cb
     MODULE_VAR_CALLBACK source_var_x_cb = nullptr;
-    double min_x = 0;                         // value that shows the strip's left cell
-    double max_x = 0;                         // value that shows the strip's right cell
+    double min_x = 0;  // value that shows the strip's left cell
+    double max_x = 0;  // value that shows the strip's right cell
     NUMBER_FUNCTION lag_x = nullptr;
-    MODULE_VAR source_var_y{};                // refreshed by the host before update_y_cb
+    MODULE_VAR source_var_y{};  // refreshed by the host before update_y_cb
     MODULE_VAR_CALLBACK source_var_y_cb = nullptr;
-    double min_y = 0;                         // value that shows the strip's top cell
-    double max_y = 0;                         // value that shows the strip's bottom cell
+    double min_y = 0;  // value that shows the strip's top cell
+    double max_y = 0;  // value that shows the strip's bottom cell
     NUMBER_FUNCTION lag_y = nullptr;
-    double scale_x = 0;                       // host, to save_buffer
+    double scale_x = 0;  // host, to save_buffer
     double scale_y = 0;
     double offset_x = 0;
     double offset_y = 0;
@@ -314,16 +314,16 @@ struct ELEMENT_MOVING_IMAGE {
     IMAGE* save_buffer = nullptr;
     MOVING_IMAGE_UPDATE_CALLBACK update_x_cb = nullptr;
     MOVING_IMAGE_UPDATE_CALLBACK update_y_cb = nullptr;
-    double previous_x = 0;                    // host
-    double previous_y = 0;                    // host
+    double previous_x = 0;  // host
+    double previous_y = 0;  // host
 };
 
 // A mouse function's first argument points at this record; its first member
 // is the clicked point, so a function may take it as a plain point.
 struct MOUSECALLBACK {
-    PIXPOINT relative_point{};                // the click, in the gauge's pixels
-    GAUGEHDR* user_data = nullptr;            // the gauge clicked
-    MOUSERECT* mouse = nullptr;        // the area clicked
+    PIXPOINT relative_point{};      // the click, in the gauge's pixels
+    GAUGEHDR* user_data = nullptr;  // the gauge clicked
+    MOUSERECT* mouse = nullptr;     // the area clicked
     PIXPOINT screen_point{};
     void* reserved = nullptr;
 };
@@ -336,9 +336,9 @@ struct MOUSERECT {
     int32_t cursor = CURSOR_NONE;
     int32_t help_id = 0;
     uint32_t mouse_flags = 0;
-    uint32_t event_id = 0;                    // key event fired when there is no function
+    uint32_t event_id = 0;  // key event fired when there is no function
     MOUSE_FUNCTION mouse_function = nullptr;
-    void* api_data = nullptr;                 // host
+    void* api_data = nullptr;  // host
 };
 
 using GAUGE_CALLBACK = void(GAUGE_CALL*)(GAUGEHDR* gauge, int32_t service_id, uint32_t extra_data);
@@ -372,16 +372,16 @@ struct GAUGEHDR {
     float y_adjust = 0;
     void* reserved2 = nullptr;
     void* reserved3 = nullptr;
-    PIXPOINT position{};                       // host
+    PIXPOINT position{};  // host
     void* reserved4 = nullptr;
     MOUSERECT* mouse_rect = nullptr;
     GAUGE_CALLBACK gauge_callback = nullptr;
     uint32_t user_data = 0;
-    const char* parameters = nullptr;          // host: the gauge's parameter text
+    const char* parameters = nullptr;  // host: the gauge's parameter text
     const char* usage = nullptr;
     int32_t reserved5 = 0;
     void* reserved6 = nullptr;
-    PIXPOINT size{};                           // host
+    PIXPOINT size{};  // host
     double user_area[10] = {};
     uint32_t flags = 0;
     void* reserved7 = nullptr;
@@ -401,24 +401,24 @@ struct PANELS {
     uint32_t module_priority = 0;
     uint32_t module_version = 0;
     HOST_RESERVED reserved_6_to_23[18] = {};
-    void(GAUGE_CALL* element_list_query)(ELEMENT_HEADER* element) = nullptr;                          // slot 24
+    void(GAUGE_CALL* element_list_query)(ELEMENT_HEADER* element) = nullptr;                           // slot 24
     void(GAUGE_CALL* element_list_install)(ELEMENT_HEADER* element, void* resource_handle) = nullptr;  // 25
-    void(GAUGE_CALL* element_list_initialize)(ELEMENT_HEADER* element) = nullptr;                     // 26
-    void(GAUGE_CALL* element_list_update)(ELEMENT_HEADER* element) = nullptr;                         // 27
-    void(GAUGE_CALL* element_list_generate)(ELEMENT_HEADER* element, uint32_t phase) = nullptr;       // 28
-    void(GAUGE_CALL* element_list_plot)(ELEMENT_HEADER* element) = nullptr;                           // 29
-    void(GAUGE_CALL* element_list_erase)(ELEMENT_HEADER* element) = nullptr;                          // 30
-    void(GAUGE_CALL* element_list_kill)(ELEMENT_HEADER* element) = nullptr;                           // 31
+    void(GAUGE_CALL* element_list_initialize)(ELEMENT_HEADER* element) = nullptr;                      // 26
+    void(GAUGE_CALL* element_list_update)(ELEMENT_HEADER* element) = nullptr;                          // 27
+    void(GAUGE_CALL* element_list_generate)(ELEMENT_HEADER* element, uint32_t phase) = nullptr;        // 28
+    void(GAUGE_CALL* element_list_plot)(ELEMENT_HEADER* element) = nullptr;                            // 29
+    void(GAUGE_CALL* element_list_erase)(ELEMENT_HEADER* element) = nullptr;                           // 30
+    void(GAUGE_CALL* element_list_kill)(ELEMENT_HEADER* element) = nullptr;                            // 31
     HOST_RESERVED reserved_32_to_35[4] = {};
-    uint32_t(GAUGE_CALL* trigger_key_event)(uint32_t event_id, uint32_t value) = nullptr;             // 36
+    uint32_t(GAUGE_CALL* trigger_key_event)(uint32_t event_id, uint32_t value) = nullptr;  // 36
     HOST_RESERVED reserved_37_to_39[3] = {};
-    void(GAUGE_CALL* lookup_var)(MODULE_VAR* var) = nullptr;                                          // 40
+    void(GAUGE_CALL* lookup_var)(MODULE_VAR* var) = nullptr;  // 40
     HOST_RESERVED reserved_41_to_50[10] = {};
-    int32_t(GAUGE_CALL* check_named_variable)(const char* name) = nullptr;                            // 51
-    int32_t(GAUGE_CALL* register_named_variable)(const char* name) = nullptr;                         // 52
-    double(GAUGE_CALL* get_named_variable_value)(int32_t id) = nullptr;                               // 53
+    int32_t(GAUGE_CALL* check_named_variable)(const char* name) = nullptr;     // 51
+    int32_t(GAUGE_CALL* register_named_variable)(const char* name) = nullptr;  // 52
+    double(GAUGE_CALL* get_named_variable_value)(int32_t id) = nullptr;        // 53
     HOST_RESERVED reserved_54 = nullptr;
-    void(GAUGE_CALL* set_named_variable_value)(int32_t id, double value) = nullptr;                   // 55
+    void(GAUGE_CALL* set_named_variable_value)(int32_t id, double value) = nullptr;  // 55
     HOST_RESERVED reserved_56_to_85[30] = {};
 };
 
@@ -467,9 +467,8 @@ static_assert(offsetof(GAUGESLINKAGE<16>, gauge_header_ptr) == LINKAGE_GAUGE_LIS
 
 // The slot of a host-table field, counted in cells from the table's start
 // (the six linkage fields are slots 0 to 5 on every platform).
-#define PANELS_SLOT(field)                                                                      \
-    (PANELS_FIRST_ROUTINE_SLOT +                                                                \
-     (offsetof(PANELS, field) - offsetof(PANELS, reserved_6_to_23)) / sizeof(HOST_RESERVED))
+#define PANELS_SLOT(field) \
+    (PANELS_FIRST_ROUTINE_SLOT + (offsetof(PANELS, field) - offsetof(PANELS, reserved_6_to_23)) / sizeof(HOST_RESERVED))
 
 static_assert(PANELS_SLOT(element_list_query) == 24);
 static_assert(PANELS_SLOT(element_list_kill) == 31);
@@ -490,21 +489,25 @@ static_assert(sizeof(MOUSE_FUNCTION) == sizeof(void*) && sizeof(HOST_RESERVED) =
 static_assert(sizeof(PIXPOINT) == 8 && sizeof(PIXBOX) == 16);
 static_assert(sizeof(MODULE_VAR) == 28 && offsetof(MODULE_VAR, var_ptr) == 4 && offsetof(MODULE_VAR, var_type) == 8 &&
               offsetof(MODULE_VAR, var_value) == 12 && offsetof(MODULE_VAR, var_old) == 20);
-static_assert(sizeof(NONLINEARITY) == 24 && offsetof(NONLINEARITY, value) == 8 && offsetof(NONLINEARITY, degrees) == 16);
+static_assert(sizeof(NONLINEARITY) == 24 && offsetof(NONLINEARITY, value) == 8 &&
+              offsetof(NONLINEARITY, degrees) == 16);
 static_assert(sizeof(FAILURE_RECORD) == 12 && sizeof(IMAGE_SET) == 16);
 static_assert(sizeof(MOUSERECT) == 44 && offsetof(MOUSERECT, relative_box) == 4 && offsetof(MOUSERECT, cursor) == 20 &&
               offsetof(MOUSERECT, mouse_flags) == 28 && offsetof(MOUSERECT, event_id) == 32 &&
               offsetof(MOUSERECT, mouse_function) == 36 && offsetof(MOUSERECT, api_data) == 40);
-static_assert(sizeof(MOUSECALLBACK) == 28 && offsetof(MOUSECALLBACK, user_data) == 8 && offsetof(MOUSECALLBACK, mouse) == 12);
+static_assert(sizeof(MOUSECALLBACK) == 28 && offsetof(MOUSECALLBACK, user_data) == 8 &&
+              offsetof(MOUSECALLBACK, mouse) == 12);
 static_assert(sizeof(ELEMENT_HEADER) == 60 && offsetof(ELEMENT_HEADER, position) == 8 &&
               offsetof(ELEMENT_HEADER, previous_position) == 16 && offsetof(ELEMENT_HEADER, ofs) == 24 &&
               offsetof(ELEMENT_HEADER, gauge_header) == 32 && offsetof(ELEMENT_HEADER, previous_element) == 36 &&
               offsetof(ELEMENT_HEADER, next_element) == 40 && offsetof(ELEMENT_HEADER, failure_systems) == 44 &&
-              offsetof(ELEMENT_HEADER, image_flags) == 48 && offsetof(ELEMENT_HEADER, aircraft_special_instrumentation) == 52);
+              offsetof(ELEMENT_HEADER, image_flags) == 48 &&
+              offsetof(ELEMENT_HEADER, aircraft_special_instrumentation) == 52);
 static_assert(sizeof(ELEMENT_STATIC_IMAGE) == 96 && offsetof(ELEMENT_STATIC_IMAGE, image_data) == 60);
 static_assert(sizeof(ELEMENT_NEEDLE) == 236 && offsetof(ELEMENT_NEEDLE, source_var) == 60 &&
               offsetof(ELEMENT_NEEDLE, source_var_cb) == 88 && offsetof(ELEMENT_NEEDLE, reference) == 104 &&
-              offsetof(ELEMENT_NEEDLE, nonlinearity_table) == 112 && offsetof(ELEMENT_NEEDLE, nonlinearity_table_size) == 116 &&
+              offsetof(ELEMENT_NEEDLE, nonlinearity_table) == 112 &&
+              offsetof(ELEMENT_NEEDLE, nonlinearity_table_size) == 116 &&
               offsetof(ELEMENT_NEEDLE, max_degrees_per_tick) == 120 && offsetof(ELEMENT_NEEDLE, readout_goal) == 124 &&
               offsetof(ELEMENT_NEEDLE, theta) == 140 && offsetof(ELEMENT_NEEDLE, needle_data) == 188 &&
               offsetof(ELEMENT_NEEDLE, save_position) == 216 && offsetof(ELEMENT_NEEDLE, update_cb) == 224 &&
@@ -528,8 +531,9 @@ static_assert(sizeof(ELEMENT_MOVING_IMAGE) == 268 && offsetof(ELEMENT_MOVING_IMA
               offsetof(ELEMENT_MOVING_IMAGE, min_x) == 92 && offsetof(ELEMENT_MOVING_IMAGE, lag_x) == 108 &&
               offsetof(ELEMENT_MOVING_IMAGE, source_var_y) == 112 && offsetof(ELEMENT_MOVING_IMAGE, min_y) == 144 &&
               offsetof(ELEMENT_MOVING_IMAGE, lag_y) == 160 && offsetof(ELEMENT_MOVING_IMAGE, scale_x) == 164 &&
-              offsetof(ELEMENT_MOVING_IMAGE, save_position) == 196 && offsetof(ELEMENT_MOVING_IMAGE, image_data) == 204 &&
-              offsetof(ELEMENT_MOVING_IMAGE, mask_data) == 236 && offsetof(ELEMENT_MOVING_IMAGE, update_x_cb) == 244 &&
+              offsetof(ELEMENT_MOVING_IMAGE, save_position) == 196 &&
+              offsetof(ELEMENT_MOVING_IMAGE, image_data) == 204 && offsetof(ELEMENT_MOVING_IMAGE, mask_data) == 236 &&
+              offsetof(ELEMENT_MOVING_IMAGE, update_x_cb) == 244 &&
               offsetof(ELEMENT_MOVING_IMAGE, update_y_cb) == 248 && offsetof(ELEMENT_MOVING_IMAGE, previous_y) == 260);
 static_assert(sizeof(GAUGEHDR) == 204 && offsetof(GAUGEHDR, elements_list) == 8 &&
               offsetof(GAUGEHDR, query_routine) == 12 && offsetof(GAUGEHDR, kill_routine) == 36 &&
@@ -540,7 +544,8 @@ static_assert(sizeof(GAUGEHDR) == 204 && offsetof(GAUGEHDR, elements_list) == 8 
               offsetof(GAUGEHDR, size) == 108 && offsetof(GAUGEHDR, user_area) == 116 &&
               offsetof(GAUGEHDR, flags) == 196 && offsetof(GAUGEHDR, reserved7) == 200);
 static_assert(sizeof(IMPORTTABLE) == 16 && offsetof(IMPORTTABLE, panels) + offsetof(IMPORTTABLE_ENTRY, table) == 4);
-static_assert(sizeof(LINKAGE_HEAD) == 24 && offsetof(LINKAGE_HEAD, module_version) == 20 && LINKAGE_GAUGE_LIST_OFFSET == 24);
+static_assert(sizeof(LINKAGE_HEAD) == 24 && offsetof(LINKAGE_HEAD, module_version) == 20 &&
+              LINKAGE_GAUGE_LIST_OFFSET == 24);
 static_assert(sizeof(PANELS) == 344 && offsetof(PANELS, module_version) == 20 &&
               offsetof(PANELS, element_list_query) == 96 && offsetof(PANELS, element_list_install) == 100 &&
               offsetof(PANELS, element_list_initialize) == 104 && offsetof(PANELS, element_list_update) == 108 &&

@@ -28,12 +28,10 @@ void GAUGE_CALL gauge_kill() { panels()->element_list_kill(first_root()); }
 
 void set_nth_element_flags(ELEMENT_HEADER* first, uint32_t n, uint32_t mask)
 {
-    if (ELEMENT_HEADER* element = nth_element(first, n))
-        element->image_flags |= mask;
+    if (ELEMENT_HEADER* element = nth_element(first, n)) element->image_flags |= mask;
 }
 
 void clear_nth_element_flags(ELEMENT_HEADER* first, uint32_t n, uint32_t mask)
 {
-    if (ELEMENT_HEADER* element = nth_element(first, n))
-        element->image_flags &= ~mask;
+    if (ELEMENT_HEADER* element = nth_element(first, n)) element->image_flags &= ~mask;
 }

@@ -15,7 +15,8 @@ inline std::filesystem::path input_file(const uint8_t* data, size_t size, const 
 {
     static const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("tovrix-fuzz-" + std::to_string(getpid()) + "-" + name);
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return file;
 }
 

@@ -31,15 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < op_count; ++i) {
         const char id[2] = {char('a' + ops[i] % 4), 0};
         switch (ops[i] >> 5) {
-        case 0:
-        case 1: {
-            GaugeSoundClip c{};
-            if (gaugesound_wave_parse(copy.data(), copy.size(), &c)) gaugesound_mixer_play(&mixer, &c, id, ops[i] >> 5);
-            break;
-        }
-        case 2: gaugesound_mixer_stop(&mixer, id); break;
-        case 3: gaugesound_mixer_clear(&mixer); break;
-        default: gaugesound_mixer_mix(&mixer, out.data(), 1 + ops[i] % 512); break;
+            case 0:
+            case 1: {
+                GaugeSoundClip c{};
+                if (gaugesound_wave_parse(copy.data(), copy.size(), &c))
+                    gaugesound_mixer_play(&mixer, &c, id, ops[i] >> 5);
+                break;
+            }
+            case 2: gaugesound_mixer_stop(&mixer, id); break;
+            case 3: gaugesound_mixer_clear(&mixer); break;
+            default: gaugesound_mixer_mix(&mixer, out.data(), 1 + ops[i] % 512); break;
         }
         require(mixer.count >= 0 && mixer.count <= GAUGESOUND_MAX_VOICES);
     }

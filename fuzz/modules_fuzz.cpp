@@ -23,9 +23,21 @@ namespace {
 using namespace tovrix::host;
 
 // The tokens and named variables the gauges read, as the case tables set them.
-const int32_t tokens[] = {10, 41, 60, 61, 65, 73, 74, 116, 128, 163, 323, 324, 327, 331, 333, 334, 556, 614, 624, 625, 643, 644, 769, 907};
-const char* const named[] = {"XMLAltclk", "XMLBelts", "XMLBus", "XMLClick1", "XMLClick2", "XMLClick3", "XMLFirewarn",
-                             "XMLOVHDLTS", "XMLOvspd", "XMLRotar", "XMLRotor", "XMLSmoke", "XMLStalltst"};
+const int32_t tokens[] = {10,  41,  60,  61,  65,  73,  74,  116, 128, 163, 323, 324,
+                          327, 331, 333, 334, 556, 614, 624, 625, 643, 644, 769, 907};
+const char* const named[] = {"XMLAltclk",
+                             "XMLBelts",
+                             "XMLBus",
+                             "XMLClick1",
+                             "XMLClick2",
+                             "XMLClick3",
+                             "XMLFirewarn",
+                             "XMLOVHDLTS",
+                             "XMLOvspd",
+                             "XMLRotar",
+                             "XMLRotor",
+                             "XMLSmoke",
+                             "XMLStalltst"};
 
 struct Bytes {
     const uint8_t* at;
@@ -71,43 +83,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (in.left && s.steps.size() < 200) {
         const uint8_t op = in.byte();
         switch (op % 7) {
-        case 0: s.steps.push_back(FramesStep{1 + op / 7 % 4}); break;
-        case 1: {
-            SetStep set;
-            set.inputs.tokens[tokens[in.byte() % std::size(tokens)]] = in.value<double>();
-            s.steps.push_back(set);
-            break;
-        }
-        case 2: {
-            SetStep set;
-            set.inputs.named.emplace_back(named[in.byte() % std::size(named)], in.value<double>());
-            s.steps.push_back(set);
-            break;
-        }
-        case 3: {
-            const std::string& gauge = names[in.byte() % names.size()];
-            if (!placed.count(gauge)) break;
-            s.steps.push_back(ClickStep{gauge, in.value<int16_t>(), in.value<int16_t>(), (op & 0x80) != 0, 1});
-            break;
-        }
-        case 4: {
-            const std::string& gauge = names[in.byte() % names.size()];
-            if (!placed.count(gauge)) break;
-            placed.erase(placed.find(gauge));
-            s.steps.push_back(RemoveStep{gauge});
-            break;
-        }
-        case 5: {
-            const std::string& gauge = names[in.byte() % names.size()];
-            placed.insert(gauge);
-            s.steps.push_back(PlaceStep{gauge});
-            break;
-        }
-        default: {
-            RampStep ramp{{}, 1 + op / 7 % 3};
-            ramp.targets.tokens[tokens[in.byte() % std::size(tokens)]] = in.value<double>();
-            s.steps.push_back(ramp);
-        }
+            case 0: s.steps.push_back(FramesStep{1 + op / 7 % 4}); break;
+            case 1: {
+                SetStep set;
+                set.inputs.tokens[tokens[in.byte() % std::size(tokens)]] = in.value<double>();
+                s.steps.push_back(set);
+                break;
+            }
+            case 2: {
+                SetStep set;
+                set.inputs.named.emplace_back(named[in.byte() % std::size(named)], in.value<double>());
+                s.steps.push_back(set);
+                break;
+            }
+            case 3: {
+                const std::string& gauge = names[in.byte() % names.size()];
+                if (!placed.count(gauge)) break;
+                s.steps.push_back(ClickStep{gauge, in.value<int16_t>(), in.value<int16_t>(), (op & 0x80) != 0, 1});
+                break;
+            }
+            case 4: {
+                const std::string& gauge = names[in.byte() % names.size()];
+                if (!placed.count(gauge)) break;
+                placed.erase(placed.find(gauge));
+                s.steps.push_back(RemoveStep{gauge});
+                break;
+            }
+            case 5: {
+                const std::string& gauge = names[in.byte() % names.size()];
+                placed.insert(gauge);
+                s.steps.push_back(PlaceStep{gauge});
+                break;
+            }
+            default: {
+                RampStep ramp{{}, 1 + op / 7 % 3};
+                ramp.targets.tokens[tokens[in.byte() % std::size(tokens)]] = in.value<double>();
+                s.steps.push_back(ramp);
+            }
         }
     }
 
@@ -123,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (line.find(R"("event":"library","state":"loaded")") != std::string::npos) ++loaded;
         if (line.find(R"("event":"library","state":"unloaded")") != std::string::npos) --loaded;
         require(loaded == 0 || loaded == 1);
-        const bool call = line.find(R"("event":"play")") != std::string::npos || line.find(R"("event":"stop")") != std::string::npos ||
+        const bool call = line.find(R"("event":"play")") != std::string::npos ||
+                          line.find(R"("event":"stop")") != std::string::npos ||
                           line.find(R"("event":"terminate")") != std::string::npos;
         require(!call || loaded == 1);
     }

@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace tovrix::host;
     try {
-        const PanelConfig config = parse_panel_config(std::string(reinterpret_cast<const char*>(data), size), "fuzz.cfg");
+        const PanelConfig config =
+            parse_panel_config(std::string(reinterpret_cast<const char*>(data), size), "fuzz.cfg");
         for (const PanelWindow& w : config.windows)
             for (const PanelGauge& g : w.gauges) {
                 tovrix::fuzz::require(!g.module.empty() && !g.gauge.empty());

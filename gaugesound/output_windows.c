@@ -84,8 +84,8 @@ static int open_output(void)
     format.nAvgBytesPerSec = GAUGESOUND_RATE_HZ * 4;
     HMODULE self = NULL;
     wakeup = CreateEventA(NULL, FALSE, FALSE, NULL);
-    int ok = wakeup && waveOutOpen(&device, WAVE_MAPPER, &format, (DWORD_PTR)wakeup, 0, CALLBACK_EVENT) ==
-                           MMSYSERR_NOERROR;
+    int ok =
+        wakeup && waveOutOpen(&device, WAVE_MAPPER, &format, (DWORD_PTR)wakeup, 0, CALLBACK_EVENT) == MMSYSERR_NOERROR;
     if (!ok) device = NULL;
     for (int i = 0; ok && i < BUFFERS; ++i) {
         buffers[i] = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, BUFFER_FRAMES * 4);

@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* overhead_lights_name = "XMLOVHDLTS";
 constexpr int32_t highlights_bitmap = IDB_OVERHEAD_HIGHLIGHTS;  // layer 1, the same in both variants
-constexpr uint32_t legends_layer = 2;        // steps from the root to the lettering
+constexpr uint32_t legends_layer = 2;                           // steps from the root to the lettering
 
 // Shared by both gauges and every placement; the latest pre-update of either wins.
 int32_t overheadLightsVarId = 0;
@@ -38,7 +38,9 @@ namespace {
 // One variant's element chain, by its panel (layer 0) and lettering (layer 2) bitmaps.
 template <int32_t panel, int32_t legends>
 ELEMENT_STATIC_IMAGE ovhd_legends = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = legends, .position = {0, 0},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .resource_id = legends,
+               .position = {0, 0},
                .image_flags = 0x7},
 };
 template <int32_t panel, int32_t legends>
@@ -46,16 +48,22 @@ ELEMENT_HEADER* ovhd_legends_list[2] = {&ovhd_legends<panel, legends>.header, nu
 
 template <int32_t panel, int32_t legends>
 ELEMENT_STATIC_IMAGE ovhd_highlights = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = highlights_bitmap,
-               .position = {0, 0}, .next_element = ovhd_legends_list<panel, legends>, .image_flags = 0x4003},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .resource_id = highlights_bitmap,
+               .position = {0, 0},
+               .next_element = ovhd_legends_list<panel, legends>,
+               .image_flags = 0x4003},
 };
 template <int32_t panel, int32_t legends>
 ELEMENT_HEADER* ovhd_highlights_list[2] = {&ovhd_highlights<panel, legends>.header, nullptr};
 
 template <int32_t panel, int32_t legends>
 ELEMENT_STATIC_IMAGE ovhd_panel = {
-    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = panel, .position = {0, 0},
-               .next_element = ovhd_highlights_list<panel, legends>, .image_flags = 0x83},
+    .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
+               .resource_id = panel,
+               .position = {0, 0},
+               .next_element = ovhd_highlights_list<panel, legends>,
+               .image_flags = 0x83},
 };
 template <int32_t panel, int32_t legends>
 ELEMENT_HEADER* ovhd_elements[2] = {&ovhd_panel<panel, legends>.header, nullptr};
@@ -65,30 +73,29 @@ ELEMENT_HEADER* ovhd_elements[2] = {&ovhd_panel<panel, legends>.header, nullptr}
 void GAUGE_CALL ovhd_callback(GAUGEHDR* gauge, int32_t service_id, uint32_t)
 {
     switch (service_id) {
-    case PANEL_SERVICE_PRE_INITIALIZE:
-        register_named_variable(overhead_lights_name);
-        break;
-    case PANEL_SERVICE_PRE_UPDATE:
-        lookup_var(&lightingConditionVar);
-        overheadLightsVarId = check_named_variable(overhead_lights_name);
-        // Other gauges may leave any value here, NaN included: the whole part,
-        // clamped to 32 bits, is what is kept and written back.
-        overheadLightsSwitch = truncate_to_int32(get_named_variable_value(overheadLightsVarId));
-        set_named_variable_value(overheadLightsVarId, static_cast<double>(overheadLightsSwitch));
-        break;
-    case PANEL_SERVICE_PRE_DRAW: {
-        ELEMENT_HEADER* root = gauge->elements_list[0];
-        if (overhead_legends_lit(overheadLightsSwitch, lightingConditionVar.var_value.n))
-            clear_nth_element_flags(root, legends_layer, IMAGE_HIDDEN);
-        else
-            set_nth_element_flags(root, legends_layer, IMAGE_HIDDEN);
-        break;
-    }
-    default:
-        break;
+        case PANEL_SERVICE_PRE_INITIALIZE: register_named_variable(overhead_lights_name); break;
+        case PANEL_SERVICE_PRE_UPDATE:
+            lookup_var(&lightingConditionVar);
+            overheadLightsVarId = check_named_variable(overhead_lights_name);
+            // Other gauges may leave any value here, NaN included: the whole part,
+            // clamped to 32 bits, is what is kept and written back.
+            overheadLightsSwitch = truncate_to_int32(get_named_variable_value(overheadLightsVarId));
+            set_named_variable_value(overheadLightsVarId, static_cast<double>(overheadLightsSwitch));
+            break;
+        case PANEL_SERVICE_PRE_DRAW: {
+            ELEMENT_HEADER* root = gauge->elements_list[0];
+            if (overhead_legends_lit(overheadLightsSwitch, lightingConditionVar.var_value.n))
+                clear_nth_element_flags(root, legends_layer, IMAGE_HIDDEN);
+            else
+                set_nth_element_flags(root, legends_layer, IMAGE_HIDDEN);
+            break;
+        }
+        default: break;
     }
 }
 
 // The two variants, each by its panel and lettering bitmaps.
-GAUGEHDR ovhd_gauge  = GAUGE_HEADER("TOVRIXOVHD",  (ovhd_elements<IDB_OVERHEAD_PANEL, IDB_OVERHEAD_LEGENDS>), nullptr, ovhd_callback);
-GAUGEHDR ovhd2_gauge = GAUGE_HEADER("TOVRIXOVHD2", (ovhd_elements<IDB_OVERHEAD_PANEL_2, IDB_OVERHEAD_LEGENDS_2>), nullptr, ovhd_callback);
+GAUGEHDR ovhd_gauge =
+    GAUGE_HEADER("TOVRIXOVHD", (ovhd_elements<IDB_OVERHEAD_PANEL, IDB_OVERHEAD_LEGENDS>), nullptr, ovhd_callback);
+GAUGEHDR ovhd2_gauge =
+    GAUGE_HEADER("TOVRIXOVHD2", (ovhd_elements<IDB_OVERHEAD_PANEL_2, IDB_OVERHEAD_LEGENDS_2>), nullptr, ovhd_callback);

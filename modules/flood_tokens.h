@@ -5,6 +5,6 @@
 #include <cstdint>
 
 enum : int32_t {
-    TOKEN_FLOOD_LIGHTS = 10,         // on/off (on when exactly 1): the flood lighting
+    TOKEN_FLOOD_LIGHTS = 10,            // on/off (on when exactly 1): the flood lighting
     TOKEN_PANEL_LIGHT_CONDITION = 769,  // on/off (on when exactly 1): gates flood and overhead lighting alike
 };

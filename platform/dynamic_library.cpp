@@ -54,11 +54,11 @@ LoaderGeneration current_generation()
 
 // The search, worked out for one bare name.
 bool searchKnown = false;
-bool searchFits = false;         // else every search is worked out as it goes
-bool pathSet = false;            // TOVRIX_LIBRARY_PATH was set at the first search
-char folders[max_folders];       // its value
+bool searchFits = false;    // else every search is worked out as it goes
+bool pathSet = false;       // TOVRIX_LIBRARY_PATH was set at the first search
+char folders[max_folders];  // its value
 bool candidatesKnown = false;
-char searchName[max_name];       // the bare name the candidates are for
+char searchName[max_name];                                          // the bare name the candidates are for
 char candidateText[max_folders + max_candidates * (max_name + 5)];  // one after another
 const char* candidates[max_candidates];
 int candidateCount = 0;
@@ -153,7 +153,8 @@ HMODULE resolve_as_it_goes(const char* name, Open try_path)
         const char* end = std::strchr(path, ':');
         size_t length = end ? static_cast<size_t>(end - path) : std::strlen(path);
         if (length > 0) {
-            int written = std::snprintf(candidate, sizeof candidate, "%.*s/%s.so", static_cast<int>(length), path, name);
+            int written =
+                std::snprintf(candidate, sizeof candidate, "%.*s/%s.so", static_cast<int>(length), path, name);
             if (written > 0 && written < static_cast<int>(sizeof candidate))
                 if (HMODULE handle = try_path(candidate)) return handle;
         }

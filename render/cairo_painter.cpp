@@ -13,8 +13,8 @@ namespace tovrix::render {
 
 namespace {
 
-constexpr int largest_picture_side = 32767;       // Cairo's image surfaces end there
-constexpr double largest_picture_area = 1 << 27;  // pixels: 512 MiB of picture
+constexpr int largest_picture_side = 32767;        // Cairo's image surfaces end there
+constexpr double largest_picture_area = 1 << 27;   // pixels: 512 MiB of picture
 constexpr double largest_whole_stretch = 1 << 22;  // pixels: 16 MiB, four times a full panel window
 
 // Cairo and fontconfig keep fonts and their configuration for the whole
@@ -31,8 +31,8 @@ void release_font_caches_at_exit() { static FontCachesAtExit at_exit; }
 
 void set_rgb(cairo_t* cr, uint32_t rgb, double level)
 {
-    cairo_set_source_rgb(cr, (rgb >> 16 & 0xFF) / 255.0 * level, (rgb >> 8 & 0xFF) / 255.0 * level,
-                         (rgb & 0xFF) / 255.0 * level);
+    cairo_set_source_rgb(
+        cr, (rgb >> 16 & 0xFF) / 255.0 * level, (rgb >> 8 & 0xFF) / 255.0 * level, (rgb & 0xFF) / 255.0 * level);
 }
 
 // Whether the context maps user space onto the picture without turning it,
@@ -92,8 +92,8 @@ CairoPainter::~CairoPainter()
     for (auto& [name, f] : m_fonts) cairo_font_face_destroy(f);
 }
 
-const CairoPainter::Image& CairoPainter::image(const std::string& module, int32_t id, Look look, double level,
-                                               int width, int height, Part part)
+const CairoPainter::Image& CairoPainter::image(
+    const std::string& module, int32_t id, Look look, double level, int width, int height, Part part)
 {
     bool keyed = look == Look::keyed || look == Look::keyed_dimmed;
     bool dimmed = look == Look::dimmed || look == Look::keyed_dimmed;
@@ -134,7 +134,8 @@ const CairoPainter::Image& CairoPainter::image(const std::string& module, int32_
         s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, whole ? width : part.width, whole ? height : part.height);
         cairo_t* cr = cairo_create(s);
         cairo_translate(cr, -part.x, -part.y);
-        cairo_scale(cr, double(width) / cairo_image_surface_get_width(own.surface),
+        cairo_scale(cr,
+                    double(width) / cairo_image_surface_get_width(own.surface),
                     double(height) / cairo_image_surface_get_height(own.surface));
         cairo_set_source_surface(cr, own.surface, 0, 0);
         cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
@@ -196,8 +197,8 @@ void CairoPainter::paint_gauge(cairo_t* cr, const host::GaugeDisplay& g, double 
     cairo_restore(cr);
 }
 
-void CairoPainter::place(cairo_t* cr, const std::string& module, int32_t id, Look look, double level, double x,
-                         double y)
+void CairoPainter::place(
+    cairo_t* cr, const std::string& module, int32_t id, Look look, double level, double x, double y)
 {
     const Image& own = image(module, id, look, level);
     cairo_matrix_t m;
@@ -215,7 +216,8 @@ void CairoPainter::place(cairo_t* cr, const std::string& module, int32_t id, Loo
     double clip_left, clip_top, clip_right, clip_bottom;
     cairo_clip_extents(cr, &clip_left, &clip_top, &clip_right, &clip_bottom);
     cairo_restore(cr);
-    const double left = std::max<double>(box.x, std::floor(clip_left)), top = std::max<double>(box.y, std::floor(clip_top));
+    const double left = std::max<double>(box.x, std::floor(clip_left)),
+                 top = std::max<double>(box.y, std::floor(clip_top));
     const double right = std::min<double>(double(box.x) + box.width, std::ceil(clip_right));
     const double bottom = std::min<double>(double(box.y) + box.height, std::ceil(clip_bottom));
     if (right <= left || bottom <= top) return;
@@ -235,8 +237,7 @@ void CairoPainter::place(cairo_t* cr, const std::string& module, int32_t id, Loo
     cairo_restore(cr);
 }
 
-void CairoPainter::turn(cairo_t* cr, const Image& i, double x, double y, double pivot_x, double pivot_y,
-                        double degrees)
+void CairoPainter::turn(cairo_t* cr, const Image& i, double x, double y, double pivot_x, double pivot_y, double degrees)
 {
     if (i.right <= i.left) return;
     cairo_save(cr);
@@ -257,7 +258,10 @@ void CairoPainter::turn(cairo_t* cr, const Image& i, double x, double y, double 
         bottom = std::max(bottom, dy);
     }
     cairo_identity_matrix(cr);
-    cairo_rectangle(cr, std::floor(left) - 1, std::floor(top) - 1, std::ceil(right) - std::floor(left) + 2,
+    cairo_rectangle(cr,
+                    std::floor(left) - 1,
+                    std::floor(top) - 1,
+                    std::ceil(right) - std::floor(left) + 2,
                     std::ceil(bottom) - std::floor(top) + 2);
     cairo_clip(cr);
     cairo_set_matrix(cr, &m);
@@ -291,16 +295,20 @@ void CairoPainter::paint_item(cairo_t* cr, const std::string& module, const host
     }
     if (item.bitmap < 0) return;
 
-    Look look = item.transparent ? (item.dim ? Look::keyed_dimmed : Look::keyed) : (item.dim ? Look::dimmed : Look::plain);
+    Look look =
+        item.transparent ? (item.dim ? Look::keyed_dimmed : Look::keyed) : (item.dim ? Look::dimmed : Look::plain);
     if (item.window >= 0) {
         // The strip inside its window's frame, then the frame over it.
         const Image& window = image(module, item.window, item.dim ? Look::keyed_dimmed : Look::keyed, level);
         cairo_save(cr);
-        clip_box(cr, item.window_x, item.window_y, cairo_image_surface_get_width(window.surface),
+        clip_box(cr,
+                 item.window_x,
+                 item.window_y,
+                 cairo_image_surface_get_width(window.surface),
                  cairo_image_surface_get_height(window.surface));
         place(cr, module, item.bitmap, look, level, item.x, item.y);
-        place(cr, module, item.window, item.dim ? Look::keyed_dimmed : Look::keyed, level, item.window_x,
-              item.window_y);
+        place(
+            cr, module, item.window, item.dim ? Look::keyed_dimmed : Look::keyed, level, item.window_x, item.window_y);
         cairo_restore(cr);
     } else if (item.angle == 0.0) {
         place(cr, module, item.bitmap, look, level, item.x - item.pivot_x, item.y - item.pivot_y);
@@ -317,7 +325,8 @@ CairoPainter::Surface CairoPainter::draw(const host::DisplayList& list, double s
         throw RenderError(file.string() + ": no picture can be made of " + std::to_string(list.width) + " x " +
                           std::to_string(list.height) + " pixels at scale " + std::to_string(scale));
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> s(
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(w), static_cast<int>(h)), cairo_surface_destroy);
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(w), static_cast<int>(h)),
+        cairo_surface_destroy);
     std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(s.get()), cairo_destroy);
     cairo_scale(cr.get(), scale, scale);
     paint(cr.get(), list);

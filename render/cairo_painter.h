@@ -72,8 +72,8 @@ private:
     // The bitmap in that look, at its own size or stretched to width x
     // height; with a part, only that part of the stretched image (the rest
     // is never made, so its cost follows the part).
-    const Image& image(const std::string& module, int32_t id, Look look, double level, int width = 0, int height = 0,
-                       Part part = {});
+    const Image& image(
+        const std::string& module, int32_t id, Look look, double level, int width = 0, int height = 0, Part part = {});
     cairo_font_face_t* font(const std::string& asked);
     void paint_gauge(cairo_t* cr, const host::GaugeDisplay& gauge, double level);
     void paint_item(cairo_t* cr, const std::string& module, const host::DisplayItem& item, double level);

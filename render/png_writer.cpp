@@ -52,8 +52,15 @@ void write_png_file(cairo_surface_t* surface, const std::filesystem::path& file)
     if (!w.png || !w.info) throw RenderError(file.string() + ": cannot be written: out of memory");
     if (setjmp(png_jmpbuf(w.png))) throw RenderError(file.string() + ": writing failed");
     png_init_io(w.png, out.get());
-    png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(w.png,
+                 w.info,
+                 static_cast<png_uint_32>(width),
+                 static_cast<png_uint_32>(height),
+                 8,
+                 PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(w.png, 1);
     png_set_filter(w.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_write_info(w.png, w.info);

@@ -18,7 +18,7 @@ case "${1:-}" in package | tests) packages+=(g++-mingw-w64-i686 binutils-mingw-w
 # What the tests add: test and benchmark libraries, clang for the fuzz
 # targets, Wine to run the Windows build, jq for the checks.
 if [ "${1:-}" = "tests" ]; then
-  packages+=(libgtest-dev libbenchmark-dev clang wine wine32 jq chromium iproute2)
+  packages+=(libgtest-dev libbenchmark-dev clang clang-format wine wine32 jq chromium iproute2)
   # The browser tests run on Node; the machine's own is used where there is one.
   command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 fi

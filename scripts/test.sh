@@ -10,6 +10,9 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh tests
 jobs=$(nproc)
 
+# Every C and C++ source as .clang-format lays it out.
+scripts/check-format.sh
+
 # The presets (CMakePresets.json): ci is the dev preset in build-test,
 # warnings as errors and the sanitizers; windows the cross build.
 cmake --preset ci >/dev/null

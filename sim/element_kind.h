@@ -14,7 +14,7 @@ namespace tovrix::host {
 // if the header is). An element of another kind (a slider, a sprite, a
 // number no kind has) is not visited: the result is false.
 template <typename Header, typename Visitor>
-    requires std::is_same_v<std::remove_const_t<Header>, ELEMENT_HEADER>
+requires std::is_same_v<std::remove_const_t<Header>, ELEMENT_HEADER>
 bool visit_element(Header* element, Visitor&& visit)
 {
     auto as = [element]<typename Record>(Record*) {
@@ -22,14 +22,13 @@ bool visit_element(Header* element, Visitor&& visit)
         return reinterpret_cast<Same*>(element);
     };
     switch (element->element_type) {
-    case ELEMENT_TYPE_STATIC_IMAGE: visit(*as(static_cast<ELEMENT_STATIC_IMAGE*>(nullptr))); return true;
-    case ELEMENT_TYPE_NEEDLE: visit(*as(static_cast<ELEMENT_NEEDLE*>(nullptr))); return true;
-    case ELEMENT_TYPE_STRING: visit(*as(static_cast<ELEMENT_STRING*>(nullptr))); return true;
-    case ELEMENT_TYPE_ICON: visit(*as(static_cast<ELEMENT_ICON*>(nullptr))); return true;
-    case ELEMENT_TYPE_MOVING_IMAGE: visit(*as(static_cast<ELEMENT_MOVING_IMAGE*>(nullptr))); return true;
-    default: return false;
+        case ELEMENT_TYPE_STATIC_IMAGE: visit(*as(static_cast<ELEMENT_STATIC_IMAGE*>(nullptr))); return true;
+        case ELEMENT_TYPE_NEEDLE: visit(*as(static_cast<ELEMENT_NEEDLE*>(nullptr))); return true;
+        case ELEMENT_TYPE_STRING: visit(*as(static_cast<ELEMENT_STRING*>(nullptr))); return true;
+        case ELEMENT_TYPE_ICON: visit(*as(static_cast<ELEMENT_ICON*>(nullptr))); return true;
+        case ELEMENT_TYPE_MOVING_IMAGE: visit(*as(static_cast<ELEMENT_MOVING_IMAGE*>(nullptr))); return true;
+        default: return false;
     }
 }
-
 
 }  // namespace tovrix::host

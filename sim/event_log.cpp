@@ -14,12 +14,12 @@ namespace {
 const char* kind_name(int32_t kind)
 {
     switch (kind) {
-    case 0: return "static";
-    case 1: return "needle";
-    case 2: return "string";
-    case 4: return "icon";
-    case 5: return "moving";
-    default: return "unknown";
+        case 0: return "static";
+        case 1: return "needle";
+        case 2: return "string";
+        case 4: return "icon";
+        case 5: return "moving";
+        default: return "unknown";
     }
 }
 
@@ -138,7 +138,8 @@ void EventLog::play(const char* file, const char* id, int32_t loop, const char* 
         put_quoted(refused);
     }
     end();
-    if (m_listener) m_listener->sound({SoundCall::Kind::play, m_frame, file, refused ? nullptr : path, id, loop, refused});
+    if (m_listener)
+        m_listener->sound({SoundCall::Kind::play, m_frame, file, refused ? nullptr : path, id, loop, refused});
 }
 
 void EventLog::stop(const char* id)

@@ -24,10 +24,10 @@ struct SoundCall {
     enum class Kind { play, stop, terminate };
     Kind kind;
     int64_t frame;
-    const char* file = "";       // play: as the gauge named it
-    const char* path = nullptr;  // play: the file under the sound root; null when refused
-    const char* id = "";         // play and stop
-    int32_t loop = 0;            // play
+    const char* file = "";          // play: as the gauge named it
+    const char* path = nullptr;     // play: the file under the sound root; null when refused
+    const char* id = "";            // play and stop
+    int32_t loop = 0;               // play
     const char* refused = nullptr;  // play: why GaugeSound refused the path, else null
 };
 
@@ -64,7 +64,8 @@ public:
 
     // `path` is where GaugeSound found the file under the sound root;
     // `refused` says why it refused the path (nothing plays), else null.
-    void play(const char* file, const char* id, int32_t loop, const char* path = nullptr, const char* refused = nullptr);
+    void play(
+        const char* file, const char* id, int32_t loop, const char* path = nullptr, const char* refused = nullptr);
     void stop(const char* id);
     void terminate();
     void key(uint32_t id, uint32_t value);
@@ -88,11 +89,11 @@ private:
     std::ostream* m_out;
     EventListener* m_listener = nullptr;
     int64_t m_frame = 0;
-    std::string m_lines;   // its first m_used bytes: whole lines not yet written, then the line being written
+    std::string m_lines;  // its first m_used bytes: whole lines not yet written, then the line being written
     size_t m_used = 0;
-    std::string m_start;   // how a line of m_start_frame starts
+    std::string m_start;  // how a line of m_start_frame starts
     int64_t m_start_frame = 0;
-    std::string m_scratch; // a text formatted by json_number
+    std::string m_scratch;  // a text formatted by json_number
 };
 
 }  // namespace tovrix::host

@@ -47,14 +47,17 @@ void GAUGE_CALL element_list_kill(ELEMENT_HEADER*) {}
 // the stack is never seen again.
 [[noreturn]] void not_offered(size_t slot)
 {
-    std::fprintf(stderr, "tovrix: %s called host table slot %zu, which this host does not offer\n", current_gauge(),
-                 slot);
+    std::fprintf(
+        stderr, "tovrix: %s called host table slot %zu, which this host does not offer\n", current_gauge(), slot);
     std::fflush(nullptr);
     std::_Exit(1);
 }
 
 template <size_t slot>
-void GAUGE_CALL not_offered_at() { not_offered(slot); }
+void GAUGE_CALL not_offered_at()
+{
+    not_offered(slot);
+}
 
 template <size_t first, size_t... i>
 void fill_not_offered(HOST_RESERVED* cells, std::index_sequence<i...>)
@@ -123,11 +126,11 @@ TOVRIX_PROGRAM_EXPORT void tovrix_gaugesound_sink(const GaugeSoundEvent* event)
     if (!host || !event) return;
     auto& log = host->log();
     switch (event->kind) {
-    case GAUGESOUND_LOADED: log.library(true); break;
-    case GAUGESOUND_UNLOADED: log.library(false); break;
-    case GAUGESOUND_PLAY: log.play(event->file, event->id, event->loop, event->path, event->refused); break;
-    case GAUGESOUND_STOP: log.stop(event->id); break;
-    case GAUGESOUND_TERMINATE: log.terminate(); break;
-    default: break;
+        case GAUGESOUND_LOADED: log.library(true); break;
+        case GAUGESOUND_UNLOADED: log.library(false); break;
+        case GAUGESOUND_PLAY: log.play(event->file, event->id, event->loop, event->path, event->refused); break;
+        case GAUGESOUND_STOP: log.stop(event->id); break;
+        case GAUGESOUND_TERMINATE: log.terminate(); break;
+        default: break;
     }
 }

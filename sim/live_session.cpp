@@ -160,17 +160,32 @@ std::string write_scenario(const Scenario& scenario)
     bool first = true;
     for (const Step& step : scenario.steps) {
         json s = std::visit(Overloaded{
-                                [](const FramesStep& f) { return json{{"frames", f.frames}}; },
-                                [](const SetStep& f) { return json{{"set", inputs_json(f.inputs)}}; },
-                                [](const RampStep& f) { return json{{"ramp", inputs_json(f.targets)}, {"frames", f.frames}}; },
+                                [](const FramesStep& f) {
+                                    return json{{"frames", f.frames}};
+                                },
+                                [](const SetStep& f) {
+                                    return json{{"set", inputs_json(f.inputs)}};
+                                },
+                                [](const RampStep& f) {
+                                    return json{{"ramp", inputs_json(f.targets)}, {"frames", f.frames}};
+                                },
                                 [](const ClickStep& c) {
                                     return json{{"click",
-                                                 {{"gauge", c.gauge}, {"x", c.x}, {"y", c.y},
-                                                  {"button", c.right ? "right" : "left"}, {"repeat", c.repeat}}}};
+                                                 {{"gauge", c.gauge},
+                                                  {"x", c.x},
+                                                  {"y", c.y},
+                                                  {"button", c.right ? "right" : "left"},
+                                                  {"repeat", c.repeat}}}};
                                 },
-                                [](const RemoveStep& r) { return json{{"remove", r.gauge}}; },
-                                [](const PlaceStep& p) { return json{{"place", p.gauge}}; },
-                                [](const MarkStep& m) { return json{{"mark", m.label}}; },
+                                [](const RemoveStep& r) {
+                                    return json{{"remove", r.gauge}};
+                                },
+                                [](const PlaceStep& p) {
+                                    return json{{"place", p.gauge}};
+                                },
+                                [](const MarkStep& m) {
+                                    return json{{"mark", m.label}};
+                                },
                             },
                             step);
         text += (first ? "\n    " : ",\n    ") + s.dump();

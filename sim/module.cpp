@@ -25,8 +25,7 @@ std::filesystem::path private_copy(const std::filesystem::path& file)
 Module::Module(const std::filesystem::path& file, PANELS* host_table) : m_name(file.stem().string())
 {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
-        throw ModuleError(file.string() + ": no such gauge module");
+    if (!std::filesystem::is_regular_file(file, ec)) throw ModuleError(file.string() + ": no such gauge module");
     m_copy = private_copy(file);
     std::string reason;
     m_handle = os::load_library(m_copy, reason);
@@ -37,14 +36,17 @@ Module::Module(const std::filesystem::path& file, PANELS* host_table) : m_name(f
     try {
         m_import_table = static_cast<IMPORTTABLE*>(os::find_symbol(m_handle, "ImportTable"));
         m_linkage = static_cast<const LINKAGE_HEAD*>(os::find_symbol(m_handle, "Linkage"));
-        if (!m_import_table || !m_linkage) throw ModuleError(file.string() + ": does not export ImportTable and Linkage");
-        if (m_import_table->panels.id != IMPORT_PANELS_ID) throw ModuleError(file.string() + ": ImportTable has no panel entry");
+        if (!m_import_table || !m_linkage)
+            throw ModuleError(file.string() + ": does not export ImportTable and Linkage");
+        if (m_import_table->panels.id != IMPORT_PANELS_ID)
+            throw ModuleError(file.string() + ": ImportTable has no panel entry");
         if (m_linkage->module_id != GAUGE_MODULE_ID || m_linkage->module_version != GAUGE_LINKAGE_VERSION)
             throw ModuleError(file.string() + ": Linkage has an unknown module identifier or version");
         m_import_table->panels.table = host_table;
         if (m_linkage->module_init) call_module("module init routine", nullptr, m_linkage->module_init);
 
-        auto list = reinterpret_cast<GAUGEHDR* const*>(reinterpret_cast<const char*>(m_linkage) + LINKAGE_GAUGE_LIST_OFFSET);
+        auto list =
+            reinterpret_cast<GAUGEHDR* const*>(reinterpret_cast<const char*>(m_linkage) + LINKAGE_GAUGE_LIST_OFFSET);
         for (size_t i = 0; list[i]; ++i) {
             if (i == max_gauges) throw ModuleError(file.string() + ": gauge list has no end");
             m_gauges.push_back(list[i]);

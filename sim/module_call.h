@@ -40,8 +40,8 @@ enum class Returns : uint32_t { nothing = 0, integer = 1, number = 2 };
 // Calls fn with `count` 4-byte arguments and returns how far the stack
 // pointer moved across the call (0 for a routine that popped exactly its
 // arguments). The result lands in *result as the kind says.
-extern "C" int32_t tovrix_checked_call(const void* fn, const uint32_t* args, uint32_t count, detail::Returns kind,
-                                       void* result);
+extern "C" int32_t tovrix_checked_call(
+    const void* fn, const uint32_t* args, uint32_t count, detail::Returns kind, void* result);
 
 namespace detail {
 
@@ -83,7 +83,7 @@ R call_module(const char* routine, const GAUGEHDR* gauge, R(GAUGE_CALL* fn)(A...
 #if defined(_WIN32) && !defined(_WIN64)
     using detail::Returns;
     const uint32_t args[sizeof...(A) + 1] = {detail::as_cell<A>(values)..., 0};
-    constexpr Returns kind = std::is_void_v<R> ? Returns::nothing
+    constexpr Returns kind = std::is_void_v<R>             ? Returns::nothing
                              : std::is_floating_point_v<R> ? Returns::number
                                                            : Returns::integer;
     std::conditional_t<std::is_void_v<R>, int32_t, R> result{};

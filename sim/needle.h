@@ -36,7 +36,7 @@ struct NeedleState {
     double angle = 0.0;
     bool placed = false;  // false until the first update that gave it a target
     bool table_ready = false;
-    NeedleTable table;    // worked out at the first update, so frames do no trigonometry
+    NeedleTable table;  // worked out at the first update, so frames do no trigonometry
 };
 
 // One update: turns towards the angle of the needle's latest value (its

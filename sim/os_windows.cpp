@@ -19,11 +19,18 @@ namespace {
 std::string system_message(DWORD code)
 {
     char* text = nullptr;
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    DWORD length =
+        FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr,
+                       code,
+                       0,
+                       reinterpret_cast<char*>(&text),
+                       0,
+                       nullptr);
     std::string message = length ? std::string(text, length) : "error " + std::to_string(code);
     LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) message.pop_back();
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
     return message;
 }
 
@@ -80,8 +87,13 @@ std::filesystem::path process_temp_folder()
 // A lock file in the folder, opened without sharing and removed when closed.
 FolderLock::FolderLock(const std::filesystem::path& folder)
 {
-    HANDLE file = CreateFileW((folder / ".tovrix-lock").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    HANDLE file = CreateFileW((folder / ".tovrix-lock").c_str(),
+                              GENERIC_WRITE,
+                              0,
+                              nullptr,
+                              OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
+                              nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         m_outcome = GetLastError() == ERROR_SHARING_VIOLATION ? Outcome::busy : Outcome::failed;
         return;

@@ -41,25 +41,26 @@ void add_subtree(ELEMENT_HEADER* element, ELEMENT_HEADER* parent, std::vector<EL
 TracedElement trace_element(int index, const ELEMENT_HEADER* element, const ElementValue& value)
 {
     TracedElement t{index, element->element_type, element->image_flags, false, 0.0, false, {}};
-    visit_element(element, Overloaded{
-                               [&](const ELEMENT_NEEDLE& needle) {
-                                   t.has_value = needle.update_cb != nullptr;
-                                   t.value = needle.readout_goal;
-                               },
-                               [&](const ELEMENT_STRING& string) {
-                                   t.has_text = true;
-                                   t.text = element_text(string);
-                               },
-                               [&](const ELEMENT_ICON& icon) {
-                                   t.has_value = icon.update_cb != nullptr;
-                                   t.value = value.value;
-                               },
-                               [&](const ELEMENT_MOVING_IMAGE& moving) {
-                                   t.has_value = moving.update_y_cb != nullptr;
-                                   t.value = value.value;
-                               },
-                               [](const ELEMENT_STATIC_IMAGE&) {},
-                           });
+    visit_element(element,
+                  Overloaded{
+                      [&](const ELEMENT_NEEDLE& needle) {
+                          t.has_value = needle.update_cb != nullptr;
+                          t.value = needle.readout_goal;
+                      },
+                      [&](const ELEMENT_STRING& string) {
+                          t.has_text = true;
+                          t.text = element_text(string);
+                      },
+                      [&](const ELEMENT_ICON& icon) {
+                          t.has_value = icon.update_cb != nullptr;
+                          t.value = value.value;
+                      },
+                      [&](const ELEMENT_MOVING_IMAGE& moving) {
+                          t.has_value = moving.update_y_cb != nullptr;
+                          t.value = value.value;
+                      },
+                      [](const ELEMENT_STATIC_IMAGE&) {},
+                  });
     return t;
 }
 
@@ -81,30 +82,32 @@ std::string_view element_text(const ELEMENT_STRING& string)
 void update_element(Sim& sim, ELEMENT_HEADER* element, ElementValue& value)
 {
     const GAUGEHDR* gauge = element->gauge_header;
-    visit_element(element, Overloaded{
-                               [&](ELEMENT_NEEDLE& needle) {
-                                   refresh(sim, needle.source_var);
-                                   if (needle.update_cb)
-                                       needle.readout_goal = call_module("needle value function", gauge, needle.update_cb, &needle);
-                               },
-                               [&](ELEMENT_STRING& string) {
-                                   for (MODULE_VAR& var : string.source_var) refresh(sim, var);
-                                   if (string.update_cb) call_module("string value function", gauge, string.update_cb, &string);
-                               },
-                               [&](ELEMENT_ICON& icon) {
-                                   refresh(sim, icon.source_var);
-                                   if (icon.update_cb) value.value = call_module("icon value function", gauge, icon.update_cb, &icon);
-                               },
-                               [&](ELEMENT_MOVING_IMAGE& moving) {
-                                   refresh(sim, moving.source_var_x);
-                                   if (moving.update_x_cb)
-                                       value.value_x = call_module("moving-image value function", gauge, moving.update_x_cb, &moving);
-                                   refresh(sim, moving.source_var_y);
-                                   if (moving.update_y_cb)
-                                       value.value = call_module("moving-image value function", gauge, moving.update_y_cb, &moving);
-                               },
-                               [](ELEMENT_STATIC_IMAGE&) {},
-                           });
+    visit_element(
+        element,
+        Overloaded{
+            [&](ELEMENT_NEEDLE& needle) {
+                refresh(sim, needle.source_var);
+                if (needle.update_cb)
+                    needle.readout_goal = call_module("needle value function", gauge, needle.update_cb, &needle);
+            },
+            [&](ELEMENT_STRING& string) {
+                for (MODULE_VAR& var : string.source_var) refresh(sim, var);
+                if (string.update_cb) call_module("string value function", gauge, string.update_cb, &string);
+            },
+            [&](ELEMENT_ICON& icon) {
+                refresh(sim, icon.source_var);
+                if (icon.update_cb) value.value = call_module("icon value function", gauge, icon.update_cb, &icon);
+            },
+            [&](ELEMENT_MOVING_IMAGE& moving) {
+                refresh(sim, moving.source_var_x);
+                if (moving.update_x_cb)
+                    value.value_x = call_module("moving-image value function", gauge, moving.update_x_cb, &moving);
+                refresh(sim, moving.source_var_y);
+                if (moving.update_y_cb)
+                    value.value = call_module("moving-image value function", gauge, moving.update_y_cb, &moving);
+            },
+            [](ELEMENT_STATIC_IMAGE&) {},
+        });
 }
 
 // What the panel system fills in a module's records when it installs a
@@ -149,8 +152,8 @@ void Panel::place(GAUGEHDR* gauge)
 
 bool Panel::remove(const std::string& name)
 {
-    auto it = std::find_if(m_instances.begin(), m_instances.end(),
-                           [&](const GaugeInstance& i) { return name == i.gauge->gauge_name; });
+    auto it = std::find_if(
+        m_instances.begin(), m_instances.end(), [&](const GaugeInstance& i) { return name == i.gauge->gauge_name; });
     if (it == m_instances.end()) return false;
     GAUGEHDR* gauge = it->gauge;
     m_instances.erase(it);

@@ -16,7 +16,8 @@ namespace tovrix::host {
 namespace {
 
 // Checks every gauge name against the modules and what is placed at each step.
-void check_gauges(const Scenario& scenario, const std::vector<std::string>& placement,
+void check_gauges(const Scenario& scenario,
+                  const std::vector<std::string>& placement,
                   const std::vector<std::unique_ptr<Module>>& modules)
 {
     auto known = [&](const std::string& name) {
@@ -72,7 +73,8 @@ bool run_ramp(Sim& sim, const RampStep& ramp, const FrameRunner& frame)
 {
     Inputs start;
     for (const auto& [id, target] : ramp.targets.tokens) start.tokens[id] = sim.token(id);
-    for (const auto& [name, target] : ramp.targets.named) start.named.emplace_back(name, sim.named_value(sim.check_named(name)));
+    for (const auto& [name, target] : ramp.targets.named)
+        start.named.emplace_back(name, sim.named_value(sim.check_named(name)));
     // The last frame lands on the target exactly, whatever the rounding (or a
     // non-finite start) made of the formula.
     auto at = [&](double from, double to, int64_t k) {
@@ -125,7 +127,8 @@ void require_sound_root(const std::filesystem::path& root)
     auto fail = [&](const std::string& what) {
         throw InputError(shown + ": " + what + " (the sound root, from --sounds or " GAUGESOUND_ROOT_VARIABLE ")");
     };
-    if (root.string().size() > longest_sound_root) fail("longer than the " + std::to_string(longest_sound_root) + " bytes a sound root may have");
+    if (root.string().size() > longest_sound_root)
+        fail("longer than the " + std::to_string(longest_sound_root) + " bytes a sound root may have");
     std::error_code ec;
     const auto status = std::filesystem::status(root, ec);
     if (!std::filesystem::exists(status)) fail("no such folder");

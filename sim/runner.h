@@ -32,7 +32,7 @@ struct RunOptions {
     // gauges are then removed and the modules unloaded as after the last step).
     std::function<bool(const Checkpoint&)> checkpoint = nullptr;
     std::filesystem::path sound_root{};  // holds sound/TOVRIX/; empty: default_sound_root()
-    EventListener* listener = nullptr; // told of sound calls and marks
+    EventListener* listener = nullptr;   // told of sound calls and marks
     // Further gauge modules to load after ours (any module of the panel
     // system's interface); their gauges are placed and found like ours.
     std::vector<std::filesystem::path> extra_modules{};

@@ -90,7 +90,9 @@ Inputs inputs(const Place& place, const json& object)
         if (!tokens.is_object()) place.fail("\"tokens\" must be an object");
         for (const auto& [key, value] : tokens.items()) {
             const int32_t id = token_number(key);
-            if (id == 0) place.fail("token " + echoed(key) + " is not a positive token number (decimal digits, no leading zero)");
+            if (id == 0)
+                place.fail("token " + echoed(key) +
+                           " is not a positive token number (decimal digits, no leading zero)");
             in.tokens[id] = input_value(place, "token " + key, value);
         }
     }
@@ -117,7 +119,8 @@ Step step(const Place& place, const json& s)
     if (s.contains("ramp")) {
         only_keys(place, s, {"ramp", "frames"});
         if (!s.contains("frames")) place.fail("a ramp needs \"frames\"");
-        return RampStep{inputs(place, s["ramp"]), whole_number(place, s, "frames", 1, std::numeric_limits<int32_t>::max())};
+        return RampStep{inputs(place, s["ramp"]),
+                        whole_number(place, s, "frames", 1, std::numeric_limits<int32_t>::max())};
     }
     if (s.contains("click")) {
         only_keys(place, s, {"click"});
@@ -127,9 +130,12 @@ Step step(const Place& place, const json& s)
         for (const char* key : {"gauge", "x", "y"})
             if (!c.contains(key)) place.fail(std::string("a click needs \"") + key + "\"");
         ClickStep click{text(place, c, "gauge"),
-                        static_cast<int32_t>(whole_number(place, c, "x", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())),
-                        static_cast<int32_t>(whole_number(place, c, "y", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())),
-                        false, 1};
+                        static_cast<int32_t>(whole_number(
+                            place, c, "x", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())),
+                        static_cast<int32_t>(whole_number(
+                            place, c, "y", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())),
+                        false,
+                        1};
         if (c.contains("button")) {
             std::string button = text(place, c, "button");
             if (button != "left" && button != "right") place.fail("\"button\" must be \"left\" or \"right\"");
@@ -166,22 +172,22 @@ public:
     {
         using E = json::parse_event_t;
         switch (event) {
-        case E::object_start:
-        case E::array_start:
-            element();
-            if (m_open.size() >= max_nesting)
-                fail("values are nested deeper than " + std::to_string(max_nesting) + " levels", true);
-            m_open.push_back({event == E::array_start, 0, {}, {}});
-            break;
-        case E::key: {
-            Open& object = m_open.back();
-            object.key = parsed.get<std::string>();
-            if (!object.keys.insert(object.key).second) fail("key " + echoed(object.key) + " is given twice");
-            break;
-        }
-        case E::value: element(); break;
-        case E::object_end:
-        case E::array_end: m_open.pop_back(); break;
+            case E::object_start:
+            case E::array_start:
+                element();
+                if (m_open.size() >= max_nesting)
+                    fail("values are nested deeper than " + std::to_string(max_nesting) + " levels", true);
+                m_open.push_back({event == E::array_start, 0, {}, {}});
+                break;
+            case E::key: {
+                Open& object = m_open.back();
+                object.key = parsed.get<std::string>();
+                if (!object.keys.insert(object.key).second) fail("key " + echoed(object.key) + " is given twice");
+                break;
+            }
+            case E::value: element(); break;
+            case E::object_end:
+            case E::array_end: m_open.pop_back(); break;
         }
         return true;
     }
@@ -239,12 +245,15 @@ json read_json(const std::string& text, const std::string& source)
 {
     JsonShape shape(source);
     try {
-        return json::parse(text, [&](int depth, json::parse_event_t event, json& parsed) { return shape.event(depth, event, parsed); });
+        return json::parse(text, [&](int depth, json::parse_event_t event, json& parsed) {
+            return shape.event(depth, event, parsed);
+        });
     } catch (const json::exception& e) {
         // Syntax errors and numbers beyond the range of a double; the
         // library's message quotes the input, so it is cut and escaped.
         std::string_view message = e.what();
-        if (message.starts_with("[json.exception.")) message.remove_prefix(std::min(message.find("] ") + 2, message.size()));
+        if (message.starts_with("[json.exception."))
+            message.remove_prefix(std::min(message.find("] ") + 2, message.size()));
         throw ScenarioError(source + ": not valid JSON: " + one_line(message));
     }
 }
@@ -256,15 +265,16 @@ void check_length(const Scenario& scenario)
     const double longest_frames = std::floor(longest_run_seconds * scenario.rate_hz);
     const int64_t frames = frame_count(scenario);
     if (static_cast<double>(frames) > longest_frames)
-        throw ScenarioError(scenario.source + ": steps: " + std::to_string(frames) + " frames at " + std::to_string(int(scenario.rate_hz)) +
-                            " Hz run longer than a simulated week (" + std::to_string(int64_t(longest_frames)) +
+        throw ScenarioError(scenario.source + ": steps: " + std::to_string(frames) + " frames at " +
+                            std::to_string(int(scenario.rate_hz)) + " Hz run longer than a simulated week (" +
+                            std::to_string(int64_t(longest_frames)) +
                             " frames); run a longer flight in parts, one scenario each");
     int64_t clicks = 0;
     for (const Step& step : scenario.steps)
         if (const auto* c = std::get_if<ClickStep>(&step)) clicks += c->repeat;
     if (clicks > most_clicks)
-        throw ScenarioError(scenario.source + ": steps: " + std::to_string(clicks) + " clicks, more than the " + std::to_string(most_clicks) +
-                            " of one run; run them in parts");
+        throw ScenarioError(scenario.source + ": steps: " + std::to_string(clicks) + " clicks, more than the " +
+                            std::to_string(most_clicks) + " of one run; run them in parts");
 }
 
 }  // namespace
@@ -281,7 +291,8 @@ Scenario parse_scenario(const std::string& source_text, const std::string& sourc
     if (doc.contains("rate_hz")) {
         const json& rate = doc["rate_hz"];
         if (!rate.is_number() || !(rate.get<double>() >= min_rate_hz && rate.get<double>() <= max_rate_hz))
-            top.fail("\"rate_hz\" must be a positive number, from " + std::to_string(int(min_rate_hz)) + " to " + std::to_string(int(max_rate_hz)));
+            top.fail("\"rate_hz\" must be a positive number, from " + std::to_string(int(min_rate_hz)) + " to " +
+                     std::to_string(int(max_rate_hz)));
         scenario.rate_hz = rate.get<double>();
     }
     if (doc.contains("gauges")) {
@@ -306,7 +317,8 @@ Scenario parse_scenario(const std::string& source_text, const std::string& sourc
     if (doc.contains("steps")) {
         const json& steps = doc["steps"];
         if (!steps.is_array()) top.fail("\"steps\" must be a list");
-        for (size_t i = 0; i < steps.size(); ++i) scenario.steps.push_back(step(Place{source, "step " + std::to_string(i + 1)}, steps[i]));
+        for (size_t i = 0; i < steps.size(); ++i)
+            scenario.steps.push_back(step(Place{source, "step " + std::to_string(i + 1)}, steps[i]));
     }
     check_length(scenario);
     return scenario;

@@ -21,11 +21,11 @@ public:
 };
 
 // The bounds of a scenario (docs/scenario-format.md).
-inline constexpr double min_rate_hz = 1;                          // frames per simulated second
+inline constexpr double min_rate_hz = 1;  // frames per simulated second
 inline constexpr double max_rate_hz = 1000;
-inline constexpr double longest_run_seconds = 7 * 24 * 3600.0;   // a simulated week
-inline constexpr int64_t most_clicks = 10'000'000;                // in one run, repeats counted
-inline constexpr size_t max_nesting = 64;                         // JSON arrays and objects inside each other
+inline constexpr double longest_run_seconds = 7 * 24 * 3600.0;  // a simulated week
+inline constexpr int64_t most_clicks = 10'000'000;              // in one run, repeats counted
+inline constexpr size_t max_nesting = 64;                       // JSON arrays and objects inside each other
 
 // Inputs a step sets or ramps; named variables keep the order they are given.
 struct Inputs {
@@ -33,9 +33,16 @@ struct Inputs {
     std::vector<std::pair<std::string, double>> named;
 };
 
-struct FramesStep { int64_t frames; };
-struct SetStep { Inputs inputs; };
-struct RampStep { Inputs targets; int64_t frames; };
+struct FramesStep {
+    int64_t frames;
+};
+struct SetStep {
+    Inputs inputs;
+};
+struct RampStep {
+    Inputs targets;
+    int64_t frames;
+};
 struct ClickStep {
     std::string gauge;
     int32_t x;
@@ -43,14 +50,20 @@ struct ClickStep {
     bool right;
     int64_t repeat;
 };
-struct RemoveStep { std::string gauge; };
-struct PlaceStep { std::string gauge; };
-struct MarkStep { std::string label; };
+struct RemoveStep {
+    std::string gauge;
+};
+struct PlaceStep {
+    std::string gauge;
+};
+struct MarkStep {
+    std::string label;
+};
 
 using Step = std::variant<FramesStep, SetStep, RampStep, ClickStep, RemoveStep, PlaceStep, MarkStep>;
 
 struct Scenario {
-    std::string source;                     // file name, for messages
+    std::string source;  // file name, for messages
     double rate_hz = 18.0;
     std::optional<std::vector<std::string>> gauges;  // default: every gauge of both modules
     bool sound_library = true;

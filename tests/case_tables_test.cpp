@@ -27,7 +27,8 @@ std::vector<CaseRef> all_cases()
 {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(TOVRIX_TEST_SOURCE_DIR))
-        if (entry.path().extension() == ".json" && entry.path().parent_path().filename() == "cases") files.push_back(entry.path());
+        if (entry.path().extension() == ".json" && entry.path().parent_path().filename() == "cases")
+            files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     // Messages name the files from the top of the tree: tests/FOLDER/cases/NAME.json.
     const std::filesystem::path top = std::filesystem::path(TOVRIX_TEST_SOURCE_DIR).parent_path();
@@ -66,7 +67,8 @@ TEST_P(CaseTables, Checks)
 {
     const CaseRef& ref = GetParam();
     if (!ref.table) FAIL() << ref.refusal;
-    for (const std::string& problem : tovrix::test::check_case(*ref.table, ref.index, log_of(ref))) ADD_FAILURE() << problem;
+    for (const std::string& problem : tovrix::test::check_case(*ref.table, ref.index, log_of(ref)))
+        ADD_FAILURE() << problem;
 }
 
 std::string identifier(const std::string& text)
@@ -86,7 +88,8 @@ std::string identifier(const std::string& text)
 std::string case_name(const testing::TestParamInfo<CaseRef>& info)
 {
     const CaseRef& ref = info.param;
-    std::string file = identifier(ref.file.parent_path().parent_path().filename().string() + "_" + ref.file.stem().string());
+    std::string file =
+        identifier(ref.file.parent_path().parent_path().filename().string() + "_" + ref.file.stem().string());
     return ref.table ? file + "__" + identifier(ref.table->cases[ref.index].name) : file;
 }
 

@@ -47,16 +47,16 @@ void element_tokens(const ELEMENT_HEADER* e, std::set<int32_t>& out)
         if (v.id != 0) out.insert(v.id);
     };
     switch (e->element_type) {
-    case ELEMENT_TYPE_NEEDLE: add(reinterpret_cast<const ELEMENT_NEEDLE*>(e)->source_var); break;
-    case ELEMENT_TYPE_STRING:
-        for (const MODULE_VAR& v : reinterpret_cast<const ELEMENT_STRING*>(e)->source_var) add(v);
-        break;
-    case ELEMENT_TYPE_ICON: add(reinterpret_cast<const ELEMENT_ICON*>(e)->source_var); break;
-    case ELEMENT_TYPE_MOVING_IMAGE:
-        add(reinterpret_cast<const ELEMENT_MOVING_IMAGE*>(e)->source_var_x);
-        add(reinterpret_cast<const ELEMENT_MOVING_IMAGE*>(e)->source_var_y);
-        break;
-    default: break;
+        case ELEMENT_TYPE_NEEDLE: add(reinterpret_cast<const ELEMENT_NEEDLE*>(e)->source_var); break;
+        case ELEMENT_TYPE_STRING:
+            for (const MODULE_VAR& v : reinterpret_cast<const ELEMENT_STRING*>(e)->source_var) add(v);
+            break;
+        case ELEMENT_TYPE_ICON: add(reinterpret_cast<const ELEMENT_ICON*>(e)->source_var); break;
+        case ELEMENT_TYPE_MOVING_IMAGE:
+            add(reinterpret_cast<const ELEMENT_MOVING_IMAGE*>(e)->source_var_x);
+            add(reinterpret_cast<const ELEMENT_MOVING_IMAGE*>(e)->source_var_y);
+            break;
+        default: break;
     }
 }
 
@@ -70,7 +70,15 @@ const std::vector<TokenInput>& token_inputs()
         {74, "Heights and speeds", "altitude", "ft", -1000, 41000, 10},
         {73, "Heights and speeds", "altitude (airspeed ring)", "m", -300, 12500, 1, "ft", ft_per_m},
         {556, "Heights and speeds", "vertical speed (warning computer)", "ft/s", -100, 100, 0.1, "ft/min", 60.0},
-        {65, "Heights and speeds", "vertical speed (VSI)", "m/s x 256", -7803, 7803, 1, "ft/min", ft_per_m * 60.0 / 256.0},
+        {65,
+         "Heights and speeds",
+         "vertical speed (VSI)",
+         "m/s x 256",
+         -7803,
+         7803,
+         1,
+         "ft/min",
+         ft_per_m * 60.0 / 256.0},
         {61, "Heights and speeds", "indicated airspeed", "kt", 0, 450, 1},
         {116, "Heights and speeds", "selected airspeed", "kt", 0, 450, 1},
         {41, "Heights and speeds", "glide-path deviation", "", -127, 127, 1},
@@ -108,8 +116,14 @@ nlohmann::json inputs_json(const tovrix::host::Panel& panel)
     }
     json out = json::array();
     auto entry = [&](const TokenInput& t) {
-        json j = {{"token", t.token}, {"group", t.group}, {"name", t.name}, {"unit", t.unit},
-                  {"min", t.min},     {"max", t.max},     {"step", t.step}, {"read_by", readers[t.token]}};
+        json j = {{"token", t.token},
+                  {"group", t.group},
+                  {"name", t.name},
+                  {"unit", t.unit},
+                  {"min", t.min},
+                  {"max", t.max},
+                  {"step", t.step},
+                  {"read_by", readers[t.token]}};
         if (t.pilot_unit) j["pilot"] = {{"unit", t.pilot_unit}, {"factor", t.factor}};
         return j;
     };
@@ -118,7 +132,8 @@ nlohmann::json inputs_json(const tovrix::host::Panel& panel)
         out.push_back(entry(t));
     }
     for (const auto& [token, by] : readers) {
-        bool known = std::any_of(token_inputs().begin(), token_inputs().end(), [&](const TokenInput& t) { return t.token == token; });
+        bool known = std::any_of(
+            token_inputs().begin(), token_inputs().end(), [&](const TokenInput& t) { return t.token == token; });
         if (!known) out.push_back(entry({token, "Other tokens", "token", "", -1e6, 1e6, 1}));
     }
     return out;

@@ -18,7 +18,7 @@ struct TokenInput {
     int32_t token;
     const char* group;  // "Heights and speeds", "Engines", ...
     const char* name;
-    const char* unit;   // as the gauges read it
+    const char* unit;  // as the gauges read it
     double min, max, step;
     // The pilot's unit, where it differs: pilot = token * factor.
     const char* pilot_unit = nullptr;

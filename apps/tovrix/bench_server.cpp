@@ -118,8 +118,13 @@ public:
     explicit SoundRelay(Broadcast& broadcast) : m_broadcast(broadcast) {}
     void sound(const host::SoundCall& call) override
     {
-        m_pending.push_back({call.kind, call.frame, call.file, call.id, call.loop,
-                             call.refused ? std::optional<std::string>(call.refused) : std::nullopt, {}});
+        m_pending.push_back({call.kind,
+                             call.frame,
+                             call.file,
+                             call.id,
+                             call.loop,
+                             call.refused ? std::optional<std::string>(call.refused) : std::nullopt,
+                             {}});
     }
     void mark(int64_t frame, const std::string& label) override
     {
@@ -190,7 +195,8 @@ public:
             live.rate_hz = s.rate_hz;
             for (const host::Step& step : s.steps)
                 if (std::holds_alternative<host::PlaceStep>(step) || std::holds_alternative<host::RemoveStep>(step))
-                    throw host::ScenarioError(s.source + ": the bench keeps the panel's gauges placed: no place or remove steps");
+                    throw host::ScenarioError(s.source +
+                                              ": the bench keeps the panel's gauges placed: no place or remove steps");
             m_script.assign(s.steps.begin(), s.steps.end());
         }
         live.events = &m_log;
@@ -329,7 +335,8 @@ private:
             if (auto* s = std::get_if<host::SetStep>(&step)) m_session->set(s->inputs);
             if (auto* c = std::get_if<host::ClickStep>(&step))
                 for (int64_t n = 0; n < c->repeat; ++n)
-                    m_session->click(c->gauge, c->x, c->y, c->right ? host::MouseButton::right : host::MouseButton::left);
+                    m_session->click(
+                        c->gauge, c->x, c->y, c->right ? host::MouseButton::right : host::MouseButton::left);
             if (auto* m = std::get_if<host::MarkStep>(&step)) m_session->mark(m->label);
             m_script.pop_front();
         }
@@ -354,7 +361,8 @@ private:
         host::Inputs now;
         for (const auto& [id, target] : ramp.targets.tokens) now.tokens[id] = at(m_ramp_start.tokens[id], target);
         for (size_t n = 0; n < ramp.targets.named.size(); ++n)
-            now.named.emplace_back(ramp.targets.named[n].first, at(m_ramp_start.named[n].second, ramp.targets.named[n].second));
+            now.named.emplace_back(ramp.targets.named[n].first,
+                                   at(m_ramp_start.named[n].second, ramp.targets.named[n].second));
         m_session->set(now);
         if (k == ramp.frames) {
             m_ramp_done = 0;
@@ -391,16 +399,22 @@ private:
                 const host::GaugeDisplay& g = list.gauges[next];
                 width = std::max(width, g.x + g.width * g.scale_x);
                 bottom = std::max(bottom, g.y - top + g.height * g.scale_y);
-                gauges.push_back({{"gauge", g.gauge}, {"module", g.module}, {"window", windows.size()},
-                                  {"areas", areas(g.gauge)}});
+                gauges.push_back(
+                    {{"gauge", g.gauge}, {"module", g.module}, {"window", windows.size()}, {"areas", areas(g.gauge)}});
             }
             double height = w.height ? *w.height : bottom;
-            windows.push_back({{"section", w.section}, {"title", w.title}, {"top", top}, {"height", height},
+            windows.push_back({{"section", w.section},
+                               {"title", w.title},
+                               {"top", top},
+                               {"height", height},
                                {"width", w.width ? double(*w.width) : width}});
             top += height;
         }
-        return {{"source", m_config.source}, {"rate_hz", m_rate_hz}, {"windows", std::move(windows)},
-                {"gauges", std::move(gauges)}, {"inputs", inputs_json(m_session->panel())}};
+        return {{"source", m_config.source},
+                {"rate_hz", m_rate_hz},
+                {"windows", std::move(windows)},
+                {"gauges", std::move(gauges)},
+                {"inputs", inputs_json(m_session->panel())}};
     }
 
     json areas(const std::string& gauge)
@@ -495,7 +509,8 @@ void routes(httplib::Server& svr, Bench& bench, Broadcast& broadcast, const Serv
     svr.Get("/api/state", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(bench.state().dump(), "application/json");
     });
-    const std::string outgrown = "this session outgrew the event log the bench keeps (64 MiB): restart the bench to record";
+    const std::string outgrown =
+        "this session outgrew the event log the bench keeps (64 MiB): restart the bench to record";
     svr.Get("/api/log", [&, outgrown](const httplib::Request&, httplib::Response& res) {
         auto log = bench.log();
         if (!log) return error(res, 409, outgrown);
@@ -510,13 +525,15 @@ void routes(httplib::Server& svr, Bench& bench, Broadcast& broadcast, const Serv
     svr.Get("/api/stats", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(bench.stats().dump(), "application/json");
     });
-    svr.Get(R"(/api/bitmap/(TOVRIX|TOVRIX_PNLFLD)/(\d{1,6})\.png)", [&](const httplib::Request& req, httplib::Response& res) {
-        auto key = req.get_param_value("key") == "black" ? render::BlackKey::see_through : render::BlackKey::opaque;
-        auto png = bench.bitmap_png(req.matches[1], std::stoi(req.matches[2]), key);
-        if (!png) return error(res, 404, "no such bitmap");
-        res.set_header("Cache-Control", "max-age=3600");
-        res.set_content(*png, "image/png");
-    });
+    svr.Get(R"(/api/bitmap/(TOVRIX|TOVRIX_PNLFLD)/(\d{1,6})\.png)",
+            [&](const httplib::Request& req, httplib::Response& res) {
+                auto key =
+                    req.get_param_value("key") == "black" ? render::BlackKey::see_through : render::BlackKey::opaque;
+                auto png = bench.bitmap_png(req.matches[1], std::stoi(req.matches[2]), key);
+                if (!png) return error(res, 404, "no such bitmap");
+                res.set_header("Cache-Control", "max-age=3600");
+                res.set_content(*png, "image/png");
+            });
     svr.Get("/api/events", [&](const httplib::Request&, httplib::Response& res) {
         auto client = broadcast.join();
         res.set_header("Cache-Control", "no-store");
@@ -544,9 +561,15 @@ void routes(httplib::Server& svr, Bench& bench, Broadcast& broadcast, const Serv
             }
         });
     };
-    action("set", [&](const host::Step& s) { bench.set(std::get<host::SetStep>(s).inputs); return true; });
+    action("set", [&](const host::Step& s) {
+        bench.set(std::get<host::SetStep>(s).inputs);
+        return true;
+    });
     action("click", [&](const host::Step& s) { return bench.click(std::get<host::ClickStep>(s)); });
-    action("mark", [&](const host::Step& s) { bench.mark(std::get<host::MarkStep>(s).label); return true; });
+    action("mark", [&](const host::Step& s) {
+        bench.mark(std::get<host::MarkStep>(s).label);
+        return true;
+    });
     svr.Post("/api/pause", [&](const httplib::Request& req, httplib::Response& res) {
         json body = json::parse(req.body, nullptr, false);
         if (!body.is_object() || !body.contains("paused") || !body["paused"].is_boolean())

@@ -138,8 +138,10 @@ FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ost
     if (ec) throw std::runtime_error(job.out_dir.string() + ": cannot be created: " + ec.message());
     host::os::FolderLock lock(job.out_dir);
     if (lock.outcome() == host::os::FolderLock::Outcome::busy)
-        throw host::InputError(job.out_dir.string() + ": another tovrix run is writing into this folder; wait for it or choose another --out");
-    if (lock.outcome() != host::os::FolderLock::Outcome::held) throw std::runtime_error(job.out_dir.string() + ": cannot be locked");
+        throw host::InputError(job.out_dir.string() +
+                               ": another tovrix run is writing into this folder; wait for it or choose another --out");
+    if (lock.outcome() != host::os::FolderLock::Outcome::held)
+        throw std::runtime_error(job.out_dir.string() + ": cannot be locked");
     host::PendingOutput pictures_dir(job.out_dir / "pictures");
     std::optional<MarkPictures> pictures;
     if (!job.panel_file.empty()) pictures.emplace(job, pictures_dir.temporary());
@@ -149,9 +151,12 @@ FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ost
     const int64_t frames = host::frame_count(scenario);
     host::PendingOutput track_file(job.out_dir / "cockpit.wav");
     std::optional<audio::CockpitTrack> track;
-    naming_target(track_file.temporary(), track_file.target(), [&] { track.emplace(track_file.temporary(), scenario.rate_hz, frames); });
+    naming_target(track_file.temporary(), track_file.target(), [&] {
+        track.emplace(track_file.temporary(), scenario.rate_hz, frames);
+    });
     FlightRecord record(*track, scenario.rate_hz);
-    ProgressBar progress("flying " + std::filesystem::path(scenario.source).filename().string(), frames, scenario.rate_hz, job.progress);
+    ProgressBar progress(
+        "flying " + std::filesystem::path(scenario.source).filename().string(), frames, scenario.rate_hz, job.progress);
 
     host::RunOptions options{job.module_dir, &events, job.trace};
     options.sound_root = job.sound_root;
@@ -182,7 +187,10 @@ FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ost
 
     host::PendingOutput timeline_file(job.out_dir / "timeline.svg");
     std::ofstream timeline = open_for_writing(timeline_file);
-    write_timeline_svg(timeline, record, std::filesystem::path(scenario.source).filename().string() + ": radio altitude, vertical speed and what the cockpit sounds");
+    write_timeline_svg(timeline,
+                       record,
+                       std::filesystem::path(scenario.source).filename().string() +
+                           ": radio altitude, vertical speed and what the cockpit sounds");
     finish_writing(timeline, timeline_file);
 
     // The run succeeded: its outputs take the place of the last run's.
@@ -196,18 +204,24 @@ FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ost
     std::set<std::string> unreadable;
     size_t refused = 0;
     for (const AuralEvent& e : record.events()) {
-        if (e.heard == audio::Heard::refused) ++refused;
-        else if (!e.problem.empty()) unreadable.insert(e.file);
+        if (e.heard == audio::Heard::refused)
+            ++refused;
+        else if (!e.problem.empty())
+            unreadable.insert(e.file);
     }
-    return {record.seconds(frames), record.events().size(), unreadable.size(), pictures ? pictures->count() : 0, refused};
+    return {
+        record.seconds(frames), record.events().size(), unreadable.size(), pictures ? pictures->count() : 0, refused};
 }
 
-SoundProblems fly_with_audio(const host::Scenario& scenario, host::RunOptions options, const std::filesystem::path& audio_file,
+SoundProblems fly_with_audio(const host::Scenario& scenario,
+                             host::RunOptions options,
+                             const std::filesystem::path& audio_file,
                              const std::filesystem::path& shown_as)
 {
     host::require_sound_root(options.sound_root.empty() ? host::default_sound_root() : options.sound_root);
     std::optional<audio::CockpitTrack> track;
-    naming_target(audio_file, shown_as, [&] { track.emplace(audio_file, scenario.rate_hz, host::frame_count(scenario)); });
+    naming_target(
+        audio_file, shown_as, [&] { track.emplace(audio_file, scenario.rate_hz, host::frame_count(scenario)); });
     // Counts what the track could not sound.
     struct Counting : host::EventListener {
         audio::CockpitTrack& track;

@@ -19,11 +19,11 @@ std::filesystem::path default_flight_file();
 std::filesystem::path default_panel_file();
 
 struct FlightJob {
-    std::filesystem::path out_dir;     // created if missing
+    std::filesystem::path out_dir;  // created if missing
     std::filesystem::path module_dir;
-    std::filesystem::path sound_root;  // empty: the host's default
-    bool trace = false;                // trace lines in events.jsonl
-    bool progress = true;              // a progress bar, when standard error is a terminal
+    std::filesystem::path sound_root;    // empty: the host's default
+    bool trace = false;                  // trace lines in events.jsonl
+    bool progress = true;                // a progress bar, when standard error is a terminal
     std::filesystem::path panel_file{};  // pictures at the marks: this file's first window; empty: none
     std::filesystem::path art_dir{};     // the generated bitmaps; empty: the host's default
 };
@@ -42,7 +42,7 @@ struct FlightJob {
 // audio::AudioError as the run meets them; PanelConfigError or ResourceError
 // for the pictures; std::runtime_error for a file that cannot be written.
 struct FlightSummary {
-    double seconds;     // flown
+    double seconds;  // flown
     size_t aural_events;
     size_t unreadable;  // sound files that could not be read: silent in the track, the table says why
     size_t pictures;    // written into pictures/
@@ -58,7 +58,9 @@ struct SoundProblems {
 // Flies the scenario with its event log to `events` and its audio track
 // mixed into `audio_file` (errors name it `shown_as`: the file it is to
 // become); the same errors. InputError when the sound root is no folder.
-SoundProblems fly_with_audio(const host::Scenario& scenario, host::RunOptions options, const std::filesystem::path& audio_file,
+SoundProblems fly_with_audio(const host::Scenario& scenario,
+                             host::RunOptions options,
+                             const std::filesystem::path& audio_file,
                              const std::filesystem::path& shown_as);
 
 }  // namespace tovrix::app

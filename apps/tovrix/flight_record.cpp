@@ -23,9 +23,11 @@ void FlightRecord::sound(const host::SoundCall& call)
 {
     audio::Heard heard = m_track.apply(call);
     if (heard == audio::Heard::nothing) return;
-    AuralEvent event{call.frame, heard, call.file, call.id, 0, {}, m_marks.empty() ? std::string() : m_marks.back().label};
+    AuralEvent event{
+        call.frame, heard, call.file, call.id, 0, {}, m_marks.empty() ? std::string() : m_marks.back().label};
     if (heard == audio::Heard::refused) event.problem = call.refused ? call.refused : "refused";
-    if (heard == audio::Heard::once || heard == audio::Heard::loop_start) event.problem = m_track.clip(call.path).problem;
+    if (heard == audio::Heard::once || heard == audio::Heard::loop_start)
+        event.problem = m_track.clip(call.path).problem;
     if (heard == audio::Heard::silenced) event.silenced = m_track.last_silenced();
     if (call.kind == host::SoundCall::Kind::terminate) event.file.clear();
     // A stop names only the identifier; the loop it ends names the file.
@@ -48,10 +50,13 @@ void FlightRecord::mark(int64_t frame, const std::string& label) { m_marks.push_
 void FlightRecord::frame(int64_t, const host::Sim& sim)
 {
     m_last = {static_cast<float>(sim.token(radio_altitude_token) * feet_per_metre),
-              static_cast<float>(sim.token(vertical_speed_token) * fpm_per_vs_unit), static_cast<float>(sim.token(airspeed_token)),
-              static_cast<float>(sim.token(n1_engine1_token)), static_cast<float>(sim.token(n1_engine2_token))};
+              static_cast<float>(sim.token(vertical_speed_token) * fpm_per_vs_unit),
+              static_cast<float>(sim.token(airspeed_token)),
+              static_cast<float>(sim.token(n1_engine1_token)),
+              static_cast<float>(sim.token(n1_engine2_token))};
     if (std::isfinite(m_last.radio_altitude_ft)) m_highest_radio = std::max(m_highest_radio, m_last.radio_altitude_ft);
-    if (std::isfinite(m_last.vertical_speed_fpm)) m_fastest_vertical = std::max(m_fastest_vertical, std::fabs(m_last.vertical_speed_fpm));
+    if (std::isfinite(m_last.vertical_speed_fpm))
+        m_fastest_vertical = std::max(m_fastest_vertical, std::fabs(m_last.vertical_speed_fpm));
     for (; m_waiting < m_events.size(); ++m_waiting) m_events[m_waiting].aircraft = m_last;
 
     if (m_frames % m_step == 0) {

@@ -23,12 +23,12 @@ struct FlightSample {
 // A sound call that changed what the cockpit sounds like.
 struct AuralEvent {
     int64_t frame;
-    audio::Heard heard;    // never Heard::nothing
-    std::string file;      // as the gauge named it; empty for a terminate
-    std::string id;        // a loop's identifier
-    size_t silenced = 0;   // terminate: how many sounds it ended
-    std::string problem;   // why the path was refused, or why the file could not be read
-    std::string phase;     // the last mark before it
+    audio::Heard heard;       // never Heard::nothing
+    std::string file;         // as the gauge named it; empty for a terminate
+    std::string id;           // a loop's identifier
+    size_t silenced = 0;      // terminate: how many sounds it ended
+    std::string problem;      // why the path was refused, or why the file could not be read
+    std::string phase;        // the last mark before it
     FlightSample aircraft{};  // after its frame (frame 0: after the first)
 };
 

@@ -78,12 +78,13 @@ int report(const RunArguments& a, const std::string& module_dir)
                   << " refused and silent in cockpit.wav (the table says why)\n";
     if (flown.unreadable)
         std::cerr << "tovrix: warning: " << flown.unreadable << " sound file" << (flown.unreadable == 1 ? "" : "s")
-                  << " could not be read and " << (flown.unreadable == 1 ? "is" : "are") << " silent in cockpit.wav (the table says why)\n";
+                  << " could not be read and " << (flown.unreadable == 1 ? "is" : "are")
+                  << " silent in cockpit.wav (the table says why)\n";
     std::filesystem::path dir = job.out_dir;
-    std::cerr << "tovrix: " << std::filesystem::path(file).filename().string() << ": " << app::clock_time(flown.seconds) << " flown, "
-              << flown.aural_events << " aural events; wrote " << (dir / "events.jsonl").string() << ", " << (dir / "cockpit.wav").string()
-              << ", " << (dir / "timeline.svg").string() << " and " << flown.pictures << " panel pictures in "
-              << (dir / "pictures").string() << '\n';
+    std::cerr << "tovrix: " << std::filesystem::path(file).filename().string() << ": " << app::clock_time(flown.seconds)
+              << " flown, " << flown.aural_events << " aural events; wrote " << (dir / "events.jsonl").string() << ", "
+              << (dir / "cockpit.wav").string() << ", " << (dir / "timeline.svg").string() << " and " << flown.pictures
+              << " panel pictures in " << (dir / "pictures").string() << '\n';
     if (!std::cout) throw std::runtime_error("writing the table of aural events failed");
     return 0;
 }
@@ -132,8 +133,9 @@ int run(const RunArguments& a, const std::string& module_dir)
 #if TOVRIX_WITH_MAIN_JOB
     if (audio_output) audio_output->commit();
     if (problems.refused)
-        std::cerr << "tovrix: warning: " << problems.refused << " sound path" << (problems.refused == 1 ? " was" : "s were")
-                  << " refused and silent in " << a.audio_file << " (the event log says why)\n";
+        std::cerr << "tovrix: warning: " << problems.refused << " sound path"
+                  << (problems.refused == 1 ? " was" : "s were") << " refused and silent in " << a.audio_file
+                  << " (the event log says why)\n";
 #endif
     return 0;
 }
@@ -203,33 +205,43 @@ Command run_command(CLI::App& app, const std::string& module_dir)
 {
     auto a = std::make_shared<RunArguments>();
 #if TOVRIX_WITH_MAIN_JOB
-    auto* cmd = app.add_subcommand("run", "Run a scenario and write its event log; without a scenario, fly the default flight and report it");
+    auto* cmd = app.add_subcommand(
+        "run", "Run a scenario and write its event log; without a scenario, fly the default flight and report it");
     cmd->add_option("scenario", a->scenario_file, "Scenario file (JSON); without it, the bundled default flight");
 #else
     auto* cmd = app.add_subcommand("run", "Run a scenario and write its event log");
     cmd->add_option("scenario", a->scenario_file, "Scenario file (JSON)")->required();
 #endif
-    auto* events = cmd->add_option("--events", a->events_file, "Event log file, or - for standard output")->capture_default_str();
+    auto* events =
+        cmd->add_option("--events", a->events_file, "Event log file, or - for standard output")->capture_default_str();
     Command command{cmd, [a, &module_dir] { return run(*a, module_dir); }};
 #if TOVRIX_WITH_MAIN_JOB
     auto* audio = cmd->add_option("--audio", a->audio_file, "Also mix the cockpit's audio track into this WAV file");
-    auto* out = cmd->add_option("--out", a->out_dir,
-                                "Write events.jsonl, cockpit.wav and timeline.svg into this folder and print the aural events "
-                                "(default for the default flight: out)");
-    auto* panel = cmd->add_option("--panel", a->panel_file,
+    auto* out =
+        cmd->add_option("--out",
+                        a->out_dir,
+                        "Write events.jsonl, cockpit.wav and timeline.svg into this folder and print the aural events "
+                        "(default for the default flight: out)");
+    auto* panel = cmd->add_option("--panel",
+                                  a->panel_file,
                                   "With --out: draw the panel at every mark as this panel file lays it out "
                                   "(default: the bundled panels/panel.cfg)");
     out->excludes(events)->excludes(audio);
     panel->excludes(events)->excludes(audio);
     command.check = [a, events, audio] {
         if (a->scenario_file.empty() && (events->count() || audio->count()))
-            throw CLI::ValidationError("--events, --audio", "the default flight writes everything into --out (default: out)");
+            throw CLI::ValidationError("--events, --audio",
+                                       "the default flight writes everything into --out (default: out)");
     };
 #else
     (void)events;
 #endif
-    cmd->add_option("--sounds", a->sound_root, "Sound root, the folder holding sound/TOVRIX/ (default: $TOVRIX_SOUND_ROOT, else ../share/tovrix beside tovrix)");
-    cmd->add_option("--module", a->extra_modules,
+    cmd->add_option("--sounds",
+                    a->sound_root,
+                    "Sound root, the folder holding sound/TOVRIX/ (default: $TOVRIX_SOUND_ROOT, else ../share/tovrix "
+                    "beside tovrix)");
+    cmd->add_option("--module",
+                    a->extra_modules,
                     "Also load this gauge module (a .gau, or .so here; repeatable): its gauges are placed like ours");
     cmd->add_flag("--trace", a->trace, "Also log named variables and every gauge's elements after each frame");
     return command;
@@ -258,7 +270,9 @@ Command render_command(CLI::App& app, const std::string& module_dir)
     cmd->add_option("--scale", a->scale, "Picture size as a multiple of the panel's pixels")
         ->capture_default_str()
         ->check(CLI::Range(0.05, 8.0));
-    cmd->add_option("--art", a->art_dir, "Folder of the generated bitmaps (default: $TOVRIX_ART_DIR, else ../art beside the program)");
+    cmd->add_option("--art",
+                    a->art_dir,
+                    "Folder of the generated bitmaps (default: $TOVRIX_ART_DIR, else ../art beside the program)");
     cmd->callback([gauge, panel, frame, mark] {
         if (!*gauge && !*panel) throw CLI::RequiredError("--gauge or --panel");
         if (!*frame && !*mark) throw CLI::RequiredError("--frame or --mark");
@@ -279,8 +293,11 @@ Command serve_command(CLI::App& app, const std::string& module_dir)
     auto* cmd = app.add_subcommand("serve", "Serve the live bench: the panel in a browser, clicked, flown and heard");
     cmd->add_option("--panel", a->panel, "Panel file to lay out (default: the bundled panels/panel.cfg)");
     cmd->add_option("--scenario", a->scenario, "Start from this scenario's inputs and fly its steps live");
-    cmd->add_option("--port", a->options.port, "Port to listen on (0: any free port)")->capture_default_str()->check(CLI::Range(0, 65535));
-    cmd->add_option("--host", a->options.host, "Address to listen on; anything but loopback is reachable by others")->capture_default_str();
+    cmd->add_option("--port", a->options.port, "Port to listen on (0: any free port)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 65535));
+    cmd->add_option("--host", a->options.host, "Address to listen on; anything but loopback is reachable by others")
+        ->capture_default_str();
     cmd->add_flag("--open", a->options.open, "Open the page in the desktop's browser");
     cmd->add_option("--sounds", a->sounds, "Sound root, the folder holding sound/TOVRIX/ (default as for run)");
     cmd->add_option("--art", a->art, "Folder of the generated bitmaps (default as for render)");
@@ -325,7 +342,8 @@ int main(int argc, char** argv)
     app.set_version_flag("--version", std::string("tovrix ") + TOVRIX_VERSION);
     app.require_subcommand(1);
     std::string module_dir;
-    app.add_option("--modules", module_dir, "Folder holding TOVRIX, TOVRIX_PNLFLD and GaugeSound (.so; .gau and .dll on Windows)");
+    app.add_option(
+        "--modules", module_dir, "Folder holding TOVRIX, TOVRIX_PNLFLD and GaugeSound (.so; .gau and .dll on Windows)");
 
     std::vector<Command> commands{run_command(app, module_dir), list_command(app, module_dir)};
 #if TOVRIX_WITH_RENDERER

@@ -16,7 +16,10 @@ constexpr int bar_width = 32;
 }  // namespace
 
 ProgressBar::ProgressBar(std::string what, int64_t total_frames, double rate_hz, bool wanted)
-    : m_what(std::move(what)), m_total(std::max<int64_t>(total_frames, 1)), m_rate(rate_hz), m_shown(wanted && isatty(STDERR_FILENO) == 1)
+    : m_what(std::move(what)),
+      m_total(std::max<int64_t>(total_frames, 1)),
+      m_rate(rate_hz),
+      m_shown(wanted && isatty(STDERR_FILENO) == 1)
 {
 }
 
@@ -38,8 +41,13 @@ void ProgressBar::draw(int64_t frame)
     char bar[bar_width + 1];
     for (int i = 0; i < bar_width; ++i) bar[i] = i < filled ? '#' : '.';
     bar[bar_width] = '\0';
-    std::fprintf(stderr, "\r%s [%s] %3d%%  %s of %s ", m_what.c_str(), bar, m_last_permille / 10,
-                 clock_time(static_cast<double>(frame) / m_rate).c_str(), clock_time(static_cast<double>(m_total) / m_rate).c_str());
+    std::fprintf(stderr,
+                 "\r%s [%s] %3d%%  %s of %s ",
+                 m_what.c_str(),
+                 bar,
+                 m_last_permille / 10,
+                 clock_time(static_cast<double>(frame) / m_rate).c_str(),
+                 clock_time(static_cast<double>(m_total) / m_rate).c_str());
     std::fflush(stderr);
 }
 

@@ -66,11 +66,11 @@ private:
 const char* colour(const AuralEvent& e, const AuralSound& sound)
 {
     switch (e.heard) {
-    case audio::Heard::loop_start:
-    case audio::Heard::loop_stop: return loop_colour;
-    case audio::Heard::silenced: return "#777777";
-    case audio::Heard::refused: return "#8e44ad";
-    default: return !sound.heard.empty() && sound.heard.front() == '"' ? "#1f5fbf" : "#2e7d4f";
+        case audio::Heard::loop_start:
+        case audio::Heard::loop_stop: return loop_colour;
+        case audio::Heard::silenced: return "#777777";
+        case audio::Heard::refused: return "#8e44ad";
+        default: return !sound.heard.empty() && sound.heard.front() == '"' ? "#1f5fbf" : "#2e7d4f";
     }
 }
 
@@ -108,8 +108,11 @@ void place_legend(TimelineLayout& layout)
         const char* colour;
         const char* text;
     } const entries[] = {
-        {"#1f5fbf", "spoken callout or warning"}, {"#2e7d4f", "tone, chime or click"}, {loop_colour, "loop (band in its lane)"},
-        {"#777777", "all sounds end"},           {"#8e44ad", "refused by GaugeSound"},
+        {"#1f5fbf", "spoken callout or warning"},
+        {"#2e7d4f", "tone, chime or click"},
+        {loop_colour, "loop (band in its lane)"},
+        {"#777777", "all sounds end"},
+        {"#8e44ad", "refused by GaugeSound"},
     };
     double x = layout.plot_left;
     for (const Entry& e : entries) {
@@ -146,16 +149,22 @@ double place_lanes(TimelineLayout& layout, const FlightRecord& record, double to
         if (e.heard != audio::Heard::loop_start) continue;
         double end = layout.duration;
         for (size_t j = i + 1; j < events.size(); ++j)
-            if ((events[j].heard == audio::Heard::loop_stop && events[j].id == e.id) || events[j].heard == audio::Heard::silenced) {
+            if ((events[j].heard == audio::Heard::loop_stop && events[j].id == e.id) ||
+                events[j].heard == audio::Heard::silenced) {
                 end = record.seconds(events[j].frame);
                 break;
             }
-        auto lane = std::find_if(layout.lanes.begin(), layout.lanes.end(), [&](const LoopLane& l) { return l.id == e.id; });
+        auto lane =
+            std::find_if(layout.lanes.begin(), layout.lanes.end(), [&](const LoopLane& l) { return l.id == e.id; });
         if (lane == layout.lanes.end()) {
             const double y = top + static_cast<double>(layout.lanes.size()) * (lane_height + lane_gap);
             std::string name = e.id.empty() ? "(no identifier)" : e.id;
             const double width = text_width(name, label_char) + 4;
-            TextLabel text{name, layout.plot_left - 6, y + lane_height - 3, true, {layout.plot_left - 6 - width, y, width, lane_height}};
+            TextLabel text{name,
+                           layout.plot_left - 6,
+                           y + lane_height - 3,
+                           true,
+                           {layout.plot_left - 6 - width, y, width, lane_height}};
             layout.lanes.push_back({e.id, {layout.plot_left, y, layout.plot_width, lane_height}, std::move(text), {}});
             lane = layout.lanes.end() - 1;
         }
@@ -175,13 +184,23 @@ double place_plots(TimelineLayout& layout, const FlightRecord& record, double to
         std::vector<Trace> traces;
     } const specs[] = {
         // The record keeps the extremes of every frame, kept sample or not.
-        {"radio altitude (ft)", 220, false, std::max(100.0, double(record.highest_radio_altitude_ft())),
+        {"radio altitude (ft)",
+         220,
+         false,
+         std::max(100.0, double(record.highest_radio_altitude_ft())),
          {{"radio altitude", "#0b6e99", &FlightSample::radio_altitude_ft}}},
-        {"vertical speed (ft/min)", 160, true, std::max(1000.0, double(record.fastest_vertical_speed_fpm())),
+        {"vertical speed (ft/min)",
+         160,
+         true,
+         std::max(1000.0, double(record.fastest_vertical_speed_fpm())),
          {{"vertical speed", "#b35900", &FlightSample::vertical_speed_fpm}}},
         {"indicated airspeed (kt)", 130, false, 100, {{"airspeed", "#6a3d9a", &FlightSample::airspeed_kt}}},
-        {"N1 (%): engine 1, engine 2", 130, false, 100,
-         {{"N1 engine 1", "#2e7d4f", &FlightSample::n1_engine1_percent}, {"N1 engine 2", "#a0522d", &FlightSample::n1_engine2_percent}}},
+        {"N1 (%): engine 1, engine 2",
+         130,
+         false,
+         100,
+         {{"N1 engine 1", "#2e7d4f", &FlightSample::n1_engine1_percent},
+          {"N1 engine 2", "#a0522d", &FlightSample::n1_engine2_percent}}},
     };
     layout.plots_top = top;
     for (const Spec& spec : specs) {
@@ -193,7 +212,11 @@ double place_plots(TimelineLayout& layout, const FlightRecord& record, double to
             }
         const double step = nice_step(extent, spec.symmetric ? 2 : 4);
         extent = std::ceil(extent / step) * step;
-        layout.plots.push_back({spec.title, {layout.plot_left, top, layout.plot_width, spec.height}, spec.symmetric ? -extent : 0, extent, step,
+        layout.plots.push_back({spec.title,
+                                {layout.plot_left, top, layout.plot_width, spec.height},
+                                spec.symmetric ? -extent : 0,
+                                extent,
+                                step,
                                 spec.traces});
         top += spec.height + plot_gap;
     }
@@ -214,7 +237,8 @@ void place_ticks(TimelineLayout& layout)
 void place_phases(TimelineLayout& layout, const FlightRecord& record, double top)
 {
     RowPacker rows(top, phase_row, layout.width - 4);
-    for (const PhaseMark& m : record.marks()) layout.phases.push_back(rows.place(m.label, layout.x_at(record.seconds(m.frame)), phase_char));
+    for (const PhaseMark& m : record.marks())
+        layout.phases.push_back(rows.place(m.label, layout.x_at(record.seconds(m.frame)), phase_char));
     layout.height = top + rows.height() + 14;
 }
 
@@ -226,7 +250,10 @@ double Plot::y_at(double value) const
     return frame.y + frame.height * (1 - (std::clamp(value, min, max) - min) / (max - min));
 }
 
-double TimelineLayout::x_at(double seconds) const { return plot_left + plot_width * std::clamp(seconds / duration, 0.0, 1.0); }
+double TimelineLayout::x_at(double seconds) const
+{
+    return plot_left + plot_width * std::clamp(seconds / duration, 0.0, 1.0);
+}
 
 TimelineLayout lay_out_timeline(const FlightRecord& record)
 {

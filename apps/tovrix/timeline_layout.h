@@ -55,7 +55,7 @@ struct LoopLane {
 struct Trace {
     const char* name;
     const char* colour;
-    float FlightSample::* value;
+    float FlightSample::*value;
 };
 
 struct Plot {
@@ -83,10 +83,10 @@ struct TimelineLayout {
     std::vector<LegendItem> legend;
     std::vector<EventLabel> events;  // in rows above the lanes; their lines run down through the plots
     std::vector<LoopLane> lanes;
-    std::vector<Plot> plots;         // top to bottom
+    std::vector<Plot> plots;           // top to bottom
     double plots_top = 0, axis_y = 0;  // the first plot's top; the time axis, under the last plot
     std::vector<TimeTick> ticks;
-    std::vector<TextLabel> phases;   // below the time axis
+    std::vector<TextLabel> phases;  // below the time axis
 
     double x_at(double seconds) const;
 };

@@ -32,7 +32,8 @@ std::ostream& operator<<(std::ostream& out, const Aural& a)
 
 TEST(DefaultFlight, SoundsEveryCalloutWarningAndConfigurationSoundWhereItBelongs)
 {
-    auto scenario = tovrix::host::load_scenario(std::filesystem::path(TOVRIX_TEST_SOURCE_DIR) / ".." / "scenarios" / "default_flight.json");
+    auto scenario = tovrix::host::load_scenario(std::filesystem::path(TOVRIX_TEST_SOURCE_DIR) / ".." / "scenarios" /
+                                                "default_flight.json");
     auto wav = std::filesystem::path(testing::TempDir()) / "default_flight.wav";
     tovrix::audio::CockpitTrack track(wav, scenario.rate_hz);
     tovrix::app::FlightRecord record(track, scenario.rate_hz);

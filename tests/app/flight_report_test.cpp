@@ -46,15 +46,17 @@ protected:
         record.mark(0, "descent");
         for (int64_t frame = 1; frame <= 40; ++frame) {
             sim.set_token(614, static_cast<double>(300 - frame));  // metres
-            sim.set_token(65, -5000);         // metres per second times 256
+            sim.set_token(65, -5000);                              // metres per second times 256
             sim.set_token(61, 200);
             if (frame == 18) record.sound(play(18, "ZV4SINKRT", "actsink", 1, sink_path));
-            if (frame == 19) record.sound(play(19, "ZV4SINKRT", "actsink", 1, sink_path));  // still looping: nothing new
+            if (frame == 19)
+                record.sound(play(19, "ZV4SINKRT", "actsink", 1, sink_path));  // still looping: nothing new
             if (frame == 20) record.mark(20, "final");
             if (frame == 27) record.sound({SoundCall::Kind::stop, 27, "", nullptr, "actsink"});
             if (frame == 28) record.sound({SoundCall::Kind::stop, 28, "", nullptr, "actsink"});  // not playing: nothing
             if (frame == 30) record.sound(play(30, "ZV4MIN", "", 0, min_path));
-            if (frame == 31) record.sound({SoundCall::Kind::play, 31, "..\\evil.wav", nullptr, "", 0, "path with a \"..\" part"});
+            if (frame == 31)
+                record.sound({SoundCall::Kind::play, 31, "..\\evil.wav", nullptr, "", 0, "path with a \"..\" part"});
             if (frame == 32) record.sound(play(32, "ZV4Missing", "", 0, missing_path));
             record.frame(frame, sim);
         }
@@ -142,9 +144,18 @@ TEST_F(FlightReport, TimelineNamesEverySoundAndDrawsEveryCurve)
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
     EXPECT_NE(svg.find("</svg>"), std::string::npos);
     EXPECT_NE(svg.find("a &lt;test&gt; &amp; flight"), std::string::npos);
-    for (const char* label : {"ZV4SINKRT &quot;sink rate&quot; (loop)", "ZV4MIN &quot;minimums&quot;", "evil (refused)", "ZV4Missing",
-                              "all sounds end", "radio altitude (ft)", "vertical speed (ft/min)", "indicated airspeed (kt)", "N1 (%)",
-                              ">descent<", ">final<", ">actsink<"})
+    for (const char* label : {"ZV4SINKRT &quot;sink rate&quot; (loop)",
+                              "ZV4MIN &quot;minimums&quot;",
+                              "evil (refused)",
+                              "ZV4Missing",
+                              "all sounds end",
+                              "radio altitude (ft)",
+                              "vertical speed (ft/min)",
+                              "indicated airspeed (kt)",
+                              "N1 (%)",
+                              ">descent<",
+                              ">final<",
+                              ">actsink<"})
         EXPECT_NE(svg.find(label), std::string::npos) << label;
     size_t curves = 0, bands = 0;
     for (size_t at = 0; (at = svg.find("<polyline", at)) != std::string::npos; ++at) ++curves;

@@ -26,7 +26,8 @@ class DefaultFlightTimeline : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        auto scenario = tovrix::host::load_scenario(std::filesystem::path(TOVRIX_TEST_SOURCE_DIR) / ".." / "scenarios" / "default_flight.json");
+        auto scenario = tovrix::host::load_scenario(std::filesystem::path(TOVRIX_TEST_SOURCE_DIR) / ".." / "scenarios" /
+                                                    "default_flight.json");
         auto wav = std::filesystem::path(testing::TempDir()) / "timeline_layout.wav";
         tovrix::audio::CockpitTrack track(wav, scenario.rate_hz);
         record = std::make_unique<tovrix::app::FlightRecord>(track, scenario.rate_hz);
@@ -64,15 +65,19 @@ std::string overlaps(const std::vector<Named>& labels)
     std::string found;
     for (size_t i = 0; i < labels.size(); ++i)
         for (size_t j = i + 1; j < labels.size(); ++j)
-            if (labels[i].box.overlaps(labels[j].box)) found += "'" + labels[i].text + "' and '" + labels[j].text + "'\n";
+            if (labels[i].box.overlaps(labels[j].box))
+                found += "'" + labels[i].text + "' and '" + labels[j].text + "'\n";
     return found;
 }
 
 TEST_F(DefaultFlightTimeline, NoTwoLabelsShareRoomAndNoneLeavesThePicture)
 {
     ASSERT_EQ(layout->phases.size(), record->marks().size());
-    ASSERT_EQ(layout->events.size(), record->events().size() - static_cast<size_t>(std::count_if(record->events().begin(), record->events().end(),
-                                                                                              [](const auto& e) { return e.heard == tovrix::audio::Heard::loop_stop; })));
+    ASSERT_EQ(layout->events.size(),
+              record->events().size() - static_cast<size_t>(std::count_if(
+                                            record->events().begin(), record->events().end(), [](const auto& e) {
+                                                return e.heard == tovrix::audio::Heard::loop_stop;
+                                            })));
     std::vector<Named> all;
     for (const auto& p : layout->phases) all.push_back({"phase " + p.text, p.box});
     for (const auto& e : layout->events) all.push_back({"event " + e.label.text, e.label.box});
@@ -86,7 +91,8 @@ TEST_F(DefaultFlightTimeline, NoTwoLabelsShareRoomAndNoneLeavesThePicture)
         EXPECT_GE(n.box.y, 30) << n.text;  // below the title
         EXPECT_LE(n.box.bottom(), layout->height) << n.text;
     }
-    for (const auto& p : layout->phases) EXPECT_GT(p.box.y, layout->axis_y + 28) << p.text;  // below the tick times and caption
+    for (const auto& p : layout->phases)
+        EXPECT_GT(p.box.y, layout->axis_y + 28) << p.text;  // below the tick times and caption
 }
 
 TEST_F(DefaultFlightTimeline, EachLoopingIdentifierHasALaneWhoseLoopsFollowOneAnother)
@@ -132,7 +138,8 @@ TEST_F(DefaultFlightTimeline, PlotsRadioAltitudeVerticalSpeedAirspeedAndN1OverEv
         for (const auto& trace : plot.traces) {
             ++traces;
             float least = 0, most = 0;
-            for (const auto& s : record->samples()) least = std::min(least, s.*trace.value), most = std::max(most, s.*trace.value);
+            for (const auto& s : record->samples())
+                least = std::min(least, s.*trace.value), most = std::max(most, s.*trace.value);
             EXPECT_LE(plot.min, least) << trace.name;
             EXPECT_GE(plot.max, most) << trace.name;
             EXPECT_GT(most, 0) << trace.name << " never moves";

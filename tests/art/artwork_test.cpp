@@ -66,8 +66,7 @@ const std::map<int, std::string>& files_of(const std::string& module)
     static std::map<std::string, std::map<int, std::string>> cache;
     auto& files = cache[module];
     if (files.empty())
-        for (const auto& e : read_resource_script(script_of(module)))
-            files[e.id] = e.file;
+        for (const auto& e : read_resource_script(script_of(module))) files[e.id] = e.file;
     return files;
 }
 
@@ -75,8 +74,7 @@ const Bitmap& bitmap(const std::string& module, int id)
 {
     static std::map<std::pair<std::string, int>, Bitmap> cache;
     auto key = std::make_pair(module, id);
-    if (!cache.count(key))
-        cache[key] = read_bitmap(art_dir() / module / files_of(module).at(id));
+    if (!cache.count(key)) cache[key] = read_bitmap(art_dir() / module / files_of(module).at(id));
     return cache[key];
 }
 
@@ -87,16 +85,13 @@ TEST(Artwork, EveryIdentifierIsListedAtItsSizeAndDepth)
     for (const char* module : {"main", "flood"}) {
         std::set<int> expected;
         for (const Declared& d : declared)
-            if (std::string(d.module) == module)
-                expected.insert(d.id);
+            if (std::string(d.module) == module) expected.insert(d.id);
         std::set<int> listed;
-        for (const auto& [id, file] : files_of(module))
-            listed.insert(id);
+        for (const auto& [id, file] : files_of(module)) listed.insert(id);
         EXPECT_EQ(listed, expected) << module;
     }
     for (const Declared& d : declared) {
-        if (!files_of(d.module).count(d.id))
-            continue;  // reported above
+        if (!files_of(d.module).count(d.id)) continue;  // reported above
         const Bitmap& b = bitmap(d.module, d.id);
         EXPECT_EQ(b.width, d.width) << d.id;
         EXPECT_EQ(b.height, d.height) << d.id;
@@ -107,8 +102,18 @@ TEST(Artwork, EveryIdentifierIsListedAtItsSizeAndDepth)
 TEST(Artwork, CanvasesAreAllBlack)
 {
     const std::pair<const char*, int> canvases[] = {
-        {"main", 256},   {"main", 4096},  {"main", 4472},  {"flood", 4352}, {"flood", 4369}, {"flood", 4371},
-        {"flood", 4373}, {"flood", 4375}, {"flood", 4385}, {"flood", 4387}, {"flood", 4389}, {"flood", 4391},
+        {"main", 256},
+        {"main", 4096},
+        {"main", 4472},
+        {"flood", 4352},
+        {"flood", 4369},
+        {"flood", 4371},
+        {"flood", 4373},
+        {"flood", 4375},
+        {"flood", 4385},
+        {"flood", 4387},
+        {"flood", 4389},
+        {"flood", 4391},
     };
     for (const auto& [module, id] : canvases) {
         const Bitmap& b = bitmap(module, id);
@@ -186,8 +191,7 @@ TEST(Artwork, MarksLieWhereTheTablesAimTheNeedles)
                 continue;
             // One face serves several gauges; it follows the first one's table.
             const int face = face_of_pointer.at(e->resource_id);
-            if (!faces_checked.insert(face).second)
-                continue;
+            if (!faces_checked.insert(face).second) continue;
             const Bitmap& b = bitmap("main", face);
             const double cx = e->position.x + 0.5, cy = e->position.y + 0.5;
             for (uint32_t i = 0; i < needle->nonlinearity_table_size; ++i) {
@@ -197,8 +201,7 @@ TEST(Artwork, MarksLieWhereTheTablesAimTheNeedles)
                 bool marked = false;
                 for (double t = 0.8; t <= 1.2 && !marked; t += 0.25 / r) {
                     const int x = int(std::floor(cx + dx * t)), y = int(std::floor(cy + dy * t));
-                    if (x < 0 || y < 0 || x >= b.width || y >= b.height)
-                        continue;
+                    if (x < 0 || y < 0 || x >= b.width || y >= b.height) continue;
                     const uint32_t px = b.argb[size_t(y) * size_t(b.width) + size_t(x)];
                     marked = std::max({(px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF}) > 180;
                 }

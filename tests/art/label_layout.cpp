@@ -37,9 +37,11 @@ TEST(Lettering, NoTwoTextsTouchAndNoneLeavesItsBitmap)
         for (size_t i = 0; i < p.texts.size(); ++i) {
             const TextBox& t = p.texts[i];
             EXPECT_TRUE(t.left >= 0 && t.top >= 0 && t.right <= p.width && t.bottom <= p.height)
-                << "bitmap " << art.id << ": " << where(t) << " leaves the " << p.width << " x " << p.height << " bitmap";
+                << "bitmap " << art.id << ": " << where(t) << " leaves the " << p.width << " x " << p.height
+                << " bitmap";
             for (size_t j = i + 1; j < p.texts.size(); ++j)
-                EXPECT_TRUE(apart(t, p.texts[j])) << "bitmap " << art.id << ": " << where(t) << " touches " << where(p.texts[j]);
+                EXPECT_TRUE(apart(t, p.texts[j]))
+                    << "bitmap " << art.id << ": " << where(t) << " touches " << where(p.texts[j]);
         }
     }
     EXPECT_GT(lettered, 0u) << "no bitmap of the module is lettered: the check saw nothing";

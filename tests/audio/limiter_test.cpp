@@ -48,7 +48,8 @@ TEST(Limiter, PassesEveryMixUpToMinusOneDbfsBitForBit)
 TEST(Limiter, LeavesEveryCockpitSoundAloneAsItIs)
 {
     size_t sounds = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TOVRIX_TEST_SOUND_ROOT) / "sound" / "TOVRIX")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(TOVRIX_TEST_SOUND_ROOT) / "sound" / "TOVRIX")) {
         const auto samples = tovrix::audio::read_clip(entry.path()).samples;
         const std::vector<int32_t> mix(samples.begin(), samples.end());
         std::vector<int16_t> out(mix.size());
@@ -88,7 +89,8 @@ TEST(Limiter, NeverReachesFullScaleAndKeepsTheSign)
         {"two full-scale sounds in phase", std::vector<int32_t>(2000, 2 * 32767)},
         {"two negative ones", std::vector<int32_t>(2000, 2 * -32768)},
         {"thirty-two voices at full scale, the most GaugeSound mixes", std::vector<int32_t>(100, 32 * 32767)},
-        {"a step from silence to twice full scale", [] {
+        {"a step from silence to twice full scale",
+         [] {
              std::vector<int32_t> v(500, 0);
              v.resize(1000, 65534);
              return v;
@@ -161,7 +163,8 @@ TEST(Limiter, StereoTurnsBothSidesDownByTheLouderOne)
 // and only the few samples of each attack stand above the threshold.
 TEST(Limiter, DefaultFlightOverlapsNeverClip)
 {
-    auto scenario = tovrix::host::load_scenario(std::filesystem::path(TOVRIX_TEST_SOURCE_DIR) / ".." / "scenarios" / "default_flight.json");
+    auto scenario = tovrix::host::load_scenario(std::filesystem::path(TOVRIX_TEST_SOURCE_DIR) / ".." / "scenarios" /
+                                                "default_flight.json");
     auto wav = std::filesystem::path(testing::TempDir()) / "limiter_default_flight.wav";
     {
         tovrix::audio::CockpitTrack track(wav, scenario.rate_hz);

@@ -37,7 +37,8 @@ TEST_F(MixerTest, PlaysAOneShotFromTheSampleOfItsFrame)
         double rate_hz;
         int64_t frame;
         int64_t first_sample;  // round(frame * 22050 / rate_hz)
-    } const cases[] = {{18, 0, 0}, {18, 1, 1225}, {18, 3, 3675}, {24, 1, 919}, {24, 3, 2756}, {7, 2, 6300}, {1000, 999, 22028}};
+    } const cases[] = {
+        {18, 0, 0}, {18, 1, 1225}, {18, 3, 3675}, {24, 1, 919}, {24, 3, 2756}, {7, 2, 6300}, {1000, 999, 22028}};
     for (const Case& c : cases) {
         Clip beep = constant(1000, 10);
         {
@@ -49,7 +50,8 @@ TEST_F(MixerTest, PlaysAOneShotFromTheSampleOfItsFrame)
         auto samples = track();
         ASSERT_EQ(static_cast<int64_t>(samples.size()), c.first_sample + 10) << c.rate_hz << " Hz, frame " << c.frame;
         for (int64_t i = 0; i < c.first_sample; ++i) ASSERT_EQ(samples[static_cast<size_t>(i)], 0) << "sample " << i;
-        for (int64_t i = c.first_sample; i < c.first_sample + 10; ++i) ASSERT_EQ(samples[static_cast<size_t>(i)], 1000) << "sample " << i;
+        for (int64_t i = c.first_sample; i < c.first_sample + 10; ++i)
+            ASSERT_EQ(samples[static_cast<size_t>(i)], 1000) << "sample " << i;
     }
 }
 
@@ -61,7 +63,7 @@ TEST_F(MixerTest, OneShotsOverlapEachOtherAndALoop)
         EXPECT_TRUE(mixer.play(1, loop, "actglide", true));
         EXPECT_TRUE(mixer.play(1, long_tone, "", false));
         EXPECT_TRUE(mixer.play(2, short_tone, "", false));
-        EXPECT_TRUE(mixer.play(2, short_tone, "", false));  // the same one-shot again sounds twice
+        EXPECT_TRUE(mixer.play(2, short_tone, "", false));          // the same one-shot again sounds twice
         EXPECT_TRUE(mixer.play(2, short_tone, "actglide", false));  // a one-shot never meets the loop's identifier
         mixer.finish(4);
     }
@@ -91,7 +93,8 @@ TEST_F(MixerTest, LoopSoundsUntilItsStopAndARepeatedPlayNeitherRestartsNorDouble
     auto s = track();
     ASSERT_EQ(s.size(), size_t(6 * per_frame));
     for (int64_t i = 0; i < 6 * per_frame; ++i) {
-        int16_t expected = i >= per_frame && i < 5 * per_frame ? static_cast<int16_t>((i - per_frame) % 5 + 1) : int16_t{0};
+        int16_t expected =
+            i >= per_frame && i < 5 * per_frame ? static_cast<int16_t>((i - per_frame) % 5 + 1) : int16_t{0};
         ASSERT_EQ(s[static_cast<size_t>(i)], expected) << "sample " << i;
     }
 }

@@ -44,8 +44,10 @@ TEST(CockpitTrack, MixingInSteadyStateAllocatesNothing)
         SoundCall loop{SoundCall::Kind::play, frame, "sound\\TOVRIX\\ZV4GLIDE.wav", glide.c_str(), "actglide", 1};
         SoundCall stop{SoundCall::Kind::stop, frame, "", nullptr, "actglide"};
         track.apply(glide_on ? loop : stop);
-        for (const char* id : {"actsink", "actpull1", "actter1", "actpull2", "stalltest"}) track.apply({SoundCall::Kind::stop, frame, "", nullptr, id});
-        if (frame % 90 == 0) track.apply({SoundCall::Kind::play, frame, "sound\\TOVRIX\\ZV4beep.wav", beep.c_str(), "", 0});
+        for (const char* id : {"actsink", "actpull1", "actter1", "actpull2", "stalltest"})
+            track.apply({SoundCall::Kind::stop, frame, "", nullptr, id});
+        if (frame % 90 == 0)
+            track.apply({SoundCall::Kind::play, frame, "sound\\TOVRIX\\ZV4beep.wav", beep.c_str(), "", 0});
         if (frame % 500 == 0) track.apply({SoundCall::Kind::terminate, frame});
     };
     for (int64_t frame = 1; frame <= 1000; ++frame) pass(frame, frame % 200 < 100);  // every sound heard once

@@ -6,7 +6,7 @@
 namespace {
 
 struct Step {
-    uint32_t target, angle;        // before
+    uint32_t target, angle;  // before
     uint32_t new_target, new_angle;
 };
 
@@ -37,7 +37,7 @@ TEST(EprKnob, StepUpStopsAt250AndWrapsTheFacePast357)
         {250, 204, 250, 204},  // stop: the face stays
         {251, 204, 250, 204},
         {4000000000u, 357, 250, 357},
-        {181, 357, 182, 0},    // wrap
+        {181, 357, 182, 0},  // wrap
         {90, 354, 91, 357},
     };
     for (const Step& s : steps) {

@@ -17,12 +17,11 @@ TEST(Epr, EachLadderThresholdAboveTheSecondInputTakesOneHundredth)
         double p;
         int k;
     } const cases[] = {
-        {-inf, 16}, {0, 16},    {162, 16},  {163, 15},  {490, 15},  {491, 14},  {818, 14},  {819, 13},
-        {1145, 13}, {1146, 12}, {1473, 12}, {1474, 11}, {1801, 11}, {1802, 10}, {2128, 10}, {2129, 9},
-        {2456, 9},  {2457, 8},  {2784, 8},  {2785, 7},  {3111, 7},  {3112, 5},  // 3112 stands twice
-        {3439, 5},  {3440, 4},  {4094, 4},  {4095, 3},  {4422, 3},  {4423, 2},  {4750, 2},  {4751, 1},
-        {5077, 1},  {5078, 0},  {16383, 0}, {inf, 0},
-        {std::nan(""), 0},  // no threshold compares above it
+        {-inf, 16}, {0, 16},    {162, 16},  {163, 15},  {490, 15},         {491, 14},  {818, 14},  {819, 13},
+        {1145, 13}, {1146, 12}, {1473, 12}, {1474, 11}, {1801, 11},        {1802, 10}, {2128, 10}, {2129, 9},
+        {2456, 9},  {2457, 8},  {2784, 8},  {2785, 7},  {3111, 7},         {3112, 5},  // 3112 stands twice
+        {3439, 5},  {3440, 4},  {4094, 4},  {4095, 3},  {4422, 3},         {4423, 2},  {4750, 2},  {4751, 1},
+        {5077, 1},  {5078, 0},  {16383, 0}, {inf, 0},   {std::nan(""), 0},  // no threshold compares above it
     };
     for (const Case& c : cases) EXPECT_NEAR(epr_from_inputs(100, c.p), 214 - c.k, 1e-9) << c.p;
 }
@@ -33,8 +32,14 @@ TEST(Epr, IdleBelow45Percent)
         double n, p;
         double e;
     } const cases[] = {
-        {0, 0, 95},     {0, 16383, 95}, {44.99, 0, 95}, {-10, 3000, 95}, {-inf, 0, 95},
-        {45, 0, 80.3},  {60, 16383, 128.4}, {100, 0, 198},
+        {0, 0, 95},
+        {0, 16383, 95},
+        {44.99, 0, 95},
+        {-10, 3000, 95},
+        {-inf, 0, 95},
+        {45, 0, 80.3},
+        {60, 16383, 128.4},
+        {100, 0, 198},
     };
     for (const Case& c : cases) EXPECT_NEAR(epr_from_inputs(c.n, c.p), c.e, 1e-9) << c.n << " " << c.p;
     EXPECT_EQ(epr_from_inputs(inf, 0), inf);
@@ -47,14 +52,24 @@ TEST(EprDrums, RollLikeAnOdometerUpTo999)
         double e;
         double units, tenths, hundredths;
     } const cases[] = {
-        {95, 0, 9, 5},          {80.3, 0, 8, 0.3},      {90, 0, 9, 0},         {100, 1, 0, 0},
-        {198, 1, 9, 8},         {207, 2, 0, 7},         {128.4, 1, 2, 8.4},    {195.3, 1, 9, 5.3},
-        {189.5, 1, 8.5, 9.5},   // the tenths drum rolls with the hundredths drum
-        {199.5, 1.5, 9.5, 9.5}, // all three roll
+        {95, 0, 9, 5},
+        {80.3, 0, 8, 0.3},
+        {90, 0, 9, 0},
+        {100, 1, 0, 0},
+        {198, 1, 9, 8},
+        {207, 2, 0, 7},
+        {128.4, 1, 2, 8.4},
+        {195.3, 1, 9, 5.3},
+        {189.5, 1, 8.5, 9.5},                   // the tenths drum rolls with the hundredths drum
+        {199.5, 1.5, 9.5, 9.5},                 // all three roll
         {109.99999999, 1, 0.999999, 9.999999},  // the hundredths drum stops short of 10
         {998.9, 9, 9, 8.9},
-        {999, 9, 9, 9},         {999.5, 9, 9, 9},       {1000, 9, 9, 9},
-        {4e10, 9, 9, 9},        {1e300, 9, 9, 9},       {inf, 9, 9, 9},  // whole parts beyond 32 bits
+        {999, 9, 9, 9},
+        {999.5, 9, 9, 9},
+        {1000, 9, 9, 9},
+        {4e10, 9, 9, 9},
+        {1e300, 9, 9, 9},
+        {inf, 9, 9, 9},  // whole parts beyond 32 bits
     };
     for (const Case& c : cases) {
         double hundredths = epr_hundredths_drum(c.e);

@@ -16,9 +16,17 @@ TEST(N1N2MainPointer, LimitsToZeroAndMaximum)
         double percent;
         double shown;
     } const cases[] = {
-        {0, 0},        {87.3, 87.3}, {105, 105},   {107, 107},     // beyond the last table point, not limited
-        {110, 110},    {110.001, 110}, {115, 110}, {inf, 110},
-        {-0.001, 0},   {-50, 0},     {-inf, 0},
+        {0, 0},
+        {87.3, 87.3},
+        {105, 105},
+        {107, 107},  // beyond the last table point, not limited
+        {110, 110},
+        {110.001, 110},
+        {115, 110},
+        {inf, 110},
+        {-0.001, 0},
+        {-50, 0},
+        {-inf, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(n1n2_main_percent(c.percent), c.shown) << c.percent;
     EXPECT_TRUE(std::isnan(n1n2_main_percent(std::nan(""))));
@@ -30,8 +38,16 @@ TEST(N1N2UnitsPointer, ShowsTheLastDigitWithItsFraction)
         double percent;
         double units;
     } const cases[] = {
-        {0, 0},     {87.3, 7.3}, {9.99, 9.99}, {10, 0},  {20, 0}, {100, 0},
-        {105.5, 5.5}, {107, 7},  {115, 5},     {4294967295, 5},  // largest whole part in range
+        {0, 0},
+        {87.3, 7.3},
+        {9.99, 9.99},
+        {10, 0},
+        {20, 0},
+        {100, 0},
+        {105.5, 5.5},
+        {107, 7},
+        {115, 5},
+        {4294967295, 5},  // largest whole part in range
     };
     for (const Case& c : cases) EXPECT_NEAR(n1n2_units_percent(c.percent), c.units, 1e-9) << c.percent;
     for (double exact : {0.0, 10.0, 20.0, 100.0}) EXPECT_EQ(n1n2_units_percent(exact), 0.0) << exact;
@@ -73,9 +89,18 @@ TEST(N1N2Faces, TokensAndTablesPerGauge)
     };
     // value %, dial point; 20 % filled in per gauge
     const NONLINEARITY shared[] = {
-        {{82, 2}, 0, 0},    {{122, 9}, 10, 0},   {{0, 0}, 20, 0},     {{172, 68}, 30, 0},
-        {{171, 109}, 40, 0}, {{152, 144}, 50, 0}, {{119, 166}, 60, 0}, {{79, 171}, 70, 0},
-        {{41, 159}, 80, 0},  {{13, 130}, 90, 0},  {{1, 92}, 100, 0},   {{3, 79}, 105, 0},
+        {{82, 2}, 0, 0},
+        {{122, 9}, 10, 0},
+        {{0, 0}, 20, 0},
+        {{172, 68}, 30, 0},
+        {{171, 109}, 40, 0},
+        {{152, 144}, 50, 0},
+        {{119, 166}, 60, 0},
+        {{79, 171}, 70, 0},
+        {{41, 159}, 80, 0},
+        {{13, 130}, 90, 0},
+        {{1, 92}, 100, 0},
+        {{3, 79}, 105, 0},
     };
     for (const Case& c : cases) {
         EXPECT_STREQ(c.gauge.gauge_name, c.name);

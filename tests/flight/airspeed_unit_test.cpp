@@ -34,8 +34,13 @@ TEST(AirspeedDial, LimitsKnotsToTheScale)
         double knots;
         double shown;
     } const cases[] = {
-        {"stopped", 0, 0},      {"in range", 250.7, 250.7}, {"scale end", 400, 400}, {"beyond", 450, 400},
-        {"negative", -0.5, 0},  {"infinite", inf, 400},     {"minus infinite", -inf, 0},
+        {"stopped", 0, 0},
+        {"in range", 250.7, 250.7},
+        {"scale end", 400, 400},
+        {"beyond", 450, 400},
+        {"negative", -0.5, 0},
+        {"infinite", inf, 400},
+        {"minus infinite", -inf, 0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(dial_knots(c.knots), c.shown) << c.name;
     EXPECT_TRUE(std::isnan(dial_knots(std::nan(""))));

@@ -25,7 +25,12 @@ TEST(AltitudeDigits, NamedAltitudes)
         double altitude;
         int32_t digits[3];
     } const cases[] = {
-        {12500, {1, 2, 5}}, {9900, {0, 9, 9}}, {95200, {9, 5, 2}}, {0, {0, 0, 0}}, {10000, {1, 0, 0}}, {19900, {1, 9, 9}},
+        {12500, {1, 2, 5}},
+        {9900, {0, 9, 9}},
+        {95200, {9, 5, 2}},
+        {0, {0, 0, 0}},
+        {10000, {1, 0, 0}},
+        {19900, {1, 9, 9}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ten_thousands_digit(c.altitude), c.digits[0]) << c.altitude;
@@ -56,9 +61,16 @@ TEST(AltitudeSteps, StopAtTheEndsOfTheRange)
     struct Case {
         uint32_t from, step, up, down;
     } const cases[] = {
-        {0, 100, 100, 0},          {0, 1000, 1000, 0},        {500, 1000, 1500, 0},         {1000, 1000, 2000, 0},
-        {95100, 100, 95200, 95000}, {95200, 100, 95200, 95100}, {94300, 1000, 95200, 93300}, {94200, 1000, 95200, 93200},
-        {94100, 1000, 95100, 93100}, {12500, 100, 12600, 12400},
+        {0, 100, 100, 0},
+        {0, 1000, 1000, 0},
+        {500, 1000, 1500, 0},
+        {1000, 1000, 2000, 0},
+        {95100, 100, 95200, 95000},
+        {95200, 100, 95200, 95100},
+        {94300, 1000, 95200, 93300},
+        {94200, 1000, 95200, 93200},
+        {94100, 1000, 95100, 93100},
+        {12500, 100, 12600, 12400},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(altitude_step_up(c.from, c.step), c.up) << c.from << " + " << c.step;
@@ -73,13 +85,28 @@ TEST(AltitudeAlertBand, LightsBetween300And900FeetAway)
         double altitude;
         bool lit;
     } const cases[] = {
-        {10000, 9400, true},   {10000, 10301, true}, {10000, 10899, true},  {10000, 9100, false},
-        {10000, 9700, false},  {10000, 9800, false}, {10000, 10000, false}, {10000, 10300, false},
-        {10000, 10900, false}, {10000, 9699.9, true}, {10000, 9100.1, true}, {500, 100, false},
-        {500, 1000, true},     {900, 0, false},      {900, 0.5, true},      {0, 500, true},
-        {10000, std::nan(""), false}, {10000, inf, false}, {0, -inf, false},
+        {10000, 9400, true},
+        {10000, 10301, true},
+        {10000, 10899, true},
+        {10000, 9100, false},
+        {10000, 9700, false},
+        {10000, 9800, false},
+        {10000, 10000, false},
+        {10000, 10300, false},
+        {10000, 10900, false},
+        {10000, 9699.9, true},
+        {10000, 9100.1, true},
+        {500, 100, false},
+        {500, 1000, true},
+        {900, 0, false},
+        {900, 0.5, true},
+        {0, 500, true},
+        {10000, std::nan(""), false},
+        {10000, inf, false},
+        {0, -inf, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(altitude_alert_band(c.selected, c.altitude), c.lit) << c.selected << " at " << c.altitude;
+    for (const Case& c : cases)
+        EXPECT_EQ(altitude_alert_band(c.selected, c.altitude), c.lit) << c.selected << " at " << c.altitude;
 }
 
 // The host passes exactly one button; any other flags leave the selection.

@@ -19,21 +19,58 @@ struct Point {
 
 // value kt, dial pixel
 const std::vector<Point> speed_table = {
-    {0, 118, 25},    {60, 149, 34},   {100, 184, 63},  {120, 197, 92},  {130, 200, 110},
-    {140, 199, 128}, {150, 195, 147}, {160, 186, 164}, {180, 157, 192}, {200, 118, 204},
-    {225, 75, 195},  {250, 44, 170},  {300, 26, 103},  {350, 57, 48},   {400, 102, 29},
+    {0, 118, 25},
+    {60, 149, 34},
+    {100, 184, 63},
+    {120, 197, 92},
+    {130, 200, 110},
+    {140, 199, 128},
+    {150, 195, 147},
+    {160, 186, 164},
+    {180, 157, 192},
+    {200, 118, 204},
+    {225, 75, 195},
+    {250, 44, 170},
+    {300, 26, 103},
+    {350, 57, 48},
+    {400, 102, 29},
 };
 // value ft, dial pixel, from the top of the ring down
 const std::vector<Point> altitude_table = {
-    {40000, 172, 50},  {37500, 187, 66},  {35000, 199, 89},  {32500, 203, 114}, {30000, 202, 134}, {27500, 194, 155},
-    {25000, 184, 172}, {22500, 169, 186}, {20000, 152, 197}, {17500, 133, 203}, {15000, 115, 205}, {12500, 98, 204},
-    {10000, 74, 195},  {7500, 57, 184},   {5000, 45, 171},   {2500, 38, 160},   {0, 34, 154},
+    {40000, 172, 50},
+    {37500, 187, 66},
+    {35000, 199, 89},
+    {32500, 203, 114},
+    {30000, 202, 134},
+    {27500, 194, 155},
+    {25000, 184, 172},
+    {22500, 169, 186},
+    {20000, 152, 197},
+    {17500, 133, 203},
+    {15000, 115, 205},
+    {12500, 98, 204},
+    {10000, 74, 195},
+    {7500, 57, 184},
+    {5000, 45, 171},
+    {2500, 38, 160},
+    {0, 34, 154},
 };
 // value ft, dial pixel
 const std::vector<Point> height_table = {
-    {6, 133, 28},    {106, 190, 49},  {206, 224, 99},  {306, 224, 159}, {406, 186, 205},
-    {506, 130, 223}, {606, 111, 221}, {706, 92, 215},  {806, 76, 205},  {906, 60, 193},
-    {1006, 48, 179}, {1506, 32, 128}, {2006, 40, 86},  {2506, 65, 55},
+    {6, 133, 28},
+    {106, 190, 49},
+    {206, 224, 99},
+    {306, 224, 159},
+    {406, 186, 205},
+    {506, 130, 223},
+    {606, 111, 221},
+    {706, 92, 215},
+    {806, 76, 205},
+    {906, 60, 193},
+    {1006, 48, 179},
+    {1506, 32, 128},
+    {2006, 40, 86},
+    {2506, 65, 55},
 };
 
 struct Element {
@@ -63,7 +100,8 @@ struct Gauge {
     std::vector<Rect> mouse;
 };
 
-constexpr int32_t S = ELEMENT_TYPE_STATIC_IMAGE, N = ELEMENT_TYPE_NEEDLE, I = ELEMENT_TYPE_ICON, M = ELEMENT_TYPE_MOVING_IMAGE;
+constexpr int32_t S = ELEMENT_TYPE_STATIC_IMAGE, N = ELEMENT_TYPE_NEEDLE, I = ELEMENT_TYPE_ICON,
+                  M = ELEMENT_TYPE_MOVING_IMAGE;
 constexpr uint32_t left = 0x20200000, both = 0xA0200000;
 
 const Gauge gauges[] = {
@@ -106,7 +144,12 @@ const Gauge gauges[] = {
      {
          {S, 20496, {0, 0}, 0x83},
          {.kind = M, .bitmap = 20499, .position = {116, 46}, .flags = 0x4083, .value_function = true, .bottom = 9.0},
-         {.kind = M, .bitmap = 20497, .position = {134, 46}, .flags = 0x4083, .value_function = true, .bottom = 8.999999},
+         {.kind = M,
+          .bitmap = 20497,
+          .position = {134, 46},
+          .flags = 0x4083,
+          .value_function = true,
+          .bottom = 8.999999},
          {.kind = M, .bitmap = 20497, .position = {152, 46}, .flags = 0x4083, .value_function = true, .bottom = 9.0},
          {S, 20501, {27, 31}, 0x7},
      },
@@ -157,28 +200,28 @@ void check_element(const Element& want, const ELEMENT_HEADER* got, const std::st
     EXPECT_EQ(got->failure_systems, nullptr) << where;
     EXPECT_EQ(got->aircraft_special_instrumentation, 0u) << where;
     switch (want.kind) {
-    case ELEMENT_TYPE_NEEDLE: check_needle(want, *reinterpret_cast<const ELEMENT_NEEDLE*>(got), where); break;
-    case ELEMENT_TYPE_ICON: {
-        auto* icon = reinterpret_cast<const ELEMENT_ICON*>(got);
-        EXPECT_EQ(icon->source_var.id, 0) << where;
-        EXPECT_EQ(icon->update_cb, nullptr) << where;
-        EXPECT_EQ(icon->num_icons, 1) << where;
-        EXPECT_EQ(icon->switch_type, 0) << where;
-        break;
-    }
-    case ELEMENT_TYPE_MOVING_IMAGE: {
-        auto* moving = reinterpret_cast<const ELEMENT_MOVING_IMAGE*>(got);
-        EXPECT_EQ(moving->source_var_x.id, 0) << where;
-        EXPECT_EQ(moving->min_x, 0) << where;
-        EXPECT_EQ(moving->max_x, 0) << where;
-        EXPECT_EQ(moving->update_x_cb, nullptr) << where;
-        EXPECT_EQ(moving->source_var_y.id, 0) << where;
-        EXPECT_EQ(moving->min_y, 0) << where;
-        EXPECT_EQ(moving->max_y, want.bottom) << where;
-        EXPECT_NE(moving->update_y_cb, nullptr) << where;
-        break;
-    }
-    default: break;
+        case ELEMENT_TYPE_NEEDLE: check_needle(want, *reinterpret_cast<const ELEMENT_NEEDLE*>(got), where); break;
+        case ELEMENT_TYPE_ICON: {
+            auto* icon = reinterpret_cast<const ELEMENT_ICON*>(got);
+            EXPECT_EQ(icon->source_var.id, 0) << where;
+            EXPECT_EQ(icon->update_cb, nullptr) << where;
+            EXPECT_EQ(icon->num_icons, 1) << where;
+            EXPECT_EQ(icon->switch_type, 0) << where;
+            break;
+        }
+        case ELEMENT_TYPE_MOVING_IMAGE: {
+            auto* moving = reinterpret_cast<const ELEMENT_MOVING_IMAGE*>(got);
+            EXPECT_EQ(moving->source_var_x.id, 0) << where;
+            EXPECT_EQ(moving->min_x, 0) << where;
+            EXPECT_EQ(moving->max_x, 0) << where;
+            EXPECT_EQ(moving->update_x_cb, nullptr) << where;
+            EXPECT_EQ(moving->source_var_y.id, 0) << where;
+            EXPECT_EQ(moving->min_y, 0) << where;
+            EXPECT_EQ(moving->max_y, want.bottom) << where;
+            EXPECT_NE(moving->update_y_cb, nullptr) << where;
+            break;
+        }
+        default: break;
     }
 }
 

@@ -29,12 +29,30 @@
 #pragma pack(push, 4)
 #endif
 
-typedef struct { int32_t x, y; } PIXPOINT;
-typedef struct { int32_t x, y, size_x, size_y; } PIXBOX;
-typedef union { double n; int32_t b; void* p; } VAR_VALUE;
-typedef struct { int32_t id; void* var_ptr; int32_t var_type; VAR_VALUE var_value, var_old; } MODULE_VAR;
-typedef struct { PIXPOINT pt; double value, degrees; } NONLINEARITY;
-typedef struct { void* image[4]; } IMAGE_SET;
+typedef struct {
+    int32_t x, y;
+} PIXPOINT;
+typedef struct {
+    int32_t x, y, size_x, size_y;
+} PIXBOX;
+typedef union {
+    double n;
+    int32_t b;
+    void* p;
+} VAR_VALUE;
+typedef struct {
+    int32_t id;
+    void* var_ptr;
+    int32_t var_type;
+    VAR_VALUE var_value, var_old;
+} MODULE_VAR;
+typedef struct {
+    PIXPOINT pt;
+    double value, degrees;
+} NONLINEARITY;
+typedef struct {
+    void* image[4];
+} IMAGE_SET;
 
 struct GAUGEHDR;
 typedef struct ELEMENT_HEADER {
@@ -47,7 +65,11 @@ typedef struct ELEMENT_HEADER {
     uint32_t image_flags, aircraft_special_instrumentation, reserved;
 } ELEMENT_HEADER;
 
-typedef struct { ELEMENT_HEADER header; IMAGE_SET image_data; void* host[5]; } ELEMENT_STATIC_IMAGE;
+typedef struct {
+    ELEMENT_HEADER header;
+    IMAGE_SET image_data;
+    void* host[5];
+} ELEMENT_STATIC_IMAGE;
 
 typedef struct ELEMENT_NEEDLE {
     ELEMENT_HEADER header;
@@ -138,9 +160,17 @@ typedef struct GAUGEHDR {
 
 /* The host's table: six linkage cells, then one routine per slot. */
 typedef void(FSAPI* SLOT)(void);
-typedef struct { int32_t module_id; void *init, *deinit; uint32_t flags, priority, version; SLOT slot[80]; } PANELS;
+typedef struct {
+    int32_t module_id;
+    void *init, *deinit;
+    uint32_t flags, priority, version;
+    SLOT slot[80];
+} PANELS;
 
-typedef struct { int32_t id; PANELS* table; } IMPORT_ENTRY;
+typedef struct {
+    int32_t id;
+    PANELS* table;
+} IMPORT_ENTRY;
 
 #if defined(_WIN32) && !defined(_WIN64)
 #pragma pack(pop)
@@ -154,7 +184,7 @@ _Static_assert(offsetof(GAUGEHDR, gauge_callback) == 84, "gauge header");
 EXPORTED IMPORT_ENTRY ImportTable[2] = {{0x0F, NULL}, {0, NULL}};
 
 /* Host operations by slot. */
-#define HOST(n, type) ((type)ImportTable[0].table->slot[(n) - 6])
+#define HOST(n, type) ((type)ImportTable[0].table->slot[(n)-6])
 typedef void(FSAPI* ELEMENT_OP)(ELEMENT_HEADER*);
 typedef void(FSAPI* ELEMENT_OP_WITH_HANDLE)(ELEMENT_HEADER*, void*);
 typedef void(FSAPI* ELEMENT_OP_WITH_PHASE)(ELEMENT_HEADER*, uint32_t);
@@ -190,7 +220,10 @@ static int32_t FSAPI click(PIXPOINT* point, uint32_t flags)
 extern GAUGEHDR foreign_gauge;
 
 static ELEMENT_STRING text = {
-    .header = {.element_type = 2, .resource_id = -1, .position = {10, 60}, .gauge_header = &foreign_gauge,
+    .header = {.element_type = 2,
+               .resource_id = -1,
+               .position = {10, 60},
+               .gauge_header = &foreign_gauge,
                .image_flags = 0x1},
     .source_var = {{.id = 614}},
     .img_size = {60, 12},
@@ -203,8 +236,13 @@ static ELEMENT_STRING text = {
 static ELEMENT_HEADER* text_list[] = {&text.header, NULL};
 
 static ELEMENT_NEEDLE needle = {
-    .header = {.element_type = 1, .resource_id = 2, .position = {40, 40}, .ofs = {0, 2},
-               .gauge_header = &foreign_gauge, .next_element = text_list, .image_flags = 0x1},
+    .header = {.element_type = 1,
+               .resource_id = 2,
+               .position = {40, 40},
+               .ofs = {0, 2},
+               .gauge_header = &foreign_gauge,
+               .next_element = text_list,
+               .image_flags = 0x1},
     .source_var = {.id = 65},
     .max_degrees_per_tick = 20,
     .update_cb = needle_value,

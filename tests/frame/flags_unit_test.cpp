@@ -26,7 +26,7 @@ TEST(ElementFlags, SetAndClearTheNthElementAlongTheChain)
         {0, 0x40000003, 0x3, 0x3},
         {1, 0x3, 0x40000003, 0x3},
         {2, 0x3, 0x3, 0x40000003},
-        {3, 0x3, 0x3, 0x3},           // beyond the end: nothing changes
+        {3, 0x3, 0x3, 0x3},  // beyond the end: nothing changes
         {0xFFFFFFFF, 0x3, 0x3, 0x3},
     };
     for (const Case& c : cases) {
@@ -60,12 +60,18 @@ TEST(Truncation, DefinedForEveryDouble)
         int32_t i32;
         uint32_t u32;
     } const cases[] = {
-        {0.0, 0, 0},          {1.9, 1, 1},
-        {-0.5, 0, 0},         {-1.9, -1, 0},
-        {std::nan(""), 0, 0}, {inf, INT32_MAX, UINT32_MAX},
-        {-inf, INT32_MIN, 0}, {2147483647.9, INT32_MAX, 2147483647},
-        {-2147483648.9, INT32_MIN, 0}, {4294967295.5, INT32_MAX, UINT32_MAX},
-        {1e300, INT32_MAX, UINT32_MAX}, {95200.0, 95200, 95200},
+        {0.0, 0, 0},
+        {1.9, 1, 1},
+        {-0.5, 0, 0},
+        {-1.9, -1, 0},
+        {std::nan(""), 0, 0},
+        {inf, INT32_MAX, UINT32_MAX},
+        {-inf, INT32_MIN, 0},
+        {2147483647.9, INT32_MAX, 2147483647},
+        {-2147483648.9, INT32_MIN, 0},
+        {4294967295.5, INT32_MAX, UINT32_MAX},
+        {1e300, INT32_MAX, UINT32_MAX},
+        {95200.0, 95200, 95200},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(truncate_to_int32(c.in), c.i32) << c.in;

@@ -29,7 +29,10 @@ PANELS recording_table()
     return table;
 }
 
-std::filesystem::path module_file(const char* name) { return std::filesystem::path(TOVRIX_TEST_MODULE_DIR) / (std::string(name) + ".so"); }
+std::filesystem::path module_file(const char* name)
+{
+    return std::filesystem::path(TOVRIX_TEST_MODULE_DIR) / (std::string(name) + ".so");
+}
 
 struct Registry {
     const char* module;
@@ -38,12 +41,33 @@ struct Registry {
 
 const Registry registries[] = {
     {"TOVRIX",
-     {"TOVRIXComLnk", "TOVRIXGPWS", "TOVRIXSGN", "TOVRIXVSI", "TOVRIXASPD", "TOVRIX_E1N1", "TOVRIX_E2N1", "TOVRIX_E1N2",
-      "TOVRIX_E2N2", "TOVRIX_EPR1", "TOVRIX_EPR2", "TOVRIX_EPRKNB1", "TOVRIX_EPRKNB2", "TOVRIXALTALRT", "TOVRIXRADALT",
+     {"TOVRIXComLnk",
+      "TOVRIXGPWS",
+      "TOVRIXSGN",
+      "TOVRIXVSI",
+      "TOVRIXASPD",
+      "TOVRIX_E1N1",
+      "TOVRIX_E2N1",
+      "TOVRIX_E1N2",
+      "TOVRIX_E2N2",
+      "TOVRIX_EPR1",
+      "TOVRIX_EPR2",
+      "TOVRIX_EPRKNB1",
+      "TOVRIX_EPRKNB2",
+      "TOVRIXALTALRT",
+      "TOVRIXRADALT",
       "TOVRIXALTALRTKNB"}},
     {"TOVRIX_PNLFLD",
-     {"TOVRIXCPNL", "TOVRIXCPNLB", "TOVRIXFOPNL", "TOVRIXFOPNLB", "TOVRIX4CPNL", "TOVRIX4CPNLB", "TOVRIX4FOPNL",
-      "TOVRIX4FOPNLB", "TOVRIXOVHD", "TOVRIXOVHD2"}},
+     {"TOVRIXCPNL",
+      "TOVRIXCPNLB",
+      "TOVRIXFOPNL",
+      "TOVRIXFOPNLB",
+      "TOVRIX4CPNL",
+      "TOVRIX4CPNLB",
+      "TOVRIX4FOPNL",
+      "TOVRIX4FOPNLB",
+      "TOVRIXOVHD",
+      "TOVRIXOVHD2"}},
 };
 
 TEST(Registry, ListsEveryGaugeInOrderThenItsEnd)

@@ -45,14 +45,15 @@ struct Differences {
                 char hex[16];
                 std::snprintf(hex, sizeof hex, "%08x", bits);
                 first = std::string(format) + " of bits " + hex + ", size " + std::to_string(size) + ": \"" +
-                        std::string(ours, strnlen(ours, sizeof ours)) + "\" (" + std::to_string(length) + "), snprintf \"" +
-                        std::string(theirs, strnlen(theirs, sizeof theirs)) + "\" (" + std::to_string(expected) + ")";
+                        std::string(ours, strnlen(ours, sizeof ours)) + "\" (" + std::to_string(length) +
+                        "), snprintf \"" + std::string(theirs, strnlen(theirs, sizeof theirs)) + "\" (" +
+                        std::to_string(expected) + ")";
             }
         }
     }
 };
 
-const char* const radio_altitude = "%0.2f";    // the warning computer's readout
+const char* const radio_altitude = "%0.2f";        // the warning computer's readout
 const char* const kept_value = "XMLSmoke = %.0f";  // the cockpit sound link's texts
 
 TEST(TextFormat, WritesEveryFloatNearARoundingBoundaryAsSnprintf)
@@ -83,7 +84,8 @@ TEST(TextFormat, WritesWholeNumbersAndRandomBitPatternsAsSnprintf)
     Differences d;
     // The cockpit sound link prints int32 values through a float.
     for (int32_t n = -(1 << 19); n <= (1 << 19); ++n) d.check(kept_value, static_cast<float>(n));
-    for (int64_t n : {int64_t{INT32_MIN}, int64_t{INT32_MAX}, int64_t{1} << 24, (int64_t{1} << 24) + 1, (int64_t{1} << 24) - 1})
+    for (int64_t n :
+         {int64_t{INT32_MIN}, int64_t{INT32_MAX}, int64_t{1} << 24, (int64_t{1} << 24) + 1, (int64_t{1} << 24) - 1})
         d.check(kept_value, static_cast<float>(n));
 
     std::mt19937 random(15);
@@ -97,12 +99,27 @@ TEST(TextFormat, WritesWholeNumbersAndRandomBitPatternsAsSnprintf)
     }
 
     const float limits = std::numeric_limits<float>::max();
-    const float specials[] = {0.0f, -0.0f, limits, -limits, std::numeric_limits<float>::min(),
-                              std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min(),
-                              std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                              std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
-                              from_bits(0x7f800001), from_bits(0xffc00001), 0.005f, -0.005f, 0.004999f, 1e-3f,
-                              8388608.5f, 16777216.0f, 1e20f, 3.4e38f};
+    const float specials[] = {0.0f,
+                              -0.0f,
+                              limits,
+                              -limits,
+                              std::numeric_limits<float>::min(),
+                              std::numeric_limits<float>::denorm_min(),
+                              -std::numeric_limits<float>::denorm_min(),
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN(),
+                              -std::numeric_limits<float>::quiet_NaN(),
+                              from_bits(0x7f800001),
+                              from_bits(0xffc00001),
+                              0.005f,
+                              -0.005f,
+                              0.004999f,
+                              1e-3f,
+                              8388608.5f,
+                              16777216.0f,
+                              1e20f,
+                              3.4e38f};
     for (float f : specials)
         for (const char* format : {radio_altitude, kept_value, "%.0f", "%.1f", "%.9f", "%0.0f"}) d.check(format, f);
     EXPECT_EQ(d.count, 0) << d.first;
@@ -114,7 +131,13 @@ TEST(TextFormat, WritesWholeNumbersAndRandomBitPatternsAsSnprintf)
 TEST(TextFormat, CutsTheTextAtTheBufferAsSnprintf)
 {
     Differences d;
-    const float values[] = {0.0f, -0.0f, 1.0f, -12.345f, 987654.3f, 3.4e38f, -std::numeric_limits<float>::infinity(),
+    const float values[] = {0.0f,
+                            -0.0f,
+                            1.0f,
+                            -12.345f,
+                            987654.3f,
+                            3.4e38f,
+                            -std::numeric_limits<float>::infinity(),
                             std::numeric_limits<float>::quiet_NaN()};
     for (float f : values)
         for (size_t size = 0; size <= 50; ++size)

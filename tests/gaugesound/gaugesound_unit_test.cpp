@@ -84,25 +84,26 @@ TEST_F(GaugeSoundLibrary, BearsTheGaugesCallingPatterns)
     play("sound\\TOVRIX\\ZV4GLIDE.wav", "actglide", 1);
     play("sound\\TOVRIX\\ZV4GLIDE.wav", "actglide", 1);  // already looping: no restart, no second copy
     play("sound\\TOVRIX\\ZV4MIN.wav", "", 0);
-    play("sound\\TOVRIX\\ZV4MIN.wav", "", 0);            // one-shots overlap
-    stop("actsink");                                     // not playing: nothing
+    play("sound\\TOVRIX\\ZV4MIN.wav", "", 0);  // one-shots overlap
+    stop("actsink");                           // not playing: nothing
     stop("actglide");
     stop("actglide");
     play("sound\\TOVRIX\\ZV4GLIDE.wav", "actglide", 1);
     terminate();
     play("sound\\TOVRIX\\ZV4GLIDE.wav", "actglide", 1);  // terminate forgot it
-    EXPECT_EQ(reports, (std::vector<Reported>{
-                           {GAUGESOUND_PLAY, "actglide", GAUGESOUND_STARTED_LOOP},
-                           {GAUGESOUND_PLAY, "actglide", GAUGESOUND_NO_EFFECT},
-                           {GAUGESOUND_PLAY, "", GAUGESOUND_STARTED_ONCE},
-                           {GAUGESOUND_PLAY, "", GAUGESOUND_STARTED_ONCE},
-                           {GAUGESOUND_STOP, "actsink", GAUGESOUND_NO_EFFECT},
-                           {GAUGESOUND_STOP, "actglide", GAUGESOUND_STOPPED},
-                           {GAUGESOUND_STOP, "actglide", GAUGESOUND_NO_EFFECT},
-                           {GAUGESOUND_PLAY, "actglide", GAUGESOUND_STARTED_LOOP},
-                           {GAUGESOUND_TERMINATE, "", GAUGESOUND_STOPPED},
-                           {GAUGESOUND_PLAY, "actglide", GAUGESOUND_STARTED_LOOP},
-                       }));
+    EXPECT_EQ(reports,
+              (std::vector<Reported>{
+                  {GAUGESOUND_PLAY, "actglide", GAUGESOUND_STARTED_LOOP},
+                  {GAUGESOUND_PLAY, "actglide", GAUGESOUND_NO_EFFECT},
+                  {GAUGESOUND_PLAY, "", GAUGESOUND_STARTED_ONCE},
+                  {GAUGESOUND_PLAY, "", GAUGESOUND_STARTED_ONCE},
+                  {GAUGESOUND_STOP, "actsink", GAUGESOUND_NO_EFFECT},
+                  {GAUGESOUND_STOP, "actglide", GAUGESOUND_STOPPED},
+                  {GAUGESOUND_STOP, "actglide", GAUGESOUND_NO_EFFECT},
+                  {GAUGESOUND_PLAY, "actglide", GAUGESOUND_STARTED_LOOP},
+                  {GAUGESOUND_TERMINATE, "", GAUGESOUND_STOPPED},
+                  {GAUGESOUND_PLAY, "actglide", GAUGESOUND_STARTED_LOOP},
+              }));
     terminate();
     FreeLibrary(library);
 }
@@ -160,8 +161,9 @@ TEST_F(GaugeSoundLibrary, ResolvesPathsUnderTheSoundRootAndRefusesAnyThatCouldLe
     reports.clear();
     play("..\\ZV4GLIDE.wav", "actglide", 1);
     play("sound\\TOVRIX\\ZV4GLIDE.wav", "actglide", 1);
-    EXPECT_EQ(reports, (std::vector<Reported>{{GAUGESOUND_PLAY, "actglide", GAUGESOUND_REFUSED},
-                                              {GAUGESOUND_PLAY, "actglide", GAUGESOUND_STARTED_LOOP}}));
+    EXPECT_EQ(reports,
+              (std::vector<Reported>{{GAUGESOUND_PLAY, "actglide", GAUGESOUND_REFUSED},
+                                     {GAUGESOUND_PLAY, "actglide", GAUGESOUND_STARTED_LOOP}}));
     unsetenv(GAUGESOUND_ROOT_VARIABLE);
     entry<TerminateSoundsFn>(library, "TerminateSounds")();
     FreeLibrary(library);

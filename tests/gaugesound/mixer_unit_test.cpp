@@ -12,7 +12,10 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-void put16(Bytes& b, unsigned v) { b.insert(b.end(), {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)}); }
+void put16(Bytes& b, unsigned v)
+{
+    b.insert(b.end(), {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)});
+}
 void put32(Bytes& b, unsigned v)
 {
     put16(b, v & 0xffff);

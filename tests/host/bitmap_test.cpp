@@ -27,8 +27,13 @@ void put32(Bytes& b, size_t at, uint32_t v)
 
 // A bitmap file with the given header fields, palette (BGRX) and stored rows
 // (each row already padded, in stored order).
-Bytes bitmap_file(int32_t width, int32_t height, uint16_t bpp, const Bytes& palette, const Bytes& rows,
-                  uint32_t colours_used = 0, uint32_t compression = 0)
+Bytes bitmap_file(int32_t width,
+                  int32_t height,
+                  uint16_t bpp,
+                  const Bytes& palette,
+                  const Bytes& rows,
+                  uint32_t colours_used = 0,
+                  uint32_t compression = 0)
 {
     Bytes b(54);
     b[0] = 'B';
@@ -50,14 +55,15 @@ Bytes bitmap_file(int32_t width, int32_t height, uint16_t bpp, const Bytes& pale
 std::filesystem::path write_file(const std::string& name, const Bytes& bytes)
 {
     const auto path = std::filesystem::path(testing::TempDir()) / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
 }
 
 TEST(Bitmap, ReadsTwentyFourBitsBottomUpAndTopDown)
 {
     // 2 x 2: rows of 6 bytes padded to 8, blue-green-red per pixel.
-    const Bytes first_row = {0x01, 0x02, 0x03, 0xFF, 0x00, 0x00, 0, 0};  // (0x030201), blue
+    const Bytes first_row = {0x01, 0x02, 0x03, 0xFF, 0x00, 0x00, 0, 0};   // (0x030201), blue
     const Bytes second_row = {0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0, 0};  // green, red
     Bytes bottom_up = second_row;
     bottom_up.insert(bottom_up.end(), first_row.begin(), first_row.end());
@@ -65,7 +71,8 @@ TEST(Bitmap, ReadsTwentyFourBitsBottomUpAndTopDown)
     top_down.insert(top_down.end(), second_row.begin(), second_row.end());
     const std::vector<uint32_t> want = {0xFF030201, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000};
 
-    for (const auto& [name, height, rows] : {std::tuple{"up.bmp", 2, bottom_up}, std::tuple{"down.bmp", -2, top_down}}) {
+    for (const auto& [name, height, rows] :
+         {std::tuple{"up.bmp", 2, bottom_up}, std::tuple{"down.bmp", -2, top_down}}) {
         const Bitmap bmp = read_bitmap(write_file(name, bitmap_file(2, height, 24, {}, rows)));
         EXPECT_EQ(bmp.width, 2) << name;
         EXPECT_EQ(bmp.height, 2) << name;

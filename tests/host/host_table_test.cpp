@@ -58,9 +58,10 @@ TEST(HostTableDeathTest, SlotNotOfferedStopsTheRunNamingGaugeAndSlot)
                 Host host(log);
                 GAUGEHDR gauge{.gauge_name = "TESTGAUGE"};
                 detail::GaugeScope scope(&gauge);
-                c.cell(*host.function_table())();
+                c.cell (*host.function_table())();
             },
-            testing::ExitedWithCode(1), "tovrix: TESTGAUGE called host table slot " + std::to_string(c.slot) + ", which this host does not offer")
+            testing::ExitedWithCode(1),
+            "tovrix: TESTGAUGE called host table slot " + std::to_string(c.slot) + ", which this host does not offer")
             << c.slot;
     }
 }

@@ -53,7 +53,8 @@ TEST(InputFile, RefusesWhatIsNoRegularFileOrTooLarge)
             read_input_file(c.file, c.limit);
             ADD_FAILURE() << c.reason << ": read";
         } catch (const InputError& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(c.file.string() + ": " + c.message, 0), 0u) << c.reason << ": " << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind(c.file.string() + ": " + c.message, 0), 0u)
+                << c.reason << ": " << e.what();
         }
     }
 }

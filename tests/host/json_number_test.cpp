@@ -19,10 +19,16 @@ TEST(EventLogText, NumbersReadBackToTheSameDouble)
         double value;
         const char* text;
     } const cases[] = {
-        {0, "0"},          {251, "251"},        {768.94, "768.94"},
-        {1000 * 0.76894, "768.9399999999999"},  {-0.5, "-0.5"},
-        {1e21, "1e+21"},   {5e-324, "5e-324"},  {std::nan(""), "\"nan\""},
-        {inf, "\"inf\""},  {-inf, "\"-inf\""},
+        {0, "0"},
+        {251, "251"},
+        {768.94, "768.94"},
+        {1000 * 0.76894, "768.9399999999999"},
+        {-0.5, "-0.5"},
+        {1e21, "1e+21"},
+        {5e-324, "5e-324"},
+        {std::nan(""), "\"nan\""},
+        {inf, "\"inf\""},
+        {-inf, "\"-inf\""},
     };
     for (const Case& c : cases) {
         std::string out;
@@ -36,8 +42,13 @@ TEST(EventLogText, NumbersReadBackToTheSameDouble)
 
 TEST(EventLogText, StringsAreValidJsonLiterals)
 {
-    const std::string texts[] = {"", "sound\\TOVRIX\\ZV4500.wav", "say \"minimums\"", "tab\tnew\nline", std::string("nul\0x", 5),
-                                 "\x01\x1f", "caf\xc3\xa9"};
+    const std::string texts[] = {"",
+                                 "sound\\TOVRIX\\ZV4500.wav",
+                                 "say \"minimums\"",
+                                 "tab\tnew\nline",
+                                 std::string("nul\0x", 5),
+                                 "\x01\x1f",
+                                 "caf\xc3\xa9"};
     for (const std::string& t : texts) {
         std::string out;
         append_quoted(out, t);

@@ -112,7 +112,8 @@ TEST(LiveSession, JoinsRunsOfFramesAndOfTheSameClick)
 
 TEST(LiveSession, RefusesAGaugeNoModuleHasAndAClickOnOneNotPlaced)
 {
-    EXPECT_THROW(LiveSession(LiveOptions{TOVRIX_TEST_MODULE_DIR, TOVRIX_TEST_SOUND_ROOT, {"TOVRIXNOPE"}, {}}), ScenarioError);
+    EXPECT_THROW(LiveSession(LiveOptions{TOVRIX_TEST_MODULE_DIR, TOVRIX_TEST_SOUND_ROOT, {"TOVRIXNOPE"}, {}}),
+                 ScenarioError);
     LiveSession s(LiveOptions{TOVRIX_TEST_MODULE_DIR, TOVRIX_TEST_SOUND_ROOT, {"TOVRIXVSI"}, {}});
     EXPECT_FALSE(s.click("TOVRIXSGN", 1, 1, MouseButton::left));
     EXPECT_TRUE(s.recording().steps.empty());

@@ -74,7 +74,8 @@ TEST(ResourceScript, TakesNamesFromAnIncludedHeader)
 {
     write_script("ids.h",
                  "// identifiers\n#pragma once\n\n#define IDB_FACE 4421  // the face\n#define IDB_POINTER 4422\n");
-    const auto rc = write_script("named.rc", "#include \"ids.h\"\nIDB_POINTER BITMAP \"p.bmp\"\n256 BITMAP \"c.bmp\"\n");
+    const auto rc =
+        write_script("named.rc", "#include \"ids.h\"\nIDB_POINTER BITMAP \"p.bmp\"\n256 BITMAP \"c.bmp\"\n");
     const auto entries = read_resource_script(rc);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].id, 4422);
@@ -91,15 +92,26 @@ TEST(ResourceScript, RefusesBadHeadersAndNames)
         const char* message;  // part of the message
     } const cases[] = {
         {"unknown name", "#define IDB_A 7\n", "#include \"ids.h\"\nIDB_B BITMAP \"a.bmp\"\n", "found \"IDB_B\""},
-        {"name used before its header", "#define IDB_A 7\n", "IDB_A BITMAP \"a.bmp\"\n#include \"ids.h\"\n", "found \"IDB_A\""},
+        {"name used before its header",
+         "#define IDB_A 7\n",
+         "IDB_A BITMAP \"a.bmp\"\n#include \"ids.h\"\n",
+         "found \"IDB_A\""},
         {"header elsewhere", "", "#include \"../ids.h\"\n", "must be a file beside the script"},
         {"header missing", "", "#include \"none.h\"\n", "none.h: cannot be read"},
         {"unquoted header", "", "#include ids.h\n", "expected #include \"FILE\""},
         {"not a definition", "int x;\n", "#include \"ids.h\"\n", "ids.h:1: expected #define"},
-        {"value out of range", "#define IDB_A 70000\n", "#include \"ids.h\"\n", "ids.h:1: expected a resource identifier"},
-        {"defined twice", "#define IDB_A 7\n#define IDB_A 8\n", "#include \"ids.h\"\n", "ids.h:2: IDB_A is defined twice"},
-        {"two names, one identifier", "#define IDB_A 7\n#define IDB_B 7\n",
-         "#include \"ids.h\"\nIDB_A BITMAP \"a.bmp\"\nIDB_B BITMAP \"b.bmp\"\n", "identifier 7 is listed twice"},
+        {"value out of range",
+         "#define IDB_A 70000\n",
+         "#include \"ids.h\"\n",
+         "ids.h:1: expected a resource identifier"},
+        {"defined twice",
+         "#define IDB_A 7\n#define IDB_A 8\n",
+         "#include \"ids.h\"\n",
+         "ids.h:2: IDB_A is defined twice"},
+        {"two names, one identifier",
+         "#define IDB_A 7\n#define IDB_B 7\n",
+         "#include \"ids.h\"\nIDB_A BITMAP \"a.bmp\"\nIDB_B BITMAP \"b.bmp\"\n",
+         "identifier 7 is listed twice"},
     };
     for (const Case& c : cases) {
         write_script("ids.h", c.header);

@@ -28,22 +28,30 @@ TEST(Scenario, RefusesBadInputNamingThePlace)
         {"extra key with frames", R"({"steps": [{"frames": 1, "x": 2}]})", "step 1: unknown key"},
         {"ramp without frames", R"({"steps": [{"ramp": {"tokens": {"65": 1}}}]})", "step 1: a ramp needs \"frames\""},
         {"non-numeric token", R"({"tokens": {"65": "fast"}})", "value of token 65 is not a number"},
-        {"non-numeric named", R"({"steps": [{"set": {"named": {"XMLBus": true}}}]})", "step 1: value of named variable XMLBus"},
+        {"non-numeric named",
+         R"({"steps": [{"set": {"named": {"XMLBus": true}}}]})",
+         "step 1: value of named variable XMLBus"},
         {"bad token number", R"({"tokens": {"sixty": 1}})", "token \"sixty\" is not a positive token number"},
         {"unknown inputs key", R"({"steps": [{"set": {"tokenz": {}}}]})", "step 1: unknown key \"tokenz\""},
         {"click without y", R"({"steps": [{"click": {"gauge": "TOVRIXSGN", "x": 1}}]})", "step 1: a click needs \"y\""},
-        {"bad button", R"({"steps": [{"click": {"gauge": "TOVRIXSGN", "x": 1, "y": 1, "button": "middle"}}]})",
+        {"bad button",
+         R"({"steps": [{"click": {"gauge": "TOVRIXSGN", "x": 1, "y": 1, "button": "middle"}}]})",
          "\"button\" must be \"left\" or \"right\""},
-        {"repeat 0", R"({"steps": [{"click": {"gauge": "TOVRIXSGN", "x": 1, "y": 1, "repeat": 0}}]})",
+        {"repeat 0",
+         R"({"steps": [{"click": {"gauge": "TOVRIXSGN", "x": 1, "y": 1, "repeat": 0}}]})",
          "\"repeat\" must be at least 1"},
         {"rate 0", R"({"rate_hz": 0})", "\"rate_hz\" must be a positive number"},
         {"sound_library not bool", R"({"sound_library": 1})", "\"sound_library\" must be true or false"},
         {"gauges not names", R"({"gauges": [4]})", "\"gauges\" must be a list of gauge names"},
         {"unknown placed gauge", R"({"gauges": ["TOVRIXVSI", "TOVRIXHUD"]})", "gauges: unknown gauge \"TOVRIXHUD\""},
-        {"unknown clicked gauge", R"({"steps": [{"click": {"gauge": "NOPE", "x": 1, "y": 1}}]})", "step 1: unknown gauge \"NOPE\""},
-        {"unplaced clicked gauge", R"({"gauges": ["TOVRIXVSI"], "steps": [{"click": {"gauge": "TOVRIXSGN", "x": 1, "y": 1}}]})",
+        {"unknown clicked gauge",
+         R"({"steps": [{"click": {"gauge": "NOPE", "x": 1, "y": 1}}]})",
+         "step 1: unknown gauge \"NOPE\""},
+        {"unplaced clicked gauge",
+         R"({"gauges": ["TOVRIXVSI"], "steps": [{"click": {"gauge": "TOVRIXSGN", "x": 1, "y": 1}}]})",
          "step 1: gauge \"TOVRIXSGN\" is not placed"},
-        {"removed twice", R"({"gauges": ["TOVRIXVSI"], "steps": [{"remove": "TOVRIXVSI"}, {"frames": 1}, {"remove": "TOVRIXVSI"}]})",
+        {"removed twice",
+         R"({"gauges": ["TOVRIXVSI"], "steps": [{"remove": "TOVRIXVSI"}, {"frames": 1}, {"remove": "TOVRIXVSI"}]})",
          "step 3: gauge \"TOVRIXVSI\" is not placed"},
         {"place unknown", R"({"steps": [{"place": "TOVRIXvsi"}]})", "step 1: unknown gauge \"TOVRIXvsi\""},
     };
@@ -81,32 +89,49 @@ TEST(Scenario, RefusesHostileInputBeforeItIsRun)
         {"arrays nested deeply", deep_arrays, "step 1: [1][1][1]"},
         {"arrays nested deeply where inputs are copied", deep_tokens, "\"tokens\"[1][1][1]"},
         {"objects nested deeply", deep_objects, "\"a\".\"a\".\"a\""},
-        {"a number beyond the double range", R"({"tokens": {"65": 1e400}})", "not valid JSON: number overflow parsing '1e400'"},
+        {"a number beyond the double range",
+         R"({"tokens": {"65": 1e400}})",
+         "not valid JSON: number overflow parsing '1e400'"},
         {"a negative one", R"({"steps": [{"set": {"named": {"XMLBus": -1e400}}}]})", "not valid JSON: number overflow"},
         {"a huge rate", R"({"rate_hz": 1e400})", "not valid JSON: number overflow"},
         {"a syntax error quoting control bytes", "{\"steps\": [\x01]}", "not valid JSON: "},
         {"a key given twice", R"({"rate_hz": 18, "rate_hz": 18})", "key \"rate_hz\" is given twice"},
-        {"a token given twice", R"({"steps": [{"frames": 1}, {"set": {"tokens": {"65": 1, "65": 2}}}]})",
+        {"a token given twice",
+         R"({"steps": [{"frames": 1}, {"set": {"tokens": {"65": 1, "65": 2}}}]})",
          "step 2: \"set\".\"tokens\": key \"65\" is given twice"},
-        {"a step key given twice", R"({"steps": [{"frames": 1, "frames": 2}]})", "step 1: key \"frames\" is given twice"},
+        {"a step key given twice",
+         R"({"steps": [{"frames": 1, "frames": 2}]})",
+         "step 1: key \"frames\" is given twice"},
         {"a token with a leading zero", R"({"tokens": {"065": 1}})", "token \"065\" is not a positive token number"},
         {"a token with a blank", R"({"tokens": {" 65": 1}})", "token \" 65\" is not a positive token number"},
         {"a token with a trailing blank", R"({"tokens": {"65 ": 1}})", "token \"65 \" is not a positive token number"},
         {"a token with a sign", R"({"tokens": {"+65": 1}})", "token \"+65\" is not a positive token number"},
         {"token 0", R"({"tokens": {"0": 1}})", "token \"0\" is not a positive token number"},
-        {"a token beyond int32", R"({"tokens": {"2147483648": 1}})", "token \"2147483648\" is not a positive token number"},
-        {"a long key, cut", long_key, "token \"999999999999999999999999999999999999999999999999999999999999\"... is not"},
+        {"a token beyond int32",
+         R"({"tokens": {"2147483648": 1}})",
+         "token \"2147483648\" is not a positive token number"},
+        {"a long key, cut",
+         long_key,
+         "token \"999999999999999999999999999999999999999999999999999999999999\"... is not"},
         {"a key with control bytes, escaped", R"({"st\u001b[2Jeps": []})", "unknown key \"st\\x1b[2Jeps\""},
         {"a rate below 1 Hz", R"({"rate_hz": 0.5})", "\"rate_hz\" must be a positive number, from 1 to 1000"},
         {"a rate above 1000 Hz", R"({"rate_hz": 1000.5})", "\"rate_hz\" must be a positive number, from 1 to 1000"},
-        {"more than a simulated week", week_and_a_frame, "steps: 604801 frames at 1 Hz run longer than a simulated week (604800 frames); run a longer flight in parts"},
-        {"a week in many steps", R"({"steps": [{"frames": 2147483647}, {"ramp": {"tokens": {"65": 1}}, "frames": 2147483647}]})",
+        {"more than a simulated week",
+         week_and_a_frame,
+         "steps: 604801 frames at 1 Hz run longer than a simulated week (604800 frames); run a longer flight in parts"},
+        {"a week in many steps",
+         R"({"steps": [{"frames": 2147483647}, {"ramp": {"tokens": {"65": 1}}, "frames": 2147483647}]})",
          "steps: 4294967294 frames at 18 Hz run longer than a simulated week (10886400 frames)"},
-        {"too many clicks", R"({"steps": [)" + [] {
-             std::string steps;
-             for (int i = 0; i < 11; ++i) steps += std::string(i ? "," : "") + R"({"click": {"gauge": "G", "x": 0, "y": 0, "repeat": 1000000}})";
-             return steps;
-         }() + "]}",
+        {"too many clicks",
+         R"({"steps": [)" +
+             [] {
+                 std::string steps;
+                 for (int i = 0; i < 11; ++i)
+                     steps +=
+                         std::string(i ? "," : "") + R"({"click": {"gauge": "G", "x": 0, "y": 0, "repeat": 1000000}})";
+                 return steps;
+             }() +
+             "]}",
          "steps: 11000000 clicks, more than the 10000000 of one run"},
     };
     for (const Case& c : cases) {
@@ -115,7 +140,8 @@ TEST(Scenario, RefusesHostileInputBeforeItIsRun)
             ADD_FAILURE() << c.reason << ": accepted";
         } catch (const ScenarioError& e) {
             std::string message = e.what();
-            EXPECT_EQ(message.rfind(std::string("hostile.json: ") + c.message, 0), 0u) << c.reason << ": " << message.substr(0, 300);
+            EXPECT_EQ(message.rfind(std::string("hostile.json: ") + c.message, 0), 0u)
+                << c.reason << ": " << message.substr(0, 300);
             EXPECT_LE(message.size(), 400u) << c.reason;
             for (char ch : message) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << c.reason << ": byte " << int(ch);
         }
@@ -175,11 +201,13 @@ TEST(Scenario, RampsEachInputFromItsValueToTheTarget)
 TEST(Scenario, TracesNamedVariablesInTheOrderTheyCameToBe)
 {
     std::ostringstream out;
-    tovrix::host::run_scenario(tovrix::host::parse_scenario(R"({"gauges": ["TOVRIXVSI"], "named": {"XMLb": 1, "XMLa": "inf"},
+    tovrix::host::run_scenario(
+        tovrix::host::parse_scenario(R"({"gauges": ["TOVRIXVSI"], "named": {"XMLb": 1, "XMLa": "inf"},
         "steps": [{"set": {"named": {"XMLc": "-inf", "XMLa": "nan"}}}, {"frames": 1}]})",
-                                                            "order"),
-                               {TOVRIX_TEST_MODULE_DIR, &out, true});
-    EXPECT_NE(out.str().find(R"({"frame":1,"event":"named","values":{"XMLb":1,"XMLa":"nan","XMLc":"-inf"}})"), std::string::npos)
+                                     "order"),
+        {TOVRIX_TEST_MODULE_DIR, &out, true});
+    EXPECT_NE(out.str().find(R"({"frame":1,"event":"named","values":{"XMLb":1,"XMLa":"nan","XMLc":"-inf"}})"),
+              std::string::npos)
         << out.str();
 }
 
@@ -212,7 +240,8 @@ TEST(Scenario, RemovedGaugeStopsUpdatingAndPlacedGaugeStartsAtTheEnd)
 
 TEST(Scenario, ClickOutsideEveryRectangleDoesNothing)
 {
-    auto events = run(R"({"gauges": ["TOVRIXVSI"], "steps": [{"click": {"gauge": "TOVRIXVSI", "x": -5, "y": 99999}}, {"frames": 1}]})");
+    auto events = run(
+        R"({"gauges": ["TOVRIXVSI"], "steps": [{"click": {"gauge": "TOVRIXVSI", "x": -5, "y": 99999}}, {"frames": 1}]})");
     EXPECT_TRUE(tovrix::test::audible(events).empty());
 }
 

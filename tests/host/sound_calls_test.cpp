@@ -22,11 +22,16 @@ struct Heard : EventListener {
     std::vector<std::string> calls;
     void sound(const SoundCall& c) override
     {
-        std::string kind = c.kind == SoundCall::Kind::play ? "play" : c.kind == SoundCall::Kind::stop ? "stop" : "terminate";
-        calls.push_back(std::to_string(c.frame) + " " + kind + " " + c.file + " " + (c.path ? c.path : "-") + " " + c.id + " " +
-                        std::to_string(c.loop) + " " + (c.refused ? c.refused : "-"));
+        std::string kind = c.kind == SoundCall::Kind::play   ? "play"
+                           : c.kind == SoundCall::Kind::stop ? "stop"
+                                                             : "terminate";
+        calls.push_back(std::to_string(c.frame) + " " + kind + " " + c.file + " " + (c.path ? c.path : "-") + " " +
+                        c.id + " " + std::to_string(c.loop) + " " + (c.refused ? c.refused : "-"));
     }
-    void mark(int64_t frame, const std::string& label) override { calls.push_back(std::to_string(frame) + " mark " + label); }
+    void mark(int64_t frame, const std::string& label) override
+    {
+        calls.push_back(std::to_string(frame) + " mark " + label);
+    }
 };
 
 TEST(SoundCalls, LogMarksARefusedPlayAndPassesEveryCallOnInOrder)
@@ -43,19 +48,21 @@ TEST(SoundCalls, LogMarksARefusedPlayAndPassesEveryCallOnInOrder)
     log.terminate();
     log.flush();  // lines reach the stream in blocks, and every one on a flush
 
-    EXPECT_EQ(out.str(), "{\"frame\":4,\"event\":\"play\",\"file\":\"sound\\\\TOVRIX\\\\ZV4MIN.wav\",\"id\":\"\",\"loop\":0}\n"
-                         "{\"frame\":4,\"event\":\"play\",\"file\":\"..\\\\x.wav\",\"id\":\"actglide\",\"loop\":1,"
-                         "\"refused\":\"path with a \\\"..\\\" part\"}\n"
-                         "{\"frame\":4,\"event\":\"stop\",\"id\":\"actglide\"}\n"
-                         "{\"frame\":4,\"event\":\"mark\",\"label\":\"flare\"}\n"
-                         "{\"frame\":4,\"event\":\"terminate\"}\n");
-    EXPECT_EQ(heard.calls, (std::vector<std::string>{
-                               "4 play sound\\TOVRIX\\ZV4MIN.wav /sim/sound/TOVRIX/ZV4MIN.wav  0 -",
-                               "4 play ..\\x.wav - actglide 1 path with a \"..\" part",
-                               "4 stop  - actglide 0 -",
-                               "4 mark flare",
-                               "4 terminate  -  0 -",
-                           }));
+    EXPECT_EQ(out.str(),
+              "{\"frame\":4,\"event\":\"play\",\"file\":\"sound\\\\TOVRIX\\\\ZV4MIN.wav\",\"id\":\"\",\"loop\":0}\n"
+              "{\"frame\":4,\"event\":\"play\",\"file\":\"..\\\\x.wav\",\"id\":\"actglide\",\"loop\":1,"
+              "\"refused\":\"path with a \\\"..\\\" part\"}\n"
+              "{\"frame\":4,\"event\":\"stop\",\"id\":\"actglide\"}\n"
+              "{\"frame\":4,\"event\":\"mark\",\"label\":\"flare\"}\n"
+              "{\"frame\":4,\"event\":\"terminate\"}\n");
+    EXPECT_EQ(heard.calls,
+              (std::vector<std::string>{
+                  "4 play sound\\TOVRIX\\ZV4MIN.wav /sim/sound/TOVRIX/ZV4MIN.wav  0 -",
+                  "4 play ..\\x.wav - actglide 1 path with a \"..\" part",
+                  "4 stop  - actglide 0 -",
+                  "4 mark flare",
+                  "4 terminate  -  0 -",
+              }));
 }
 
 TEST(SoundCalls, RunnerPointsGaugeSoundAtTheSoundRootAndReportsEveryFrame)
@@ -92,8 +99,9 @@ TEST(SoundCalls, LogWritesALineLongerThanItsBufferWhole)
         log.mark(label);
         log.stop("b");
     }
-    EXPECT_EQ(out.str(), "{\"frame\":0,\"event\":\"stop\",\"id\":\"a\"}\n{\"frame\":0,\"event\":\"mark\",\"label\":\"" + label +
-                             "\"}\n{\"frame\":0,\"event\":\"stop\",\"id\":\"b\"}\n");
+    EXPECT_EQ(out.str(),
+              "{\"frame\":0,\"event\":\"stop\",\"id\":\"a\"}\n{\"frame\":0,\"event\":\"mark\",\"label\":\"" + label +
+                  "\"}\n{\"frame\":0,\"event\":\"stop\",\"id\":\"b\"}\n");
 }
 
 // Whatever ends a run, the stream holds every line logged until then, in

@@ -62,8 +62,14 @@ TEST(PanelLightingGauges, CarryTheirOwnPictures)
         const GAUGEHDR& gauge;
         int32_t picture;
     } const floods[] = {
-        {cpnl_gauge, 4368},  {cpnlb_gauge, 4370},  {fopnl_gauge, 4372},  {fopnlb_gauge, 4374},
-        {cpnl4_gauge, 4384}, {cpnl4b_gauge, 4386}, {fopnl4_gauge, 4388}, {fopnl4b_gauge, 4390},
+        {cpnl_gauge, 4368},
+        {cpnlb_gauge, 4370},
+        {fopnl_gauge, 4372},
+        {fopnlb_gauge, 4374},
+        {cpnl4_gauge, 4384},
+        {cpnl4b_gauge, 4386},
+        {fopnl4_gauge, 4388},
+        {fopnl4b_gauge, 4390},
     };
     for (const Flood& f : floods) {
         const ELEMENT_HEADER* canvas = f.gauge.elements_list[0];

@@ -138,7 +138,8 @@ TEST(Needle, PanelTurnsEachPlacementOncePerFrame)
     EXPECT_NEAR(angles[0][0], toward(23, 127, {127, 127}), 1e-9) << "zero: nine o'clock at once";
     double end = toward(230, 109, {127, 127}) + 360;  // 6000 ft/min, reached clockwise over the top
     for (size_t f = 1; f < 31; ++f) {
-        EXPECT_NEAR(angles[0][f], std::min(angles[0][0] + 8.0 * static_cast<double>(f), end), 1e-9) << "frame " << f + 1;
+        EXPECT_NEAR(angles[0][f], std::min(angles[0][0] + 8.0 * static_cast<double>(f), end), 1e-9)
+            << "frame " << f + 1;
         EXPECT_EQ(angles[1][f], angles[0][f]) << "frame " << f + 1;
     }
 }

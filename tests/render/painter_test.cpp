@@ -40,7 +40,9 @@ struct Gauge {
             lists.back()[0] = chain[i + 1];
             chain[i]->next_element = lists.back().get();
         }
-        instance = {&header, element_chain(chain[0]), std::vector<NeedleState>(chain.size()),
+        instance = {&header,
+                    element_chain(chain[0]),
+                    std::vector<NeedleState>(chain.size()),
                     std::vector<ElementValue>(chain.size())};
     }
     // One update of the needles, as the panel does after the element update.
@@ -82,12 +84,16 @@ struct Picture {
 
 ELEMENT_STATIC_IMAGE image(int32_t id, PIXPOINT at, uint32_t flags)
 {
-    return {.header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = id, .position = at, .image_flags = flags}};
+    return {
+        .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE, .resource_id = id, .position = at, .image_flags = flags}};
 }
 
 ELEMENT_NEEDLE needle(int32_t id, PIXPOINT at, PIXPOINT pivot, NONLINEARITY* table, uint32_t count, int32_t limit)
 {
-    ELEMENT_NEEDLE n{.header = {.element_type = ELEMENT_TYPE_NEEDLE, .resource_id = id, .position = at, .ofs = pivot,
+    ELEMENT_NEEDLE n{.header = {.element_type = ELEMENT_TYPE_NEEDLE,
+                                .resource_id = id,
+                                .position = at,
+                                .ofs = pivot,
                                 .image_flags = 0x4083},
                      .nonlinearity_table = table,
                      .nonlinearity_table_size = count,
@@ -100,10 +106,10 @@ int brightness(uint32_t argb) { return std::max({argb >> 16 & 0xFF, argb >> 8 & 
 // A 41 x 41 grey dial with its centre at (20, 20) and a white pointer 19 px
 // long, 3 px wide, pivot at its left end, aimed by a table round three sides.
 NONLINEARITY dial_table[] = {
-    {{20, 2}, -100, 0},   // twelve o'clock
-    {{38, 20}, 0, 0},     // three
-    {{20, 38}, 50, 0},    // six
-    {{2, 20}, 100, 0},    // nine
+    {{20, 2}, -100, 0},  // twelve o'clock
+    {{38, 20}, 0, 0},    // three
+    {{20, 38}, 50, 0},   // six
+    {{2, 20}, 100, 0},   // nine
 };
 
 Art dial_art()
@@ -138,10 +144,10 @@ TEST(Painter, NeedleBetweenPointsTurnsByValueAndStopsAtTheEnds)
         double value;
         int x, y;  // a pixel the pointer covers
     } cases[] = {
-        {25, 31, 31},    // halfway from three to six o'clock
-        {-50, 31, 9},    // halfway from twelve to three
-        {1e9, 5, 20},    // beyond the last point: nine o'clock
-        {-1e9, 20, 5},   // before the first: twelve
+        {25, 31, 31},   // halfway from three to six o'clock
+        {-50, 31, 9},   // halfway from twelve to three
+        {1e9, 5, 20},   // beyond the last point: nine o'clock
+        {-1e9, 20, 5},  // before the first: twelve
     };
     for (const Case& c : cases) {
         ELEMENT_STATIC_IMAGE dial = image(1, {0, 0}, 0x4083);
@@ -164,15 +170,21 @@ TEST(Painter, DrumValueShowsItsCellThroughTheWindow)
         double value;
         uint32_t shown;
     } cases[] = {
-        {0, 3, 0, red},    {0, 3, 1, green},  {0, 3, 2, blue},  {0, 3, 3, yellow},
+        {0, 3, 0, red},
+        {0, 3, 1, green},
+        {0, 3, 2, blue},
+        {0, 3, 3, yellow},
         {0, 3, 9, yellow},  // beyond the bound: the bottom cell
-        {3, 0, 3, red},    {3, 0, 1, blue},    // bounds the other way round
+        {3, 0, 3, red},
+        {3, 0, 1, blue},  // bounds the other way round
         {0, 3, NAN, red},
     };
     for (const Case& c : cases) {
         ELEMENT_STATIC_IMAGE back = image(1, {0, 0}, 0x4083);
-        ELEMENT_MOVING_IMAGE drum{.header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = 10,
-                                             .position = {2, 10}, .image_flags = 0x4083},
+        ELEMENT_MOVING_IMAGE drum{.header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE,
+                                             .resource_id = 10,
+                                             .position = {2, 10},
+                                             .image_flags = 0x4083},
                                   .min_y = c.low,
                                   .max_y = c.high};
         Gauge g({&back.header, &drum.header});
@@ -194,8 +206,10 @@ TEST(Painter, DrumShowsWhereItsWindowIsBlack)
     for (int y = 0; y < 10; ++y) window.argb[size_t(y) * 4] = white;  // a frame down its left side
     art.add(module, 11, window);
     ELEMENT_STATIC_IMAGE back = image(1, {0, 0}, 0x4083);
-    ELEMENT_MOVING_IMAGE drum{.header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE, .resource_id = 10,
-                                         .position = {2, 10}, .image_flags = 0x4083},
+    ELEMENT_MOVING_IMAGE drum{.header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE,
+                                         .resource_id = 10,
+                                         .position = {2, 10},
+                                         .image_flags = 0x4083},
                               .max_y = 1};
     Gauge g({&back.header, &drum.header});
     Picture p(art, g);
@@ -280,16 +294,16 @@ TEST(Painter, StringIsDrawnInItsColourOverItsBackground)
     art.add(module, 1, solid(40, 12, grey));
     ELEMENT_STATIC_IMAGE back = image(1, {0, 0}, 0x83);
     char buffer[8] = "\xDB\xDB\xDB";
-    ELEMENT_STRING text{.header = {.element_type = ELEMENT_TYPE_STRING, .resource_id = -1, .position = {2, 1},
-                                   .image_flags = 0x80},
-                        .string = buffer,
-                        .img_size = {30, 10},
-                        .fg_color = 0x0000FF,  // red, as Windows writes it
-                        .font_name = "Courier New",
-                        .font_weight = 100,
-                        .font_charset = 1,
-                        .draw_text_flags = 0x4240,
-                        .max_string_length = sizeof buffer - 1};
+    ELEMENT_STRING text{
+        .header = {.element_type = ELEMENT_TYPE_STRING, .resource_id = -1, .position = {2, 1}, .image_flags = 0x80},
+        .string = buffer,
+        .img_size = {30, 10},
+        .fg_color = 0x0000FF,  // red, as Windows writes it
+        .font_name = "Courier New",
+        .font_weight = 100,
+        .font_charset = 1,
+        .draw_text_flags = 0x4240,
+        .max_string_length = sizeof buffer - 1};
     Gauge g({&back.header, &text.header});
     Picture p(art, g);
     EXPECT_EQ(p.at(1, 1), grey);
@@ -367,7 +381,8 @@ TEST(Painter, GaugeStretchedFarBeyondThePictureCostsWhatShows)
         cairo_surface_flush(surface.get());
         auto at = [&](int x, int y) {
             auto* data = cairo_image_surface_get_data(surface.get());
-            return reinterpret_cast<uint32_t*>(data + y * cairo_image_surface_get_stride(surface.get()))[x] | 0xFF000000;
+            return reinterpret_cast<uint32_t*>(data + y * cairo_image_surface_get_stride(surface.get()))[x] |
+                   0xFF000000;
         };
         EXPECT_EQ(at(2, 2), c.left_top) << c.reason;
         EXPECT_EQ(at(13, 2), c.right_top) << c.reason;

@@ -9,22 +9,23 @@ using namespace tovrix::host;
 
 TEST(PanelConfig, ReadsWindowsAndTheirGauges)
 {
-    PanelConfig c = parse_panel_config("\xEF\xBB\xBF// a panel\r\n"
-                                       "[Window Titles]\r\n"
-                                       "Window00=Main panel\r\n"
-                                       "Window01=Overhead\r\n"
-                                       "\r\n"
-                                       "[WINDOW00]\r\n"
-                                       "file=ignored.bmp\r\n"
-                                       "size_mm=1024, 512\r\n"
-                                       "gauge00=TOVRIX!TOVRIXVSI, 10, 20   // at its own size\r\n"
-                                       "gauge01=TOVRIX!TOVRIXASPD,-5,0,115\r\n"
-                                       "Gauge02 = TOVRIX_PNLFLD!TOVRIXCPNL , 0 , 0 , 512 , 256\r\n"
-                                       "[Vcockpit01]\r\n"
-                                       "gauge00=anything at all\r\n"
-                                       "[Window01]\r\n"
-                                       "; nothing placed yet\r\n",
-                                       "panel.cfg");
+    PanelConfig c = parse_panel_config(
+        "\xEF\xBB\xBF// a panel\r\n"
+        "[Window Titles]\r\n"
+        "Window00=Main panel\r\n"
+        "Window01=Overhead\r\n"
+        "\r\n"
+        "[WINDOW00]\r\n"
+        "file=ignored.bmp\r\n"
+        "size_mm=1024, 512\r\n"
+        "gauge00=TOVRIX!TOVRIXVSI, 10, 20   // at its own size\r\n"
+        "gauge01=TOVRIX!TOVRIXASPD,-5,0,115\r\n"
+        "Gauge02 = TOVRIX_PNLFLD!TOVRIXCPNL , 0 , 0 , 512 , 256\r\n"
+        "[Vcockpit01]\r\n"
+        "gauge00=anything at all\r\n"
+        "[Window01]\r\n"
+        "; nothing placed yet\r\n",
+        "panel.cfg");
     ASSERT_EQ(c.windows.size(), 2u);
     const PanelWindow& main = c.windows[0];
     EXPECT_EQ(main.section, "WINDOW00");
@@ -76,10 +77,14 @@ TEST(PanelConfig, RefusesMalformedFilesNamingTheLine)
         {"[Window00]\ngauge00=TOVRIX!A,0,0\ngauge00=TOVRIX!B,0,0",
          "panel.cfg:3: \"gauge00\" is given twice in [Window00] (first on line 2)"},
         {"[Window00]\n[window00]", "panel.cfg:2: section [window00] is given twice (first on line 1)"},
-        {"[Window00]\nsize_mm=100,50\ngauge00=TOVRIX!TOVRIXVSI,100,0", "panel.cfg:3: the gauge lies beyond its window, 100 wide"},
-        {"[Window00]\ngauge00=TOVRIX!TOVRIXVSI,0,50\nsize_mm=100,50", "panel.cfg:2: the gauge lies beyond its window, 50 high"},
-        {"[Window00]\nsize_mm=100,50\ngauge00=TOVRIX!TOVRIXVSI,-20,0,20", "panel.cfg:3: the gauge lies beyond its window, 100 wide"},
-        {"[Window00]\nsize_mm=100,50\ngauge00=TOVRIX!TOVRIXVSI,0,-10,5,10", "panel.cfg:3: the gauge lies beyond its window, 50 high"},
+        {"[Window00]\nsize_mm=100,50\ngauge00=TOVRIX!TOVRIXVSI,100,0",
+         "panel.cfg:3: the gauge lies beyond its window, 100 wide"},
+        {"[Window00]\ngauge00=TOVRIX!TOVRIXVSI,0,50\nsize_mm=100,50",
+         "panel.cfg:2: the gauge lies beyond its window, 50 high"},
+        {"[Window00]\nsize_mm=100,50\ngauge00=TOVRIX!TOVRIXVSI,-20,0,20",
+         "panel.cfg:3: the gauge lies beyond its window, 100 wide"},
+        {"[Window00]\nsize_mm=100,50\ngauge00=TOVRIX!TOVRIXVSI,0,-10,5,10",
+         "panel.cfg:3: the gauge lies beyond its window, 50 high"},
     };
     for (const Case& c : cases) {
         try {

@@ -77,17 +77,18 @@ TEST(Snapshot, PanelStacksItsWindowsAndStretchesItsGauges)
 {
     Art art = test_art();
     Scenario s = parse_scenario(R"({"steps": [{"frames": 1}]})", "one.json");
-    PanelConfig panel = parse_panel_config("[Window00]\n"
-                                           "size_mm=600,300\n"
-                                           "gauge00=TOVRIX!TOVRIXVSI,10,20,510\n"
-                                           "[Window01]\n"
-                                           "gauge00=TOVRIX_PNLFLD!TOVRIXCPNL,0,0,512,128\n"
-                                           "gauge01=TOVRIX!TOVRIXVSI,700,0\n",
-                                           "panel.cfg");
+    PanelConfig panel = parse_panel_config(
+        "[Window00]\n"
+        "size_mm=600,300\n"
+        "gauge00=TOVRIX!TOVRIXVSI,10,20,510\n"
+        "[Window01]\n"
+        "gauge00=TOVRIX_PNLFLD!TOVRIXCPNL,0,0,512,128\n"
+        "gauge01=TOVRIX!TOVRIXVSI,700,0\n",
+        "panel.cfg");
     DisplayList list = snapshot_panel(s, panel, art, {TOVRIX_TEST_MODULE_DIR, 1, {}, false});
     ASSERT_EQ(list.gauges.size(), 3u);
-    EXPECT_EQ(list.width, 955);    // the second window reaches to 700 + 255
-    EXPECT_EQ(list.height, 554);   // 300, then the second window's 254
+    EXPECT_EQ(list.width, 955);   // the second window reaches to 700 + 255
+    EXPECT_EQ(list.height, 554);  // 300, then the second window's 254
     EXPECT_EQ(list.gauges[0].x, 10);
     EXPECT_EQ(list.gauges[0].scale_x, 2.0);
     EXPECT_EQ(list.gauges[0].scale_y, 2.0);
@@ -118,7 +119,9 @@ TEST(Snapshot, RefusesWhatCannotBeShown)
     } cases[] = {
         {message([&](Art& a) { snapshot_gauge(s, "TOVRIXVSI", a, at_mark("cruise")); }),
          "climb.json: the scenario ends before any mark \"cruise\""},
-        {message([&](Art& a) { snapshot_gauge(s, "TOVRIXVSI", a, {TOVRIX_TEST_MODULE_DIR, 43, {}, false}); }),
+        {message([&](Art& a) {
+             snapshot_gauge(s, "TOVRIXVSI", a, {TOVRIX_TEST_MODULE_DIR, 43, {}, false});
+         }),
          "climb.json: the scenario ends before frame 43"},
         {message([&](Art& a) { snapshot_gauge(s, "TOVRIXASPD", a, at_mark("level")); }),
          "climb.json: gauge \"TOVRIXASPD\" is not placed at mark \"level\""},

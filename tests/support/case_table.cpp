@@ -12,7 +12,10 @@ namespace tovrix::test {
 
 namespace {
 
-[[noreturn]] void refuse(const std::string& where, const std::string& what) { throw CaseFileError(where + ": " + what); }
+[[noreturn]] void refuse(const std::string& where, const std::string& what)
+{
+    throw CaseFileError(where + ": " + what);
+}
 
 void only_keys(const std::string& where, const Json& object, std::initializer_list<const char*> allowed)
 {
@@ -44,7 +47,8 @@ Case parse_case(const std::string& source, size_t index, const Json& c, int64_t 
     where += " \"" + out.name + "\"";
     out.why = line_of_text(where, c, "why", why_help);
     only_keys(where, c, {"name", "why", "steps", "events", "ignore", "trace"});
-    if (!c.contains("events") && !c.contains("trace")) refuse(where, "checks nothing: give it \"events\", \"trace\" or both");
+    if (!c.contains("events") && !c.contains("trace"))
+        refuse(where, "checks nothing: give it \"events\", \"trace\" or both");
 
     if (!c.contains("steps") || !c["steps"].is_array()) refuse(where, "needs \"steps\", a list (maybe empty)");
     out.steps = Json::array();
@@ -57,7 +61,8 @@ Case parse_case(const std::string& source, size_t index, const Json& c, int64_t 
             step.erase("why");
         }
         if (step.is_object()) {
-            if (step.contains("frames") && step["frames"].is_number_integer()) out.last_frame += step["frames"].get<int64_t>();
+            if (step.contains("frames") && step["frames"].is_number_integer())
+                out.last_frame += step["frames"].get<int64_t>();
             if (step.contains("mark")) ++out.marks;
         }
         out.steps.push_back(std::move(step));
@@ -81,8 +86,9 @@ Case parse_case(const std::string& source, size_t index, const Json& c, int64_t 
             refuse(where, "a trace check needs a whole-number \"frame\": " + check.dump());
         int64_t frame = check["frame"];
         if (frame <= out.first_frame || frame > out.last_frame)
-            refuse(where, "trace check at frame " + std::to_string(frame) + " lies outside the case's frames " +
-                              std::to_string(out.first_frame + 1) + " to " + std::to_string(out.last_frame));
+            refuse(where,
+                   "trace check at frame " + std::to_string(frame) + " lies outside the case's frames " +
+                       std::to_string(out.first_frame + 1) + " to " + std::to_string(out.last_frame));
         if (!check.contains("named") && !(check.contains("gauge") && check.contains("index")))
             refuse(where, "a trace check needs \"named\", or \"gauge\" and \"index\": " + check.dump());
     }
@@ -160,7 +166,8 @@ std::string event_diff(const std::vector<Json>& want, const std::vector<Json>& g
     for (size_t i = prefix > before ? prefix - before : 0; i < prefix; ++i) out << "    " << want[i].dump() << "\n";
     auto side = [&](const std::vector<Json>& events, const char* sign) {
         size_t end = events.size() - suffix;
-        for (size_t i = prefix; i < end && i < prefix + most; ++i) out << "  " << sign << " " << events[i].dump() << "\n";
+        for (size_t i = prefix; i < end && i < prefix + most; ++i)
+            out << "  " << sign << " " << events[i].dump() << "\n";
         if (end > prefix + most) out << "  " << sign << " ... " << end - prefix - most << " more\n";
     };
     side(want, "-");
@@ -187,7 +194,8 @@ CaseTable parse_case_table(const std::string& text, const std::string& source)
     table.name = line_of_text(source, doc, "name", "what the file's cases check, in a few words");
     table.why = line_of_text(source, doc, "why", why_help);
     if (doc.contains("scenario"))
-        refuse(source, "\"scenario\": the set-up goes in \"setup\" and the steps in named cases (see docs/developing.md)");
+        refuse(source,
+               "\"scenario\": the set-up goes in \"setup\" and the steps in named cases (see docs/developing.md)");
     only_keys(source, doc, {"name", "why", "setup", "cases"});
     table.setup = doc.value("setup", Json::object());
     if (!table.setup.is_object()) refuse(source, "\"setup\" must be an object");
@@ -251,14 +259,16 @@ std::vector<std::string> check_case(const CaseTable& table, size_t index, const 
             while (first < want.size() && first < got.size() && want[first] == got[first]) ++first;
             const Json& at = first < got.size() ? got[first] : want[first];
             std::string mark = first < seen.size() ? seen[first].mark : seen.empty() ? "(none)" : seen.back().mark;
-            problems.push_back(where + ": after mark " + in_quotes(mark) + ", frame " + at.value("frame", Json()).dump() +
-                               ": events differ (- expected, + actual):\n" + event_diff(want, got));
+            problems.push_back(where + ": after mark " + in_quotes(mark) + ", frame " +
+                               at.value("frame", Json()).dump() + ": events differ (- expected, + actual):\n" +
+                               event_diff(want, got));
         }
     }
 
     for (const Json& check : c.trace) {
         int64_t frame = check["frame"];
-        std::string at = where + ": after mark " + in_quotes(mark_before(log, frame)) + ", frame " + std::to_string(frame) + ": ";
+        std::string at =
+            where + ": after mark " + in_quotes(mark_before(log, frame)) + ", frame " + std::to_string(frame) + ": ";
         if (check.contains("named")) {
             Json values = named_at(log, frame);
             for (const auto& [name, value] : check["named"].items())
@@ -271,8 +281,9 @@ std::vector<std::string> check_case(const CaseTable& table, size_t index, const 
         for (const char* field : {"value", "flags", "text", "kind"}) {
             if (!check.contains(field)) continue;
             if (e.is_null() || !e.contains(field) || !same(check[field], e[field]))
-                problems.push_back(at + check["gauge"].get<std::string>() + " element " + std::to_string(check["index"].get<int>()) +
-                                   " " + field + ": expected " + check[field].dump() + ", got " +
+                problems.push_back(at + check["gauge"].get<std::string>() + " element " +
+                                   std::to_string(check["index"].get<int>()) + " " + field + ": expected " +
+                                   check[field].dump() + ", got " +
                                    (e.is_null() || !e.contains(field) ? "nothing" : e[field].dump()));
         }
     }

@@ -43,13 +43,13 @@ public:
 struct Case {
     std::string name;
     std::string why;
-    Json steps;                 // as flown: without the steps' "why"
+    Json steps;  // as flown: without the steps' "why"
     std::optional<Json> events;
     std::vector<std::string> ignore;
-    Json trace;                 // list of checks, maybe empty
-    int64_t first_frame = 0;    // frames flown before the case
-    int64_t last_frame = 0;     // the case's last frame
-    size_t marks = 0;           // mark steps of its own
+    Json trace;               // list of checks, maybe empty
+    int64_t first_frame = 0;  // frames flown before the case
+    int64_t last_frame = 0;   // the case's last frame
+    size_t marks = 0;         // mark steps of its own
 };
 
 struct CaseTable {

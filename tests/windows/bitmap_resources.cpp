@@ -34,7 +34,8 @@ std::vector<char> file_bytes(const fs::path& file)
 
 BOOL CALLBACK collect(HMODULE, LPCSTR, LPSTR name, LONG_PTR ids)
 {
-    if (IS_INTRESOURCE(name)) reinterpret_cast<std::set<int>*>(ids)->insert(static_cast<int>(reinterpret_cast<uintptr_t>(name)));
+    if (IS_INTRESOURCE(name))
+        reinterpret_cast<std::set<int>*>(ids)->insert(static_cast<int>(reinterpret_cast<uintptr_t>(name)));
     return TRUE;
 }
 
@@ -96,8 +97,9 @@ int main(int argc, char** argv)
         }
         BITMAPINFOHEADER info;
         std::memcpy(&info, data, sizeof info);
-        const std::string got = std::to_string(info.biWidth) + " x " + std::to_string(info.biHeight < 0 ? -info.biHeight : info.biHeight) +
-                                ", " + std::to_string(info.biBitCount) + "-bit";
+        const std::string got = std::to_string(info.biWidth) + " x " +
+                                std::to_string(info.biHeight < 0 ? -info.biHeight : info.biHeight) + ", " +
+                                std::to_string(info.biBitCount) + "-bit";
         if (got != want) problem(entry.id, "resource is " + got + ", " + entry.file + " " + want);
         if (bytes.size() < file_header_size || size != bytes.size() - file_header_size ||
             std::memcmp(data, bytes.data() + file_header_size, size) != 0)
@@ -109,7 +111,8 @@ int main(int argc, char** argv)
         if (!image || GetObjectA(image, sizeof section, &section) != sizeof section) {
             problem(entry.id, "LoadImage gives no bitmap section");
         } else {
-            const std::string shown = std::to_string(section.dsBm.bmWidth) + " x " + std::to_string(section.dsBm.bmHeight) + ", " +
+            const std::string shown = std::to_string(section.dsBm.bmWidth) + " x " +
+                                      std::to_string(section.dsBm.bmHeight) + ", " +
                                       std::to_string(section.dsBmih.biBitCount) + "-bit";
             if (shown != want) problem(entry.id, "loads as " + shown + ", " + entry.file + " " + want);
         }
@@ -123,7 +126,9 @@ int main(int argc, char** argv)
 
     FreeLibrary(module);
     if (problems) return 1;
-    std::printf("%s: %zu bitmaps as %s lists them\n", fs::path(module_file).filename().string().c_str(), entries.size(),
+    std::printf("%s: %zu bitmaps as %s lists them\n",
+                fs::path(module_file).filename().string().c_str(),
+                entries.size(),
                 script.filename().string().c_str());
     return 0;
 }

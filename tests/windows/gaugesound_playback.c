@@ -27,7 +27,8 @@ static void fly(const char* dll, int terminate)
     HMODULE library = LoadLibraryA(dll);
     expect(library != NULL, "GaugeSound.dll does not load");
     if (!library) return;
-    FARPROC entries[3] = {GetProcAddress(library, "GaugePlaySound"), GetProcAddress(library, "GaugeStopSound"),
+    FARPROC entries[3] = {GetProcAddress(library, "GaugePlaySound"),
+                          GetProcAddress(library, "GaugeStopSound"),
                           GetProcAddress(library, "TerminateSounds")};
     PlayFn play;
     StopFn stop;
@@ -67,9 +68,9 @@ int main(int argc, char** argv)
 
     fly(argv[1], 1);
     expect(GetModuleHandleA("GaugeSound.dll") == NULL, "still loaded after TerminateSounds and FreeLibrary");
-    fly(argv[1], 1);  /* bound again after a release, as a surviving gauge does */
+    fly(argv[1], 1); /* bound again after a release, as a surviving gauge does */
     expect(GetModuleHandleA("GaugeSound.dll") == NULL, "still loaded after the second release");
-    fly(argv[1], 0);  /* a release without a terminate must not crash what plays */
+    fly(argv[1], 0); /* a release without a terminate must not crash what plays */
     Sleep(200);
     if (failures == 0) printf("GaugeSound.dll without a sink: ok\n");
     return failures ? 1 : 0;

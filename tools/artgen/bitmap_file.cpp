@@ -18,8 +18,7 @@ void save(const std::filesystem::path& file, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out)
-        throw std::runtime_error(file.string() + ": cannot be written");
+    if (!out) throw std::runtime_error(file.string() + ": cannot be written");
 }
 
 }  // namespace
@@ -64,8 +63,7 @@ void write_bitmap_1(const std::filesystem::path& file, const Picture& p)
         const size_t start = b.size();
         b.resize(start + stride);
         for (int x = 0; x < p.width; ++x)
-            if (row[x] != 0)
-                b[start + size_t(x / 8)] |= uint8_t(0x80u >> (x % 8));
+            if (row[x] != 0) b[start + size_t(x / 8)] |= uint8_t(0x80u >> (x % 8));
     }
     save(file, b);
 }

@@ -21,8 +21,7 @@ Canvas::Canvas(int width, int height)
       m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
       m_cr(cairo_create(m_surface.get()))
 {
-    if (cairo_status(m_cr.get()) != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error("cannot create a drawing surface");
+    if (cairo_status(m_cr.get()) != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot create a drawing surface");
     // The same lettering on every machine with the same fonts: no hinting,
     // grey antialiasing.
     cairo_font_options_t* options = cairo_font_options_create();
@@ -88,11 +87,20 @@ void Canvas::rounded_rect(double x, double y, double w, double h, double radius)
 
 namespace {
 
-TextBox show_text(cairo_t* cr, const std::string& s, double x, double y, double size, const Colour& c, Weight weight,
-                  double stretch, bool centred)
+TextBox show_text(cairo_t* cr,
+                  const std::string& s,
+                  double x,
+                  double y,
+                  double size,
+                  const Colour& c,
+                  Weight weight,
+                  double stretch,
+                  bool centred)
 {
     cairo_save(cr);
-    cairo_select_font_face(cr, font_family, CAIRO_FONT_SLANT_NORMAL,
+    cairo_select_font_face(cr,
+                           font_family,
+                           CAIRO_FONT_SLANT_NORMAL,
                            weight == Weight::bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);
     cairo_text_extents_t e;
@@ -121,14 +129,14 @@ TextBox show_text(cairo_t* cr, const std::string& s, double x, double y, double 
 
 }  // namespace
 
-void Canvas::text(const std::string& s, double x, double y, double size, const Colour& c, Weight weight,
-                  double stretch) const
+void Canvas::text(
+    const std::string& s, double x, double y, double size, const Colour& c, Weight weight, double stretch) const
 {
     m_texts.push_back(show_text(cr(), s, x, y, size, c, weight, stretch, true));
 }
 
-void Canvas::text_left(const std::string& s, double x, double y, double size, const Colour& c, Weight weight,
-                       double stretch) const
+void Canvas::text_left(
+    const std::string& s, double x, double y, double size, const Colour& c, Weight weight, double stretch) const
 {
     m_texts.push_back(show_text(cr(), s, x, y, size, c, weight, stretch, false));
 }
@@ -173,8 +181,7 @@ void require_fonts()
     FcChar8* family = nullptr;
     const bool found = match && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
                        std::string(reinterpret_cast<const char*>(family)) == font_family;
-    if (match)
-        FcPatternDestroy(match);
+    if (match) FcPatternDestroy(match);
     FcPatternDestroy(pattern);
     if (!found)
         throw std::runtime_error(std::string("the font \"") + font_family +

@@ -19,12 +19,12 @@ struct Colour {
 // meant to be seen must not vanish where an element is drawn with
 // transparency.
 namespace paint {
-inline constexpr Colour face{0.075, 0.078, 0.085};     // instrument face
+inline constexpr Colour face{0.075, 0.078, 0.085};  // instrument face
 inline constexpr Colour face_edge{0.16, 0.165, 0.175};
 inline constexpr Colour bezel{0.23, 0.24, 0.25};
 inline constexpr Colour bezel_light{0.40, 0.41, 0.43};
 inline constexpr Colour bezel_dark{0.11, 0.115, 0.12};
-inline constexpr Colour marking{0.95, 0.95, 0.93};     // white scale paint
+inline constexpr Colour marking{0.95, 0.95, 0.93};  // white scale paint
 inline constexpr Colour pointer{0.97, 0.97, 0.95};
 inline constexpr Colour hub{0.13, 0.13, 0.14};
 inline constexpr Colour amber{1.0, 0.62, 0.08};
@@ -33,7 +33,7 @@ inline constexpr Colour red{0.86, 0.10, 0.08};
 inline constexpr Colour orange{0.98, 0.45, 0.05};
 inline constexpr Colour yellow{1.0, 0.86, 0.10};
 inline constexpr Colour green{0.15, 0.80, 0.25};
-inline constexpr Colour panel{0.29, 0.31, 0.33};        // instrument panel grey
+inline constexpr Colour panel{0.29, 0.31, 0.33};  // instrument panel grey
 inline constexpr Colour panel_dark{0.18, 0.19, 0.20};
 inline constexpr Colour knob{0.17, 0.17, 0.18};
 inline constexpr Colour knob_light{0.45, 0.45, 0.47};
@@ -65,11 +65,21 @@ public:
     void rounded_rect(double x, double y, double w, double h, double radius) const;
     // Text centred on (x, y) in the font "DejaVu Sans"; `stretch` below 1
     // narrows it.
-    void text(const std::string& s, double x, double y, double size, const Colour& c, Weight weight = Weight::bold,
+    void text(const std::string& s,
+              double x,
+              double y,
+              double size,
+              const Colour& c,
+              Weight weight = Weight::bold,
               double stretch = 1.0) const;
     // Text with its left end at x, centred vertically on y.
-    void text_left(const std::string& s, double x, double y, double size, const Colour& c,
-                   Weight weight = Weight::bold, double stretch = 1.0) const;
+    void text_left(const std::string& s,
+                   double x,
+                   double y,
+                   double size,
+                   const Colour& c,
+                   Weight weight = Weight::bold,
+                   double stretch = 1.0) const;
 
     // The finished picture. Pixels covered less than a fifth are see-through;
     // the others take their colour over black and are never pure black.

@@ -4,8 +4,8 @@
 
 namespace tovrix::artgen {
 
-void tick(const Canvas& c, const Scale& s, double value, double r_inner, double r_outer, double width,
-          const Colour& colour)
+void tick(
+    const Canvas& c, const Scale& s, double value, double r_inner, double r_outer, double width, const Colour& colour)
 {
     const Point a = s.at(value, r_inner);
     const Point b = s.at(value, r_outer);
@@ -18,8 +18,14 @@ void tick(const Canvas& c, const Scale& s, double value, double r_inner, double 
     cairo_stroke(c.cr());
 }
 
-void label(const Canvas& c, const Scale& s, double value, double radius, const std::string& text, double size,
-           const Colour& colour, double stretch)
+void label(const Canvas& c,
+           const Scale& s,
+           double value,
+           double radius,
+           const std::string& text,
+           double size,
+           const Colour& colour,
+           double stretch)
 {
     const Point p = s.at(value, radius);
     c.text(text, p.x, p.y, size, colour, Weight::bold, stretch);
@@ -55,8 +61,7 @@ void screw(const Canvas& c, double x, double y, double r)
 void corner_screws(const Canvas& c, double cx, double cy, double d, double r)
 {
     for (int sx : {-1, 1})
-        for (int sy : {-1, 1})
-            screw(c, cx + sx * d, cy + sy * d, r);
+        for (int sy : {-1, 1}) screw(c, cx + sx * d, cy + sy * d, r);
 }
 
 void knurled_knob(const Canvas& c, double cx, double cy, double r, const Colour& body, const Colour& light)
@@ -105,8 +110,7 @@ Picture pointer(int width, int height, PIXPOINT pivot, const PointerDesign& d)
         cairo_rectangle(c.cr(), -length, -d.tail_half, length, 2 * d.tail_half);
         c.set(*d.tail);
         cairo_fill(c.cr());
-        if (d.counterweight > 0)
-            c.fill_circle(-d.counterweight_at, 0, d.counterweight, *d.tail);
+        if (d.counterweight > 0) c.fill_circle(-d.counterweight_at, 0, d.counterweight, *d.tail);
     }
     blade(c, width - pivot.x - 1, d.blade_half, d.tip_half);
     c.set(paint::pointer);
@@ -115,8 +119,7 @@ Picture pointer(int width, int height, PIXPOINT pivot, const PointerDesign& d)
         c.shaded_disc(0, 0, d.hub, paint::knob_light, paint::hub);
     else
         c.fill_circle(0, 0, d.hub, paint::hub);
-    if (d.dot > 0)
-        c.fill_circle(0, 0, d.dot, d.dot_colour);
+    if (d.dot > 0) c.fill_circle(0, 0, d.dot, d.dot_colour);
     return c.picture();
 }
 
@@ -140,8 +143,13 @@ void digit_strip(const Canvas& c, const std::string& digits, int cell, int visib
             }
             cairo_restore(c.cr());
         } else {
-            c.text(std::string(1, digits[i]), c.width() / 2.0, top + visible / 2.0, size, paint::marking,
-                   Weight::bold, 0.9);
+            c.text(std::string(1, digits[i]),
+                   c.width() / 2.0,
+                   top + visible / 2.0,
+                   size,
+                   paint::marking,
+                   Weight::bold,
+                   0.9);
         }
     }
 }
@@ -175,8 +183,13 @@ void lamp(const Canvas& c, double x, double y, double w, double h, const std::st
         c.set(glass);
         cairo_fill(c.cr());
     }
-    c.text(legend, x + w / 2, y + h / 2, size, lit ? Colour{0.25, 0.12, 0.0} : Colour{0.55, 0.40, 0.20},
-           Weight::bold, 0.9);
+    c.text(legend,
+           x + w / 2,
+           y + h / 2,
+           size,
+           lit ? Colour{0.25, 0.12, 0.0} : Colour{0.55, 0.40, 0.20},
+           Weight::bold,
+           0.9);
 }
 
 }  // namespace tovrix::artgen

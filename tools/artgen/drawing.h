@@ -11,10 +11,16 @@ namespace tovrix::artgen {
 // Scale marks, placed by a needle's scale so that the needle given `value`
 // points along them: a radial tick from r_inner to r_outer and a label
 // centred at `radius`.
-void tick(const Canvas& c, const Scale& s, double value, double r_inner, double r_outer, double width,
-          const Colour& colour);
-void label(const Canvas& c, const Scale& s, double value, double radius, const std::string& text, double size,
-           const Colour& colour, double stretch = 1.0);
+void tick(
+    const Canvas& c, const Scale& s, double value, double r_inner, double r_outer, double width, const Colour& colour);
+void label(const Canvas& c,
+           const Scale& s,
+           double value,
+           double radius,
+           const std::string& text,
+           double size,
+           const Colour& colour,
+           double stretch = 1.0);
 
 // A round instrument bezel: a ring from r_inner to r_outer, lit from the top left.
 void bezel(const Canvas& c, double cx, double cy, double r_inner, double r_outer);
@@ -34,16 +40,16 @@ void blade(const Canvas& c, double length, double half, double tip_half);
 // not part of it: they are the module's (its table and its needle's
 // declaration).
 struct PointerDesign {
-    double blade_half;                 // the blade's half width at the pivot...
-    double tip_half;                   // ...and at its tip
-    std::optional<Colour> tail{};      // a counterweight bar to the left, or none
-    double tail_margin = 0;            // where the bar stops short of the left edge
-    double tail_half = 0;              // the bar's half width
-    double counterweight = 0;          // a disc of this radius on the bar (0: none)...
-    double counterweight_at = 0;       // ...this far left of the pivot
-    double hub = 0;                    // the hub's radius
-    bool shaded_hub = false;           // a shaded knob-like hub, else a plain dark one
-    double dot = 0;                    // a centre dot of this radius (0: none)
+    double blade_half;             // the blade's half width at the pivot...
+    double tip_half;               // ...and at its tip
+    std::optional<Colour> tail{};  // a counterweight bar to the left, or none
+    double tail_margin = 0;        // where the bar stops short of the left edge
+    double tail_half = 0;          // the bar's half width
+    double counterweight = 0;      // a disc of this radius on the bar (0: none)...
+    double counterweight_at = 0;   // ...this far left of the pivot
+    double hub = 0;                // the hub's radius
+    bool shaded_hub = false;       // a shaded knob-like hub, else a plain dark one
+    double dot = 0;                // a centre dot of this radius (0: none)
     Colour dot_colour = paint::bezel_light;
 };
 
@@ -61,7 +67,6 @@ void digit_strip(const Canvas& c, const std::string& digits, int cell, int visib
 void drum_window(const Canvas& c, int open_w, int open_h);
 
 // A lamp lens, lit or dark, with its legend.
-void lamp(const Canvas& c, double x, double y, double w, double h, const std::string& legend, bool lit,
-          double size);
+void lamp(const Canvas& c, double x, double y, double w, double h, const std::string& legend, bool lit, double size);
 
 }  // namespace tovrix::artgen

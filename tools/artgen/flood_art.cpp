@@ -36,7 +36,8 @@ struct Layout {
 };
 
 // Gauges of this cockpit by their panel rectangle (see docs/artwork.md);
-// the others are the aircraft's own instruments.
+// the others are the aircraft's own instruments. One hole a line.
+// clang-format off
 Layout captain_layout()
 {
     return {{
@@ -140,6 +141,7 @@ Layout first_officer_layout_2()
             },
             {436}};
 }
+// clang-format on
 
 // The light of the flood lamps along the glareshield: pools from the top
 // edge, fading downwards, over a little ambient light.
@@ -159,8 +161,7 @@ const std::vector<float>& light_map()
     static const std::vector<float> map = [] {
         std::vector<float> m(size_t(panel_w) * panel_h);
         for (int y = 0; y < panel_h; ++y)
-            for (int x = 0; x < panel_w; ++x)
-                m[size_t(y) * panel_w + size_t(x)] = float(flood_light(x + 0.5, y + 0.5));
+            for (int x = 0; x < panel_w; ++x) m[size_t(y) * panel_w + size_t(x)] = float(flood_light(x + 0.5, y + 0.5));
         return m;
     }();
     return map;
@@ -192,10 +193,8 @@ Picture flood_panel(const Layout& layout, const Colour& light)
         }
         if (h.w >= 80)
             for (int sx : {-1, 1})
-                for (int sy : {-1, 1})
-                    screw(c, cx + sx * (h.w / 2 + 1), cy + sy * (h.h / 2 + 1), 3.2);
-        if (*h.legend)
-            c.text(h.legend, cx, h.y + h.h + 11, 10, Colour{0.92, 0.92, 0.9});
+                for (int sy : {-1, 1}) screw(c, cx + sx * (h.w / 2 + 1), cy + sy * (h.h / 2 + 1), 3.2);
+        if (*h.legend) c.text(h.legend, cx, h.y + h.h + 11, 10, Colour{0.92, 0.92, 0.9});
     }
     for (const Hole& h : layout.holes) {
         if (h.round)
@@ -211,8 +210,7 @@ Picture flood_panel(const Layout& layout, const Colour& light)
     for (int y = 0; y < panel_h; ++y)
         for (int x = 0; x < panel_w; ++x) {
             uint32_t& px = p.rgb[size_t(y) * panel_w + size_t(x)];
-            if (px == 0)
-                continue;  // a hole: see-through
+            if (px == 0) continue;  // a hole: see-through
             const double l = light_map()[size_t(y) * panel_w + size_t(x)];
             auto channel = [&](int shift, double tint) {
                 const double v = ((px >> shift) & 0xFF) * l * tint;
@@ -251,7 +249,11 @@ struct Section {
 std::vector<Section> overhead_sections(bool second)
 {
     std::vector<Section> s = {
-        {16, 16, 430, 200, "ELECTRICAL",
+        {16,
+         16,
+         430,
+         200,
+         "ELECTRICAL",
          {{Kind::gauge, 70, 80, "DC VOLTS"},
           {Kind::gauge, 170, 80, "DC AMPS"},
           {Kind::gauge, 270, 80, "AC VOLTS"},
@@ -259,7 +261,11 @@ std::vector<Section> overhead_sections(bool second)
           {Kind::knob, 120, 170, "DC METERS", "BAT|GEN1|GEN2"},
           {Kind::knob, 320, 170, "AC METERS", "GEN1|APU|GEN2"},
           {Kind::guarded, 220, 170, "BATTERY"}}},
-        {462, 16, 430, 200, "FUEL",
+        {462,
+         16,
+         430,
+         200,
+         "FUEL",
          {{Kind::gauge, 530, 80, "FUEL TEMP"},
           {Kind::toggle, 620, 70, "FWD 1"},
           {Kind::toggle, 680, 70, "AFT 1"},
@@ -268,38 +274,62 @@ std::vector<Section> overhead_sections(bool second)
           {Kind::light, 650, 150, "", "LOW PRESS"},
           {Kind::light, 790, 150, "", "LOW PRESS"},
           {Kind::knob, 530, 170, "CROSSFEED", "CLOSE|OPEN"}}},
-        {16, 232, 280, 200, "HYDRAULICS",
+        {16,
+         232,
+         280,
+         200,
+         "HYDRAULICS",
          {{Kind::gauge, 90, 300, "SYS A"},
           {Kind::gauge, 220, 300, "SYS B"},
           {Kind::toggle, 60, 390, "ENG 1"},
           {Kind::toggle, 120, 390, "ELEC 1"},
           {Kind::toggle, 190, 390, "ELEC 2"},
           {Kind::toggle, 250, 390, "ENG 2"}}},
-        {312, 232, 280, 200, "ANTI-ICE",
+        {312,
+         232,
+         280,
+         200,
+         "ANTI-ICE",
          {{Kind::guarded, 360, 310, "WING"},
           {Kind::toggle, 430, 310, "ENG 1"},
           {Kind::toggle, 490, 310, "ENG 2"},
           {Kind::guarded, 550, 310, "PROBES"},
           {Kind::light, 400, 395, "", "VALVE OPEN"},
           {Kind::light, 520, 395, "", "VALVE OPEN"}}},
-        {608, 232, 284, 200, "AIR CONDITIONING",
+        {608,
+         232,
+         284,
+         200,
+         "AIR CONDITIONING",
          {{Kind::gauge, 680, 300, "DUCT PRESS"},
           {Kind::knob, 800, 300, "CABIN TEMP", "COOL|AUTO|WARM"},
           {Kind::toggle, 660, 395, "PACK L"},
           {Kind::toggle, 740, 395, "RECIRC"},
           {Kind::toggle, 820, 395, "PACK R"}}},
-        {16, 448, 430, 200, "PRESSURISATION",
+        {16,
+         448,
+         430,
+         200,
+         "PRESSURISATION",
          {{Kind::gauge, 90, 520, "CABIN ALT"},
           {Kind::gauge, 210, 520, "DIFF PRESS"},
           {Kind::knob, 330, 520, "RATE", "MIN|MAX"},
           {Kind::knob, 90, 610, "MODE", "AUTO|STBY|MAN"},
           {Kind::toggle, 220, 610, "VALVE"},
           {Kind::light, 340, 610, "", "AUTO FAIL"}}},
-        {16, 664, 430, 188, "ENGINE START",
+        {16,
+         664,
+         430,
+         188,
+         "ENGINE START",
          {{Kind::knob, 110, 745, "ENG 1", "GRD|OFF|CONT|FLT"},
           {Kind::knob, 330, 745, "ENG 2", "GRD|OFF|CONT|FLT"},
           {Kind::knob, 220, 745, "IGNITION", "L|BOTH|R"}}},
-        {462, 664, 430, 188, "CABIN",
+        {462,
+         664,
+         430,
+         188,
+         "CABIN",
          {{Kind::knob, 530, 745, "WIPERS", "OFF|INT|LOW|HIGH"},
           {Kind::toggle, 640, 740, "NO SMOKING"},
           {Kind::toggle, 730, 740, "SEAT BELTS"},
@@ -307,7 +337,11 @@ std::vector<Section> overhead_sections(bool second)
     };
     // The lights section differs between the variants: toggles and legends only.
     if (!second)
-        s.push_back({462, 448, 430, 200, "EXTERIOR LIGHTS",
+        s.push_back({462,
+                     448,
+                     430,
+                     200,
+                     "EXTERIOR LIGHTS",
                      {{Kind::toggle, 520, 540, "LANDING L"},
                       {Kind::toggle, 590, 540, "LANDING R"},
                       {Kind::toggle, 660, 540, "TAXI"},
@@ -317,7 +351,11 @@ std::vector<Section> overhead_sections(bool second)
                       {Kind::toggle, 660, 620, "STROBE"},
                       {Kind::toggle, 760, 620, "WING"}}});
     else
-        s.push_back({462, 448, 430, 200, "LIGHTS",
+        s.push_back({462,
+                     448,
+                     430,
+                     200,
+                     "LIGHTS",
                      {{Kind::toggle, 530, 540, "LAND OUTBD"},
                       {Kind::toggle, 620, 540, "LAND INBD"},
                       {Kind::toggle, 710, 540, "NOSE"},
@@ -398,8 +436,7 @@ std::vector<std::string> split(const std::string& s)
     size_t start = 0;
     for (size_t bar; (bar = s.find('|', start)) != std::string::npos; start = bar + 1)
         out.push_back(s.substr(start, bar - start));
-    if (start < s.size())
-        out.push_back(s.substr(start));
+    if (start < s.size()) out.push_back(s.substr(start));
     return out;
 }
 
@@ -417,25 +454,25 @@ void lettering(const Canvas& c, const std::vector<Section>& sections, const Colo
         cairo_stroke(c.cr());
         for (const Item& i : s.items) {
             switch (i.kind) {
-            case Kind::gauge: c.text(i.legend, i.x, i.y + gauge_r + 10, 9, ink); break;
-            case Kind::toggle:
-            case Kind::guarded:
-                c.text(i.legend, i.x, i.y + 22, 9, ink, Weight::bold, 0.9);
-                c.text("ON", i.x + 18, i.y - 16, 7, ink);
-                c.text("OFF", i.x + 18, i.y + 4, 7, ink);
-                break;
-            case Kind::knob: {
-                c.text(i.legend, i.x, i.y + knob_r + 12, 9, ink, Weight::bold, 0.9);
-                const auto settings = split(i.detail);
-                for (size_t k = 0; k < settings.size(); ++k) {
-                    const double t = settings.size() == 1 ? 0.5 : double(k) / double(settings.size() - 1);
-                    const double a = (200 + 140 * t) * M_PI / 180;
-                    c.text(settings[k], i.x + (knob_r + 14) * std::cos(a), i.y + (knob_r + 9) * std::sin(a), 7,
-                           ink);
+                case Kind::gauge: c.text(i.legend, i.x, i.y + gauge_r + 10, 9, ink); break;
+                case Kind::toggle:
+                case Kind::guarded:
+                    c.text(i.legend, i.x, i.y + 22, 9, ink, Weight::bold, 0.9);
+                    c.text("ON", i.x + 18, i.y - 16, 7, ink);
+                    c.text("OFF", i.x + 18, i.y + 4, 7, ink);
+                    break;
+                case Kind::knob: {
+                    c.text(i.legend, i.x, i.y + knob_r + 12, 9, ink, Weight::bold, 0.9);
+                    const auto settings = split(i.detail);
+                    for (size_t k = 0; k < settings.size(); ++k) {
+                        const double t = settings.size() == 1 ? 0.5 : double(k) / double(settings.size() - 1);
+                        const double a = (200 + 140 * t) * M_PI / 180;
+                        c.text(
+                            settings[k], i.x + (knob_r + 14) * std::cos(a), i.y + (knob_r + 9) * std::sin(a), 7, ink);
+                    }
+                    break;
                 }
-                break;
-            }
-            case Kind::light: c.text(i.detail, i.x, i.y, 8, ink, Weight::bold, 0.9); break;
+                case Kind::light: c.text(i.detail, i.x, i.y, 8, ink, Weight::bold, 0.9); break;
             }
         }
     }
@@ -455,15 +492,14 @@ Picture overhead_panel(bool second)
         cairo_set_line_width(cr, 2);
         cairo_stroke(cr);
         for (double sx : {s.x + 7, s.x + s.w - 7})
-            for (double sy : {s.y + 7, s.y + s.h - 7})
-                screw(c, sx, sy, 3);
+            for (double sy : {s.y + 7, s.y + s.h - 7}) screw(c, sx, sy, 3);
         for (const Item& i : s.items) {
             switch (i.kind) {
-            case Kind::toggle: toggle_switch(c, i.x, i.y, false); break;
-            case Kind::guarded: toggle_switch(c, i.x, i.y, true); break;
-            case Kind::knob: rotary_knob(c, i.x, i.y); break;
-            case Kind::gauge: small_gauge(c, i.x, i.y); break;
-            case Kind::light: annunciator(c, i.x, i.y); break;
+                case Kind::toggle: toggle_switch(c, i.x, i.y, false); break;
+                case Kind::guarded: toggle_switch(c, i.x, i.y, true); break;
+                case Kind::knob: rotary_knob(c, i.x, i.y); break;
+                case Kind::gauge: small_gauge(c, i.x, i.y); break;
+                case Kind::light: annunciator(c, i.x, i.y); break;
             }
         }
     }
@@ -479,8 +515,7 @@ Picture overhead_highlights()
     cairo_t* cr = c.cr();
     for (const Section& s : overhead_sections(false))
         for (const Item& i : s.items) {
-            if (i.kind != Kind::knob && i.kind != Kind::gauge)
-                continue;
+            if (i.kind != Kind::knob && i.kind != Kind::gauge) continue;
             const double r = i.kind == Kind::knob ? knob_r - 2 : gauge_r - 6;
             cairo_new_path(cr);
             cairo_arc(cr, i.x, i.y, r, 200 * M_PI / 180, 290 * M_PI / 180);
@@ -515,13 +550,41 @@ const std::vector<Art>& module_art()
         {IDB_FLOOD_FO_2_WHITE_OFF, panel_w, panel_h, 1, black},
         {IDB_FLOOD_FO_2_BLUEGREEN_OFF, panel_w, panel_h, 1, black},
         {IDB_FLOOD_CAPTAIN_WHITE, panel_w, panel_h, 24, [](Ctx) { return flood_panel(captain_layout(), white_flood); }},
-        {IDB_FLOOD_CAPTAIN_BLUEGREEN, panel_w, panel_h, 24, [](Ctx) { return flood_panel(captain_layout(), blue_green_flood); }},
-        {IDB_FLOOD_FO_WHITE, panel_w, panel_h, 24, [](Ctx) { return flood_panel(first_officer_layout(), white_flood); }},
-        {IDB_FLOOD_FO_BLUEGREEN, panel_w, panel_h, 24, [](Ctx) { return flood_panel(first_officer_layout(), blue_green_flood); }},
-        {IDB_FLOOD_CAPTAIN_2_WHITE, panel_w, panel_h, 24, [](Ctx) { return flood_panel(captain_layout_2(), white_flood); }},
-        {IDB_FLOOD_CAPTAIN_2_BLUEGREEN, panel_w, panel_h, 24, [](Ctx) { return flood_panel(captain_layout_2(), blue_green_flood); }},
-        {IDB_FLOOD_FO_2_WHITE, panel_w, panel_h, 24, [](Ctx) { return flood_panel(first_officer_layout_2(), white_flood); }},
-        {IDB_FLOOD_FO_2_BLUEGREEN, panel_w, panel_h, 24, [](Ctx) { return flood_panel(first_officer_layout_2(), blue_green_flood); }},
+        {IDB_FLOOD_CAPTAIN_BLUEGREEN,
+         panel_w,
+         panel_h,
+         24,
+         [](Ctx) { return flood_panel(captain_layout(), blue_green_flood); }},
+        {IDB_FLOOD_FO_WHITE,
+         panel_w,
+         panel_h,
+         24,
+         [](Ctx) { return flood_panel(first_officer_layout(), white_flood); }},
+        {IDB_FLOOD_FO_BLUEGREEN,
+         panel_w,
+         panel_h,
+         24,
+         [](Ctx) { return flood_panel(first_officer_layout(), blue_green_flood); }},
+        {IDB_FLOOD_CAPTAIN_2_WHITE,
+         panel_w,
+         panel_h,
+         24,
+         [](Ctx) { return flood_panel(captain_layout_2(), white_flood); }},
+        {IDB_FLOOD_CAPTAIN_2_BLUEGREEN,
+         panel_w,
+         panel_h,
+         24,
+         [](Ctx) { return flood_panel(captain_layout_2(), blue_green_flood); }},
+        {IDB_FLOOD_FO_2_WHITE,
+         panel_w,
+         panel_h,
+         24,
+         [](Ctx) { return flood_panel(first_officer_layout_2(), white_flood); }},
+        {IDB_FLOOD_FO_2_BLUEGREEN,
+         panel_w,
+         panel_h,
+         24,
+         [](Ctx) { return flood_panel(first_officer_layout_2(), blue_green_flood); }},
         {IDB_OVERHEAD_PANEL, ovhd_w, ovhd_h, 24, [](Ctx) { return overhead_panel(false); }},
         {IDB_OVERHEAD_HIGHLIGHTS, ovhd_w, ovhd_h, 8, [](Ctx) { return overhead_highlights(); }},
         {IDB_OVERHEAD_LEGENDS, ovhd_w, ovhd_h, 8, [](Ctx) { return overhead_legends(false); }},

@@ -18,7 +18,9 @@ using namespace tovrix;
 
 namespace {
 
-void produce(const artgen::Art& art, const artgen::ArtContext& context, const fs::path& target,
+void produce(const artgen::Art& art,
+             const artgen::ArtContext& context,
+             const fs::path& target,
              const fs::path& override_file)
 {
     if (!override_file.empty() && fs::exists(override_file)) {
@@ -36,10 +38,10 @@ void produce(const artgen::Art& art, const artgen::ArtContext& context, const fs
     if (picture.width != art.width || picture.height != art.height)
         throw std::logic_error("bitmap " + std::to_string(art.id) + " was drawn at the wrong size");
     switch (art.bits_per_pixel) {
-    case 1: artgen::write_bitmap_1(target, picture); break;
-    case 8: artgen::write_bitmap_8(target, artgen::quantise(picture)); break;
-    case 24: artgen::write_bitmap_24(target, picture); break;
-    default: throw std::logic_error("bitmap " + std::to_string(art.id) + " has no drawable depth");
+        case 1: artgen::write_bitmap_1(target, picture); break;
+        case 8: artgen::write_bitmap_8(target, artgen::quantise(picture)); break;
+        case 24: artgen::write_bitmap_24(target, picture); break;
+        default: throw std::logic_error("bitmap " + std::to_string(art.id) + " has no drawable depth");
     }
 }
 
@@ -48,8 +50,7 @@ void run(const fs::path& script, const fs::path& out, const fs::path& overrides)
     artgen::require_fonts();
     const auto entries = host::read_resource_script(script);
     std::map<int, const artgen::Art*> catalogue;
-    for (const auto& art : artgen::module_art())
-        catalogue[art.id] = &art;
+    for (const auto& art : artgen::module_art()) catalogue[art.id] = &art;
 
     std::set<int> listed;
     for (const auto& e : entries) {

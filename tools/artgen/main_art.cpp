@@ -24,8 +24,7 @@ std::string format(const char* f, double v)
 
 std::optional<Scale> scale_of(const ArtContext& ctx, int root, int needle)
 {
-    if (const DeclaredNeedle* n = find_calibrated(ctx.needles, root, needle))
-        return Scale(n->position, n->table);
+    if (const DeclaredNeedle* n = find_calibrated(ctx.needles, root, needle)) return Scale(n->position, n->table);
     return std::nullopt;
 }
 
@@ -34,8 +33,7 @@ template <typename F>
 void each(double from, double to, double step, F f)
 {
     const int n = int(std::lround((to - from) / step));
-    for (int i = 0; i <= n; ++i)
-        f(from + i * step);
+    for (int i = 0; i <= n; ++i) f(from + i * step);
 }
 
 // A face of radius r at (cx, cy) in a bezel reaching `outer`.
@@ -107,15 +105,13 @@ Picture vsi_dial(const ArtContext& ctx)
         });
         for (double v : labelled)
             for (double sign : {-1.0, 1.0}) {
-                if (v == 0 && sign < 0)
-                    continue;
+                if (v == 0 && sign < 0) continue;
                 const std::string text = v == 500 ? ".5" : format("%.0f", v / 1000);
                 label(c, *s, sign * v, v == 6000 ? 84 : 86, text, 17, paint::marking, 0.9);
             }
         each(-6000, 6000, 1000, [&](double v) {
             const double a = std::abs(v);
-            if (a == 3000 || a == 5000)
-                label(c, *s, v, 87, format("%.0f", a / 1000), 12, paint::marking, 0.9);
+            if (a == 3000 || a == 5000) label(c, *s, v, 87, format("%.0f", a / 1000), 12, paint::marking, 0.9);
         });
     }
     c.text("VERTICAL SPEED", 150, 100, 10, paint::marking, Weight::bold, 0.9);
@@ -146,8 +142,7 @@ Picture aspd_bezel()
 // Mach numbers' places on the ring.
 double pressure_ratio(double feet)
 {
-    if (feet < 36089)
-        return std::pow(1 - 6.8756e-6 * feet, 5.2559);
+    if (feet < 36089) return std::pow(1 - 6.8756e-6 * feet, 5.2559);
     return 0.22336 * std::exp(-(feet - 36089) / 20806);
 }
 
@@ -167,14 +162,12 @@ std::optional<double> mach_place(const Scale& speed, const Scale& ring, double m
     double sx = 0, sy = 0;
     for (double feet = 0; feet <= 40000; feet += 500) {
         const double kt = airspeed_for_mach(m, feet);
-        if (kt < 250 || kt > 400)
-            continue;
+        if (kt < 250 || kt > 400) continue;
         const double a = speed.angle(kt) - ring.angle(feet);
         sx += std::cos(a);
         sy += std::sin(a);
     }
-    if (sx == 0 && sy == 0)
-        return std::nullopt;
+    if (sx == 0 && sy == 0) return std::nullopt;
     return std::atan2(sy, sx);
 }
 
@@ -186,16 +179,13 @@ Picture aspd_mach_ring(const ArtContext& ctx)
     c.fill_circle(cx, cy, ring_inner - 3, paint::face);
     const auto speed = scale_of(ctx, IDB_ASPD_BEZEL, IDB_ASPD_POINTER);
     const auto ring = scale_of(ctx, IDB_ASPD_BEZEL, IDB_ASPD_MACH_RING);
-    if (!speed || !ring)
-        return c.picture();
+    if (!speed || !ring) return c.picture();
     for (int hundredths = 40; hundredths <= 100; hundredths += 1) {
         const auto a = mach_place(*speed, *ring, hundredths / 100.0);
-        if (!a)
-            continue;
+        if (!a) continue;
         const bool major = hundredths % 10 == 0;
         const bool half = hundredths % 5 == 0;
-        if (!half && hundredths > 90)
-            continue;
+        if (!half && hundredths > 90) continue;
         const double r0 = major ? 81.5 : half ? 83.5 : 85.5;
         cairo_new_path(c.cr());
         cairo_move_to(c.cr(), cx + r0 * std::cos(*a), cy + r0 * std::sin(*a));
@@ -219,19 +209,25 @@ Picture aspd_mach_ring(const ArtContext& ctx)
 void speed_scale(const Canvas& c, const Scale& s)
 {
     each(0, 400, 10, [&](double v) {
-        if (v > 0 && v < 60)
-            return;
+        if (v > 0 && v < 60) return;
         const bool major = std::fmod(v, 50) == 0 || (v <= 200 && std::fmod(v, 20) == 0);
         tick(c, s, v, major ? 88 : 93, 103, major ? 2.4 : 1.5, paint::marking);
     });
     each(60, 250, 5, [&](double v) {
-        if (std::fmod(v, 10) != 0)
-            tick(c, s, v, 98, 103, 1.2, paint::marking);
+        if (std::fmod(v, 10) != 0) tick(c, s, v, 98, 103, 1.2, paint::marking);
     });
     for (double v : {60.0, 80.0, 100.0, 120.0, 140.0, 160.0, 180.0, 200.0, 250.0, 300.0, 350.0, 400.0})
         // 60 stands where the scale is crowded: a little inward and smaller, clear of 80.
-        label(c, s, v, v >= 250 ? 58 : v == 60 ? 55 : 62, format("%.0f", v), v >= 100 || v == 60 ? 13 : 14,
-              paint::marking, 0.85);
+        label(c,
+              s,
+              v,
+              v >= 250  ? 58
+              : v == 60 ? 55
+                        : 62,
+              format("%.0f", v),
+              v >= 100 || v == 60 ? 13 : 14,
+              paint::marking,
+              0.85);
 }
 
 Picture aspd_dial(const ArtContext& ctx)
@@ -246,8 +242,7 @@ Picture aspd_dial(const ArtContext& ctx)
     if (s) {
         from = s->angle(245);
         to = s->angle(400) + 5 * M_PI / 180;
-        while (to < from)
-            to += 2 * M_PI;
+        while (to < from) to += 2 * M_PI;
     }
     cairo_t* cr = c.cr();
     cairo_new_path(cr);
@@ -260,8 +255,7 @@ Picture aspd_dial(const ArtContext& ctx)
     cairo_set_line_width(cr, 1.5);
     c.set(paint::face_edge);
     cairo_stroke(cr);
-    if (s)
-        speed_scale(c, *s);
+    if (s) speed_scale(c, *s);
     c.text("AIRSPEED", aspd_cx, aspd_cy - 30, 10, paint::marking, Weight::bold, 0.9);
     c.text("KNOTS", aspd_cx, aspd_cy + 34, 10, paint::marking, Weight::bold, 0.9);
     return c.picture();
@@ -333,8 +327,7 @@ Picture n1n2_dial(const ArtContext& ctx)
         each(0, 9.5, 0.5, [&](double v) {
             const bool whole = std::fmod(v, 1) == 0;
             tick(c, *s, v, whole ? 18 : 20.5, 23, whole ? 1.6 : 1, paint::marking);
-            if (whole)
-                label(c, *s, v, 13.5, format("%.0f", v), 8, paint::marking, 0.9);
+            if (whole) label(c, *s, v, 13.5, format("%.0f", v), 8, paint::marking, 0.9);
         });
     }
     c.text("% RPM", 87, 122, 10, paint::marking, Weight::bold, 0.9);
@@ -359,9 +352,7 @@ Picture epr_dial(const ArtContext& ctx)
     if (auto s = scale_of(ctx, IDB_EPR_DIAL, IDB_EPR_POINTER)) {
         each(90, 250, 2, [&](double v) { tick(c, *s, v, 76, 82, 1.3, paint::marking); });
         each(90, 250, 10, [&](double v) { tick(c, *s, v, 70, 82, 2.4, paint::marking); });
-        each(100, 240, 20, [&](double v) {
-            label(c, *s, v, 60, format("%.1f", v / 100), 11, paint::marking, 0.85);
-        });
+        each(100, 240, 20, [&](double v) { label(c, *s, v, 60, format("%.1f", v / 100), 11, paint::marking, 0.85); });
     }
     // The counter's recess below the centre: drums at x 61, 79 and 94, y 110.
     c.rounded_rect(58.5, 108.5, 52, 26, 2);
@@ -430,13 +421,13 @@ void radalt_scale(const Canvas& c, const Scale& s)
     each(550, 950, 100, [&](double f) { tick(c, s, mark(f), 94, 101, 1.3, paint::marking); });
     each(1500, 2500, 500, [&](double f) { tick(c, s, mark(f), 88, 101, 2.6, paint::marking); });
     each(1250, 2250, 250, [&](double f) {
-        if (std::fmod(f, 500) != 0)
-            tick(c, s, mark(f), 94, 101, 1.3, paint::marking);
+        if (std::fmod(f, 500) != 0) tick(c, s, mark(f), 94, 101, 1.3, paint::marking);
     });
     each(0, 1000, 100, [&](double f) {
         label(c, s, mark(f), f > 500 ? 76 : 74, format("%.0f", f / 100), f > 500 ? 13 : 17, paint::marking, 0.9);
     });
-    each(1500, 2500, 500, [&](double f) { label(c, s, mark(f), 75, format("%.0f", f / 100), 14, paint::marking, 0.9); });
+    each(
+        1500, 2500, 500, [&](double f) { label(c, s, mark(f), 75, format("%.0f", f / 100), 14, paint::marking, 0.9); });
 }
 
 Picture radalt_dial(const ArtContext& ctx)
@@ -447,8 +438,7 @@ Picture radalt_dial(const ArtContext& ctx)
     cairo_fill(c.cr());
     round_instrument(c, ra_cx, ra_cy, 104, 116);
     corner_screws(c, 129.5, 129.5, 117, 5);
-    if (auto s = scale_of(ctx, IDB_RADALT_DIAL, IDB_RADALT_POINTER))
-        radalt_scale(c, *s);
+    if (auto s = scale_of(ctx, IDB_RADALT_DIAL, IDB_RADALT_POINTER)) radalt_scale(c, *s);
     c.text("RADIO", ra_cx + 30, ra_cy + 30, 9, paint::marking, Weight::bold, 0.9);
     c.text("ALTITUDE", ra_cx + 30, ra_cy + 41, 9, paint::marking, Weight::bold, 0.9);
     c.text("FEET", ra_cx - 22, ra_cy + 38, 9, paint::marking, Weight::bold, 0.9);
@@ -468,8 +458,7 @@ Picture radalt_cover(const ArtContext& ctx)
     if (auto s = scale_of(ctx, IDB_RADALT_DIAL, IDB_RADALT_POINTER)) {
         from = s->angle(2506) + 4 * M_PI / 180;
         to = s->angle(6) - 4 * M_PI / 180;
-        while (to < from)
-            to += 2 * M_PI;
+        while (to < from) to += 2 * M_PI;
     }
     cairo_t* cr = c.cr();
     cairo_new_path(cr);
@@ -557,8 +546,7 @@ Picture altalrt_panel()
     c.set(Colour{0.25, 0.265, 0.28});
     cairo_fill(c.cr());
     for (double x : {10.0, 222.0})
-        for (double y : {10.0, 104.0})
-            screw(c, x, y, 3.5);
+        for (double y : {10.0, 104.0}) screw(c, x, y, 3.5);
     c.text("SET ALTITUDE", 142, 22, 11, paint::marking);
     // Counter recess behind the three drums and the printed 00.
     c.rounded_rect(111, 42, 96, 27, 3);
@@ -622,26 +610,57 @@ const std::vector<Art>& module_art()
         {IDB_SIGNS_SWITCH_OFF, 20, 48, 8, [](Ctx) { return signs_switch(false); }},
         {IDB_SIGNS_SWITCH_ON, 20, 48, 8, [](Ctx) { return signs_switch(true); }},
         {IDB_VSI_DIAL, 255, 254, 8, vsi_dial},
-        pointer_art(IDB_VSI_POINTER, 148, 17, 8,
-                    {.blade_half = 3.4, .tip_half = 2.2, .tail = paint::hub, .tail_margin = 2, .tail_half = 2.5,
-                     .counterweight = 7.5, .counterweight_at = 36, .hub = 8, .dot = 3}),
+        pointer_art(IDB_VSI_POINTER,
+                    148,
+                    17,
+                    8,
+                    {.blade_half = 3.4,
+                     .tip_half = 2.2,
+                     .tail = paint::hub,
+                     .tail_margin = 2,
+                     .tail_half = 2.5,
+                     .counterweight = 7.5,
+                     .counterweight_at = 36,
+                     .hub = 8,
+                     .dot = 3}),
         {IDB_ASPD_BEZEL, 230, 232, 24, [](Ctx) { return aspd_bezel(); }},
         {IDB_ASPD_MACH_RING, 178, 178, 24, aspd_mach_ring},
         {IDB_ASPD_DIAL, 230, 232, 8, aspd_dial},
-        pointer_art(IDB_ASPD_POINTER, 115, 14, 24,
-                    {.blade_half = 3, .tip_half = 2, .tail = paint::hub, .tail_margin = 1, .tail_half = 2, .hub = 6,
+        pointer_art(IDB_ASPD_POINTER,
+                    115,
+                    14,
+                    24,
+                    {.blade_half = 3,
+                     .tip_half = 2,
+                     .tail = paint::hub,
+                     .tail_margin = 1,
+                     .tail_half = 2,
+                     .hub = 6,
                      .dot = 2.2}),
         {IDB_ASPD_SELECT_MARKER, 95, 26, 24, [](Ctx) { return aspd_select_marker(); }},
         {IDB_ASPD_MARKER_2, 109, 9, 8, [](Ctx) { return aspd_marker(paint::orange); }},
         {IDB_ASPD_MARKER, 109, 9, 8, [](Ctx) { return aspd_marker(paint::marking); }},
         {IDB_N1N2_DIAL, 176, 176, 8, n1n2_dial},
-        pointer_art(IDB_N1N2_POINTER, 98, 35, 24,
-                    {.blade_half = 3.6, .tip_half = 2.2, .hub = 15.5, .shaded_hub = true, .dot = 4,
+        pointer_art(IDB_N1N2_POINTER,
+                    98,
+                    35,
+                    24,
+                    {.blade_half = 3.6,
+                     .tip_half = 2.2,
+                     .hub = 15.5,
+                     .shaded_hub = true,
+                     .dot = 4,
                      .dot_colour = paint::bezel_dark}),
-        pointer_art(IDB_N1N2_UNITS_POINTER, 25, 9, 24,
+        pointer_art(IDB_N1N2_UNITS_POINTER,
+                    25,
+                    9,
+                    24,
                     {.blade_half = 2, .tip_half = 1.3, .tail = paint::pointer, .tail_half = 1.5, .hub = 3.5}),
         {IDB_EPR_DIAL, 169, 169, 8, epr_dial},
-        pointer_art(IDB_EPR_POINTER, 113, 11, 24,
+        pointer_art(IDB_EPR_POINTER,
+                    113,
+                    11,
+                    24,
                     {.blade_half = 3, .tip_half = 1.8, .tail = paint::pointer, .tail_half = 2, .hub = 5, .dot = 1.8}),
         {IDB_EPR_TARGET_POINTER, 84, 11, 24, [](Ctx) { return epr_target_pointer(); }},
         {IDB_EPR_HUNDREDTHS_DRUM, 14, 231, 8, [](Ctx) { return epr_drum(); }},
@@ -654,8 +673,15 @@ const std::vector<Art>& module_art()
         {IDB_EPR_KNOB, 41, 41, 8, [](Ctx) { return epr_knob(); }},
         {IDB_RADALT_DIAL, 259, 259, 8, radalt_dial},
         {IDB_RADALT_COVER, 259, 259, 8, radalt_cover},
-        pointer_art(IDB_RADALT_POINTER, 93, 34, 24,
-                    {.blade_half = 3.4, .tip_half = 2.2, .hub = 12.5, .shaded_hub = true, .dot = 3,
+        pointer_art(IDB_RADALT_POINTER,
+                    93,
+                    34,
+                    24,
+                    {.blade_half = 3.4,
+                     .tip_half = 2.2,
+                     .hub = 12.5,
+                     .shaded_hub = true,
+                     .dot = 3,
                      .dot_colour = paint::bezel_dark}),
         {IDB_RADALT_DH_MARKER, 101, 19, 8, [](Ctx) { return radalt_dh_marker(); }},
         {IDB_RADALT_SET_KNOB, 41, 41, 24, [](Ctx) { return radalt_set_knob(); }},

@@ -10,8 +10,7 @@ std::vector<DeclaredNeedle> declared_needles()
     for (GAUGEHDR* const* gauge = module_gauge_list; *gauge; ++gauge) {
         ELEMENT_HEADER* root = (*gauge)->elements_list ? (*gauge)->elements_list[0] : nullptr;
         for (ELEMENT_HEADER* e = root; e; e = e->next_element ? e->next_element[0] : nullptr) {
-            if (e->element_type != ELEMENT_TYPE_NEEDLE)
-                continue;
+            if (e->element_type != ELEMENT_TYPE_NEEDLE) continue;
             const auto* needle = reinterpret_cast<const ELEMENT_NEEDLE*>(e);
             DeclaredNeedle d;
             d.gauge = (*gauge)->gauge_name;
@@ -20,7 +19,8 @@ std::vector<DeclaredNeedle> declared_needles()
             d.position = e->position;
             d.pivot = needle->header.ofs;
             if (needle->nonlinearity_table)
-                d.table.assign(needle->nonlinearity_table, needle->nonlinearity_table + needle->nonlinearity_table_size);
+                d.table.assign(needle->nonlinearity_table,
+                               needle->nonlinearity_table + needle->nonlinearity_table_size);
             out.push_back(std::move(d));
         }
     }
@@ -30,8 +30,7 @@ std::vector<DeclaredNeedle> declared_needles()
 const DeclaredNeedle* find_calibrated(const std::vector<DeclaredNeedle>& needles, int root_bitmap, int bitmap)
 {
     for (const auto& n : needles)
-        if (n.root_bitmap == root_bitmap && n.bitmap == bitmap && n.table.size() >= 2)
-            return &n;
+        if (n.root_bitmap == root_bitmap && n.bitmap == bitmap && n.table.size() >= 2) return &n;
     return nullptr;
 }
 

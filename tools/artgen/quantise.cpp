@@ -44,8 +44,7 @@ PalettePicture quantise(const Picture& picture)
     // Large pictures are mostly flat panels; a faster search serves them.
     liq_set_speed(attr.get(), count > 200000 ? 8 : 3);
     LiqPtr<liq_image> image(liq_image_create_rgba(attr.get(), rgba.data(), picture.width, picture.height, 0));
-    if (!image)
-        throw std::runtime_error("libimagequant refused the picture");
+    if (!image) throw std::runtime_error("libimagequant refused the picture");
     liq_image_add_fixed_color(image.get(), liq_color{0, 0, 0, 255});
     liq_result* raw = nullptr;
     if (liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK)
@@ -71,14 +70,12 @@ PalettePicture quantise(const Picture& picture)
     int black = -1;
     std::vector<int> nearest_opaque(out.palette.size(), -1);
     for (size_t i = 0; i < out.palette.size(); ++i)
-        if (out.palette[i] == 0 && black < 0)
-            black = int(i);
+        if (out.palette[i] == 0 && black < 0) black = int(i);
     for (size_t i = 0; i < count; ++i) {
         const uint32_t source = picture.rgb[i];
         uint8_t& index = out.index[i];
         if (source == 0) {
-            if (black < 0)
-                throw std::runtime_error("quantised palette lost black");
+            if (black < 0) throw std::runtime_error("quantised palette lost black");
             index = uint8_t(black);
         } else if (out.palette[index] == 0) {
             int best = -1;
@@ -94,8 +91,7 @@ PalettePicture quantise(const Picture& picture)
                 // Only black in the palette: give the pixel its own colour.
                 out.palette.push_back(source);
                 best = int(out.palette.size() - 1);
-                if (best > 255)
-                    throw std::runtime_error("palette overflow");
+                if (best > 255) throw std::runtime_error("palette overflow");
             }
             index = uint8_t(best);
         }

@@ -6,11 +6,9 @@
 
 namespace tovrix::artgen {
 
-Scale::Scale(PIXPOINT position, const std::vector<NONLINEARITY>& table)
-    : m_centre{position.x + 0.5, position.y + 0.5}
+Scale::Scale(PIXPOINT position, const std::vector<NONLINEARITY>& table) : m_centre{position.x + 0.5, position.y + 0.5}
 {
-    if (table.size() < 2)
-        throw std::invalid_argument("a scale needs at least two calibration points");
+    if (table.size() < 2) throw std::invalid_argument("a scale needs at least two calibration points");
     std::vector<double> raw;
     for (const auto& p : table) {
         m_values.push_back(p.value);
@@ -23,8 +21,7 @@ Scale::Scale(PIXPOINT position, const std::vector<NONLINEARITY>& table)
     double clockwise_sweep = 0, anticlockwise_sweep = 0;
     for (size_t i = 1; i < raw.size(); ++i) {
         double turn = std::fmod(raw[i] - raw[i - 1], 2 * M_PI);
-        if (turn < 0)
-            turn += 2 * M_PI;
+        if (turn < 0) turn += 2 * M_PI;
         clockwise.push_back(turn);
         clockwise_sweep += turn;
         anticlockwise_sweep += turn == 0 ? 0 : 2 * M_PI - turn;
@@ -39,8 +36,7 @@ double Scale::angle(double value) const
 {
     const bool ascending = m_values.back() >= m_values.front();
     auto before = [&](double a, double b) { return ascending ? a <= b : a >= b; };
-    if (before(value, m_values.front()))
-        return m_angles.front();
+    if (before(value, m_values.front())) return m_angles.front();
     for (size_t i = 1; i < m_values.size(); ++i) {
         if (before(value, m_values[i])) {
             const double span = m_values[i] - m_values[i - 1];

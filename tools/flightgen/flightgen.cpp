@@ -65,7 +65,10 @@ json number(double value)
 
 struct Place {
     std::string where;
-    [[noreturn]] void fail(const std::string& what) const { throw ProfileError(where.empty() ? what : where + ": " + what); }
+    [[noreturn]] void fail(const std::string& what) const
+    {
+        throw ProfileError(where.empty() ? what : where + ": " + what);
+    }
 };
 
 double get_number(const Place& place, const json& object, const char* key)
@@ -85,7 +88,8 @@ public:
         Place top{""};
         if (!m_profile.is_object()) top.fail("must be a JSON object");
         for (const auto& [key, value] : m_profile.items())
-            if (key != "about" && key != "rate_hz" && key != "field_elevation_ft" && key != "initial" && key != "tokens" && key != "phases")
+            if (key != "about" && key != "rate_hz" && key != "field_elevation_ft" && key != "initial" &&
+                key != "tokens" && key != "phases")
                 top.fail("unknown key \"" + key + "\"");
         m_rate = get_number(top, m_profile, "rate_hz");
         if (!(m_rate > 0)) top.fail("\"rate_hz\" must be positive");
@@ -155,7 +159,8 @@ private:
     // The altitude alerter's display: right clicks step 1000 ft, left clicks 100 ft.
     void select_altitude(const Place& place, double target, json& steps)
     {
-        if (target < 0 || target > 95200 || std::fmod(target, 100) != 0) place.fail("\"select_altitude_ft\" must be 0 to 95200 in steps of 100");
+        if (target < 0 || target > 95200 || std::fmod(target, 100) != 0)
+            place.fail("\"select_altitude_ft\" must be 0 to 95200 in steps of 100");
         auto change = static_cast<int64_t>(target) - m_selected;
         const bool up = change > 0;
         const int x = up ? 205 : 162, y = 86;
@@ -168,7 +173,8 @@ private:
     // The radio altimeter's SET knob: one foot a click.
     void decision_height(const Place& place, double target, json& steps)
     {
-        if (target < 0 || target > 2500 || target != std::trunc(target)) place.fail("\"decision_height_ft\" must be a whole number 0 to 2500");
+        if (target < 0 || target > 2500 || target != std::trunc(target))
+            place.fail("\"decision_height_ft\" must be a whole number 0 to 2500");
         auto change = static_cast<int64_t>(target) - m_decision_height;
         click(steps, "TOVRIXRADALT", change > 0 ? 240 : 204, 224, "left", std::llabs(change));
         m_decision_height = static_cast<int64_t>(target);
@@ -178,8 +184,8 @@ private:
     {
         if (!p.is_object()) place.fail("must be an object");
         for (const auto& [key, value] : p.items())
-            if (key != "name" && key != "seconds" && key != "set" && key != "to" && key != "named" && key != "select_altitude_ft" &&
-                key != "decision_height_ft" && key != "clicks")
+            if (key != "name" && key != "seconds" && key != "set" && key != "to" && key != "named" &&
+                key != "select_altitude_ft" && key != "decision_height_ft" && key != "clicks")
                 place.fail("unknown key \"" + key + "\"");
         if (!p.contains("name") || !p["name"].is_string()) place.fail("needs a \"name\"");
         double seconds = get_number(place, p, "seconds");
@@ -213,7 +219,8 @@ private:
                     continue;
                 }
                 if (!value.is_number()) place.fail("\"" + name + "\" must be a number");
-                for (const auto& [token, scale] : quantity(place, name).tokens) moving[token] = value.get<double>() * scale;
+                for (const auto& [token, scale] : quantity(place, name).tokens)
+                    moving[token] = value.get<double>() * scale;
             }
         double fpm = (target_altitude - m_altitude) / seconds * 60;
         // The climb or descent rate holds over the whole phase.
@@ -222,7 +229,8 @@ private:
 
         json set_tokens = json::object();
         for (const auto& [token, value] : m_tokens)
-            if (!before.count(token) || rounded(before[token]) != rounded(value)) set_tokens[std::to_string(token)] = number(value);
+            if (!before.count(token) || rounded(before[token]) != rounded(value))
+                set_tokens[std::to_string(token)] = number(value);
         json set = json::object();
         if (!set_tokens.empty()) set["tokens"] = set_tokens;
         if (!named.empty()) set["named"] = named;
@@ -238,7 +246,8 @@ private:
             set_altitude(target_altitude, 0);
             m_tokens[TOKEN_VERTICAL_SPEED] = vs;
             m_tokens[TOKEN_VERTICAL_SPEED_FPS] = vs2;
-            for (int token : {TOKEN_ALTITUDE, TOKEN_ALTITUDE_METRES, TOKEN_RADIO_ALTITUDE}) moving[token] = m_tokens[token];
+            for (int token : {TOKEN_ALTITUDE, TOKEN_ALTITUDE_METRES, TOKEN_RADIO_ALTITUDE})
+                moving[token] = m_tokens[token];
         }
         json ramp = json::object();
         for (const auto& [token, value] : moving) {

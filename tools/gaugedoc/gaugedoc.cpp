@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Notes {
-    std::string opening;                    // before the first section
+    std::string opening;                      // before the first section
     std::map<std::string, std::string> text;  // by gauge name
 };
 
@@ -60,7 +60,8 @@ Notes read_notes(const fs::path& file)
             for (std::string name; std::getline(names, name, ',');) {
                 name = trimmed(name);
                 if (notes.text.contains(name) || std::find(current.begin(), current.end(), name) != current.end())
-                    throw std::runtime_error(file.string() + ":" + std::to_string(line_number) + ": " + name + " has notes twice");
+                    throw std::runtime_error(file.string() + ":" + std::to_string(line_number) + ": " + name +
+                                             " has notes twice");
                 current.push_back(name);
             }
         } else {
@@ -106,19 +107,20 @@ struct Art {
     {
         auto b = bitmap(id);
         if (!b) return std::to_string(id) + " (not in the resource script)";
-        return std::to_string(id) + " `" + files.at(id) + "` " + std::to_string(b->width) + " x " + std::to_string(b->height);
+        return std::to_string(id) + " `" + files.at(id) + "` " + std::to_string(b->width) + " x " +
+               std::to_string(b->height);
     }
 };
 
 const char* kind(int32_t type)
 {
     switch (type) {
-    case ELEMENT_TYPE_STATIC_IMAGE: return "static image";
-    case ELEMENT_TYPE_NEEDLE: return "needle";
-    case ELEMENT_TYPE_STRING: return "text";
-    case ELEMENT_TYPE_ICON: return "icon";
-    case ELEMENT_TYPE_MOVING_IMAGE: return "moving image";
-    default: return "element";
+        case ELEMENT_TYPE_STATIC_IMAGE: return "static image";
+        case ELEMENT_TYPE_NEEDLE: return "needle";
+        case ELEMENT_TYPE_STRING: return "text";
+        case ELEMENT_TYPE_ICON: return "icon";
+        case ELEMENT_TYPE_MOVING_IMAGE: return "moving image";
+        default: return "element";
     }
 }
 
@@ -149,35 +151,37 @@ void element_rows(std::ostream& out, const ELEMENT_HEADER* e, const Art& art)
     {
         std::string bitmaps, source;
         switch (e->element_type) {
-        case ELEMENT_TYPE_NEEDLE: {
-            const auto* n = reinterpret_cast<const ELEMENT_NEEDLE*>(e);
-            bitmaps = art.describe(e->resource_id);
-            source = tokens(&n->source_var, 1);
-            break;
+            case ELEMENT_TYPE_NEEDLE: {
+                const auto* n = reinterpret_cast<const ELEMENT_NEEDLE*>(e);
+                bitmaps = art.describe(e->resource_id);
+                source = tokens(&n->source_var, 1);
+                break;
+            }
+            case ELEMENT_TYPE_STRING: {
+                const auto* s = reinterpret_cast<const ELEMENT_STRING*>(e);
+                source = tokens(s->source_var, 3);
+                bitmaps =
+                    "none: " + std::to_string(s->img_size.x) + " x " + std::to_string(s->img_size.y) + " text box";
+                break;
+            }
+            case ELEMENT_TYPE_ICON: {
+                const auto* icon = reinterpret_cast<const ELEMENT_ICON*>(e);
+                for (int32_t i = 0; i < icon->num_icons; ++i)
+                    bitmaps += (i ? "; " : "") + art.describe(e->resource_id + i);
+                source = tokens(&icon->source_var, 1);
+                break;
+            }
+            case ELEMENT_TYPE_MOVING_IMAGE: {
+                const auto* m = reinterpret_cast<const ELEMENT_MOVING_IMAGE*>(e);
+                bitmaps = art.describe(e->resource_id) + "; window " + art.describe(e->resource_id + 1);
+                const MODULE_VAR vars[] = {m->source_var_x, m->source_var_y};
+                source = tokens(vars, 2);
+                break;
+            }
+            default: bitmaps = art.describe(e->resource_id);
         }
-        case ELEMENT_TYPE_STRING: {
-            const auto* s = reinterpret_cast<const ELEMENT_STRING*>(e);
-            source = tokens(s->source_var, 3);
-            bitmaps = "none: " + std::to_string(s->img_size.x) + " x " + std::to_string(s->img_size.y) + " text box";
-            break;
-        }
-        case ELEMENT_TYPE_ICON: {
-            const auto* icon = reinterpret_cast<const ELEMENT_ICON*>(e);
-            for (int32_t i = 0; i < icon->num_icons; ++i) bitmaps += (i ? "; " : "") + art.describe(e->resource_id + i);
-            source = tokens(&icon->source_var, 1);
-            break;
-        }
-        case ELEMENT_TYPE_MOVING_IMAGE: {
-            const auto* m = reinterpret_cast<const ELEMENT_MOVING_IMAGE*>(e);
-            bitmaps = art.describe(e->resource_id) + "; window " + art.describe(e->resource_id + 1);
-            const MODULE_VAR vars[] = {m->source_var_x, m->source_var_y};
-            source = tokens(vars, 2);
-            break;
-        }
-        default: bitmaps = art.describe(e->resource_id);
-        }
-        out << "| " << kind(e->element_type) << " | " << e->position.x
-            << ", " << e->position.y << " | " << bitmaps << " | " << (source.empty() ? "-" : source) << " | " << flags(e->image_flags) << " |\n";
+        out << "| " << kind(e->element_type) << " | " << e->position.x << ", " << e->position.y << " | " << bitmaps
+            << " | " << (source.empty() ? "-" : source) << " | " << flags(e->image_flags) << " |\n";
         if (e->next_element)
             for (ELEMENT_HEADER** child = e->next_element; *child; ++child) element_rows(out, *child, art);
     }
@@ -195,11 +199,11 @@ std::string buttons(uint32_t mouse_flags)
 const char* cursor(int32_t c)
 {
     switch (c) {
-    case CURSOR_UPARROW: return "up arrow";
-    case CURSOR_DOWNARROW: return "down arrow";
-    case CURSOR_HAND: return "hand";
-    case CURSOR_NORMAL: return "arrow";
-    default: return "none";
+        case CURSOR_UPARROW: return "up arrow";
+        case CURSOR_DOWNARROW: return "down arrow";
+        case CURSOR_HAND: return "hand";
+        case CURSOR_NORMAL: return "arrow";
+        default: return "none";
     }
 }
 
@@ -210,13 +214,15 @@ void write_gauge(std::ostream& out, const GAUGEHDR& gauge, const std::string& no
     for (const MOUSERECT* m = gauge.mouse_rect; m && m->rect_type != MOUSE_RECT_EOL; ++m)
         if (m->rect_type == MOUSE_RECT_CHILD) areas.push_back(m);
     if (clicks.size() != areas.size())
-        throw std::runtime_error(std::string(gauge.gauge_name) + ": the notes describe " + std::to_string(clicks.size()) + " click areas, the gauge declares " +
+        throw std::runtime_error(std::string(gauge.gauge_name) + ": the notes describe " +
+                                 std::to_string(clicks.size()) + " click areas, the gauge declares " +
                                  std::to_string(areas.size()));
 
     const ELEMENT_HEADER* root = gauge.elements_list ? gauge.elements_list[0] : nullptr;
     out << "### " << gauge.gauge_name << "\n\n" << prose << "\n\n";
     if (root) {
-        if (auto b = art.bitmap(root->resource_id)) out << "Native size: " << b->width << " x " << b->height << " px (its first bitmap).\n\n";
+        if (auto b = art.bitmap(root->resource_id))
+            out << "Native size: " << b->width << " x " << b->height << " px (its first bitmap).\n\n";
         out << "| element | at | bitmaps (id, file, size) | reads | drawn |\n|---|---|---|---|---|\n";
         element_rows(out, root, art);
         out << '\n';
@@ -228,8 +234,8 @@ void write_gauge(std::ostream& out, const GAUGEHDR& gauge, const std::string& no
     out << "| click area (x, y, w, h) | buttons | cursor | what it does |\n|---|---|---|---|\n";
     for (size_t i = 0; i < areas.size(); ++i) {
         const PIXBOX& b = areas[i]->relative_box;
-        out << "| " << b.x << ", " << b.y << ", " << b.size_x << ", " << b.size_y << " | " << buttons(areas[i]->mouse_flags) << " | "
-            << cursor(areas[i]->cursor) << " | " << clicks[i];
+        out << "| " << b.x << ", " << b.y << ", " << b.size_x << ", " << b.size_y << " | "
+            << buttons(areas[i]->mouse_flags) << " | " << cursor(areas[i]->cursor) << " | " << clicks[i];
         if (areas[i]->event_id) out << " (key event " << areas[i]->event_id << ")";
         out << " |\n";
     }
@@ -240,7 +246,8 @@ void write_gauge(std::ostream& out, const GAUGEHDR& gauge, const std::string& no
 
 int main(int argc, char** argv)
 {
-    CLI::App app("Writes the reference of every gauge of the linked module, from its declarations and the hand-written notes");
+    CLI::App app(
+        "Writes the reference of every gauge of the linked module, from its declarations and the hand-written notes");
     fs::path notes_file, script, art_dir;
     bool opening = false;
     app.add_option("notes", notes_file, "hand-written notes (docs/gauges.notes.md)")->required();
@@ -262,7 +269,8 @@ int main(int argc, char** argv)
         out << "## Module " << script.stem().string() << " (" << count << " gauges)\n\n";
         for (GAUGEHDR* const* g = module_gauge_list; *g; ++g) {
             auto it = notes.text.find((*g)->gauge_name);
-            if (it == notes.text.end()) throw std::runtime_error(notes_file.string() + ": no notes for " + (*g)->gauge_name);
+            if (it == notes.text.end())
+                throw std::runtime_error(notes_file.string() + ": no notes for " + (*g)->gauge_name);
             write_gauge(out, **g, it->second, art);
         }
         std::cout << out.str();
