@@ -86,12 +86,6 @@ std::string font_family(const std::string& asked)
     return found ? asked : fallback;
 }
 
-CairoPainter::~CairoPainter()
-{
-    for (auto& [key, i] : m_images) cairo_surface_destroy(i.surface);
-    for (auto& [name, f] : m_fonts) cairo_font_face_destroy(f);
-}
-
 const CairoPainter::Image& CairoPainter::image(
     const std::string& module, int32_t id, Look look, double level, int width, int height, Part part)
 {
@@ -101,10 +95,12 @@ const CairoPainter::Image& CairoPainter::image(
     auto key = std::make_tuple(module, id, look, level, width, height, part);
     if (auto found = m_images.find(key); found != m_images.end()) return found->second;
 
+    std::unique_ptr<cairo_surface_t, SurfaceDelete> owned;
     cairo_surface_t* s = nullptr;
     if (width == 0) {
         const host::Bitmap& b = m_art.bitmap(module, id);
-        s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b.width, b.height);
+        owned.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b.width, b.height));
+        s = owned.get();
         if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
             cairo_surface_flush(s);
             unsigned char* data = cairo_image_surface_get_data(s);
@@ -131,26 +127,27 @@ const CairoPainter::Image& CairoPainter::image(
         // Stretched once with a good filter; each frame then only copies it.
         const Image& own = image(module, id, look, level);
         const bool whole = part.width == 0;
-        s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, whole ? width : part.width, whole ? height : part.height);
-        cairo_t* cr = cairo_create(s);
+        owned.reset(
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, whole ? width : part.width, whole ? height : part.height));
+        s = owned.get();
+        const std::unique_ptr<cairo_t, ContextDelete> context(cairo_create(s));
+        cairo_t* cr = context.get();
         cairo_translate(cr, -part.x, -part.y);
         cairo_scale(cr,
-                    double(width) / cairo_image_surface_get_width(own.surface),
-                    double(height) / cairo_image_surface_get_height(own.surface));
-        cairo_set_source_surface(cr, own.surface, 0, 0);
+                    double(width) / cairo_image_surface_get_width(own.surface.get()),
+                    double(height) / cairo_image_surface_get_height(own.surface.get()));
+        cairo_set_source_surface(cr, own.surface.get(), 0, 0);
         cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
-        cairo_destroy(cr);
         cairo_surface_flush(s);
     }
     if (cairo_status_t status = cairo_surface_status(s); status != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
         throw RenderError(module + " bitmap " + std::to_string(id) + ": " + cairo_status_to_string(status));
     }
 
-    Image i{s, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s), 0, 0};
+    Image i{std::move(owned), cairo_image_surface_get_width(s), cairo_image_surface_get_height(s), 0, 0};
     const unsigned char* data = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s);
     for (int y = 0; y < cairo_image_surface_get_height(s); ++y) {
@@ -163,16 +160,15 @@ const CairoPainter::Image& CairoPainter::image(
             i.bottom = std::max(i.bottom, y + 1);
         }
     }
-    return m_images.emplace(key, i).first->second;
+    return m_images.emplace(key, std::move(i)).first->second;
 }
 
 cairo_font_face_t* CairoPainter::font(const std::string& asked)
 {
-    if (auto found = m_fonts.find(asked); found != m_fonts.end()) return found->second;
-    cairo_font_face_t* face =
-        cairo_toy_font_face_create(font_family(asked).c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    m_fonts.emplace(asked, face);
-    return face;
+    if (auto found = m_fonts.find(asked); found != m_fonts.end()) return found->second.get();
+    auto face = std::unique_ptr<cairo_font_face_t, FontDelete>(
+        cairo_toy_font_face_create(font_family(asked).c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL));
+    return m_fonts.emplace(asked, std::move(face)).first->second.get();
 }
 
 void CairoPainter::paint(cairo_t* cr, const host::DisplayList& list)
@@ -205,7 +201,7 @@ void CairoPainter::place(
     cairo_get_matrix(cr, &m);
     if (!upright(m)) return turn(cr, own, x, y, 0, 0, 0);
     // Unturned images go onto whole pixels: sharp, and Cairo's fast path.
-    int w = cairo_image_surface_get_width(own.surface), h = cairo_image_surface_get_height(own.surface);
+    int w = cairo_image_surface_get_width(own.surface.get()), h = cairo_image_surface_get_height(own.surface.get());
     PixelBox box = pixel_box(m, x, y, w, h);
     if (box.width <= 0 || box.height <= 0) return;
     // Of an image stretched beyond panel size, only the part that can land in
@@ -231,7 +227,7 @@ void CairoPainter::place(
     const int at_x = own_size ? box.x : box.x + part.x, at_y = own_size ? box.y : box.y + part.y;
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, i.surface, at_x, at_y);
+    cairo_set_source_surface(cr, i.surface.get(), at_x, at_y);
     cairo_rectangle(cr, at_x + i.left, at_y + i.top, i.right - i.left, i.bottom - i.top);
     cairo_fill(cr);
     cairo_restore(cr);
@@ -265,7 +261,7 @@ void CairoPainter::turn(cairo_t* cr, const Image& i, double x, double y, double 
                     std::ceil(bottom) - std::floor(top) + 2);
     cairo_clip(cr);
     cairo_set_matrix(cr, &m);
-    cairo_set_source_surface(cr, i.surface, 0, 0);
+    cairo_set_source_surface(cr, i.surface.get(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
     cairo_paint(cr);
     cairo_restore(cr);
@@ -304,8 +300,8 @@ void CairoPainter::paint_item(cairo_t* cr, const std::string& module, const host
         clip_box(cr,
                  item.window_x,
                  item.window_y,
-                 cairo_image_surface_get_width(window.surface),
-                 cairo_image_surface_get_height(window.surface));
+                 cairo_image_surface_get_width(window.surface.get()),
+                 cairo_image_surface_get_height(window.surface.get()));
         place(cr, module, item.bitmap, look, level, item.x, item.y);
         place(
             cr, module, item.window, item.dim ? Look::keyed_dimmed : Look::keyed, level, item.window_x, item.window_y);

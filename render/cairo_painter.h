@@ -36,7 +36,7 @@ struct ImagePart {
 class CairoPainter {
 public:
     explicit CairoPainter(host::Art& art) : m_art(art) {}
-    ~CairoPainter();
+    ~CairoPainter() = default;
     CairoPainter(const CairoPainter&) = delete;
     CairoPainter& operator=(const CairoPainter&) = delete;
 
@@ -62,8 +62,18 @@ private:
 
     // A bitmap made ready to draw at one size, and the box of its pixels
     // that are not wholly see-through (empty when right <= left).
+    struct SurfaceDelete {
+        void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+    };
+    struct FontDelete {
+        void operator()(cairo_font_face_t* f) const { cairo_font_face_destroy(f); }
+    };
+    struct ContextDelete {
+        void operator()(cairo_t* c) const { cairo_destroy(c); }
+    };
+
     struct Image {
-        cairo_surface_t* surface = nullptr;
+        std::unique_ptr<cairo_surface_t, SurfaceDelete> surface;
         int left = 0, top = 0, right = 0, bottom = 0;
     };
 
@@ -84,7 +94,7 @@ private:
 
     host::Art& m_art;
     std::map<std::tuple<std::string, int32_t, Look, double, int, int, Part>, Image> m_images;
-    std::map<std::string, cairo_font_face_t*> m_fonts;
+    std::map<std::string, std::unique_ptr<cairo_font_face_t, FontDelete>> m_fonts;
 };
 
 }  // namespace tovrix::render
