@@ -4,22 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "gaugesound_sink.h"
-#include "sim/os.h"
 #include "sim/overloaded.h"
 #include "sim/runner.h"
 
 namespace tovrix::host {
-
-namespace {
-
-void apply(Sim& sim, const Inputs& inputs)
-{
-    for (const auto& [id, value] : inputs.tokens) sim.set_token(id, value);
-    for (const auto& [name, value] : inputs.named) sim.set_named(name, value);
-}
-
-}  // namespace
 
 // The same order of loading, checking and placing as run_scenario, so that a
 // recording replays to the same event log.
@@ -33,11 +21,7 @@ LiveSession::LiveSession(const LiveOptions& options) : m_log(options.events), m_
     for (const std::string& name : options.placement)
         if (module_of(name).empty()) throw ScenarioError("gauges: unknown gauge \"" + name + "\"");
 
-    std::optional<std::filesystem::path> folder;
-    if (options.sound_library) folder = options.module_dir;
-    os::set_library_search(folder);
-    os::set_environment(GAUGESOUND_ROOT_VARIABLE,
-                        (options.sound_root.empty() ? default_sound_root() : options.sound_root).string());
+    point_sound_library(options.module_dir, options.sound_library, options.sound_root);
 
     m_recording.source = "live session";
     m_recording.rate_hz = options.rate_hz;
@@ -46,12 +30,7 @@ LiveSession::LiveSession(const LiveOptions& options) : m_log(options.events), m_
     m_recording.initial = options.initial;
 
     apply(m_host.sim(), options.initial);
-    for (const std::string& name : options.placement)
-        for (const auto& m : m_modules)
-            if (GAUGEHDR* g = m->find_gauge(name)) {
-                m_panel.place(g);
-                break;
-            }
+    for (const std::string& name : options.placement) m_panel.place(find_gauge(m_modules, name));
 }
 
 LiveSession::~LiveSession()

@@ -53,19 +53,6 @@ void check_gauges(const Scenario& scenario,
     }
 }
 
-GAUGEHDR* find_gauge(const std::vector<std::unique_ptr<Module>>& modules, const std::string& name)
-{
-    for (const auto& m : modules)
-        if (GAUGEHDR* g = m->find_gauge(name)) return g;
-    return nullptr;
-}
-
-void apply(Sim& sim, const Inputs& inputs)
-{
-    for (const auto& [id, value] : inputs.tokens) sim.set_token(id, value);
-    for (const auto& [name, value] : inputs.named) sim.set_named(name, value);
-}
-
 // Runs one frame and asks the checkpoint; true when the run ends there.
 using FrameRunner = std::function<bool()>;
 
@@ -90,19 +77,31 @@ bool run_ramp(Sim& sim, const RampStep& ramp, const FrameRunner& frame)
     return false;
 }
 
-// Points the main module's library search at GaugeSound's folder, or at
-// nothing when the scenario runs without the library, and GaugeSound at the
-// sound root.
-void set_library_path(const Scenario& scenario, const RunOptions& options)
+}  // namespace
+
+GAUGEHDR* find_gauge(const std::vector<std::unique_ptr<Module>>& modules, const std::string& name)
 {
-    std::optional<std::filesystem::path> folder;
-    if (scenario.sound_library) folder = options.module_dir;
-    os::set_library_search(folder);
-    std::filesystem::path root = options.sound_root.empty() ? default_sound_root() : options.sound_root;
-    os::set_environment(GAUGESOUND_ROOT_VARIABLE, root.string());
+    for (const auto& m : modules)
+        if (GAUGEHDR* g = m->find_gauge(name)) return g;
+    return nullptr;
 }
 
-}  // namespace
+void apply(Sim& sim, const Inputs& inputs)
+{
+    for (const auto& [id, value] : inputs.tokens) sim.set_token(id, value);
+    for (const auto& [name, value] : inputs.named) sim.set_named(name, value);
+}
+
+void point_sound_library(const std::filesystem::path& module_dir,
+                         bool sound_library,
+                         const std::filesystem::path& sound_root)
+{
+    std::optional<std::filesystem::path> folder;
+    if (sound_library) folder = module_dir;
+    os::set_library_search(folder);
+    std::filesystem::path root = sound_root.empty() ? default_sound_root() : sound_root;
+    os::set_environment(GAUGESOUND_ROOT_VARIABLE, root.string());
+}
 
 std::filesystem::path default_module_dir()
 {
@@ -157,7 +156,7 @@ void run_scenario(const Scenario& scenario, const RunOptions& options)
     }
     check_gauges(scenario, placement, modules);
 
-    set_library_path(scenario, options);
+    point_sound_library(options.module_dir, scenario.sound_library, options.sound_root);
     apply(sim, scenario.initial);
     Panel panel(host);
     for (const std::string& name : placement) panel.place(find_gauge(modules, name));

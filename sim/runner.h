@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "sim/event_log.h"
+#include "sim/module.h"
 #include "sim/scenario.h"
 #include "sim/sim.h"
 
@@ -66,5 +68,20 @@ void require_sound_root(const std::filesystem::path& root);
 // checked before any frame runs (ScenarioError); ModuleError when a module
 // cannot be loaded.
 void run_scenario(const Scenario& scenario, const RunOptions& options);
+
+// The pieces of a run the live session shares.
+
+// The first gauge of that name in the modules, in their order, or null.
+GAUGEHDR* find_gauge(const std::vector<std::unique_ptr<Module>>& modules, const std::string& name);
+
+// Sets the tokens and named variables of `inputs`.
+void apply(Sim& sim, const Inputs& inputs);
+
+// Points the main module's library search at GaugeSound's folder (the
+// module folder), or at nothing without the library, and GaugeSound at the
+// sound root (empty: default_sound_root()).
+void point_sound_library(const std::filesystem::path& module_dir,
+                         bool sound_library,
+                         const std::filesystem::path& sound_root);
 
 }  // namespace tovrix::host
