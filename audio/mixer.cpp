@@ -25,6 +25,10 @@ Mixer::Mixer(const std::filesystem::path& file, double frame_rate_hz, int rate, 
 {
     if (!(frame_rate_hz > 0) || !std::isfinite(frame_rate_hz))
         throw AudioError(file.string() + ": the frame rate must be positive");
+    if (file.empty()) {
+        m_voices.reserve(voices_reserved);
+        return;  // only what sounds when is followed
+    }
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = 1;
@@ -58,7 +62,8 @@ void Mixer::render_block(size_t count) noexcept
             size_t take = std::min(count - done, samples.size() - voice.position);
             const int16_t* from = samples.data() + voice.position;
             int32_t* to = m_mix.data() + done;
-            for (size_t i = 0; i < take; ++i) to[i] += from[i];
+            if (m_file)
+                for (size_t i = 0; i < take; ++i) to[i] += from[i];
             done += take;
             voice.position += take;
             if (voice.loop && voice.position == samples.size()) voice.position = 0;
@@ -72,10 +77,10 @@ void Mixer::render_block(size_t count) noexcept
             ++v;
         }
     }
-    audio_limit_mono_block(&m_limiter, m_mix.data(), m_out.data() + m_pending, count);
+    if (m_file) audio_limit_mono_block(&m_limiter, m_mix.data(), m_out.data() + m_pending, count);
     m_pending += count;
     m_rendered += static_cast<int64_t>(count);
-    if (m_format == TrackFormat::wav && m_rendered * 2 > wav_data_limit) m_failed = true;  // never wrap
+    if (m_file && m_format == TrackFormat::wav && m_rendered * 2 > wav_data_limit) m_failed = true;  // never wrap
     if (m_pending == block_samples) write_pending();
 }
 
@@ -139,7 +144,7 @@ void Mixer::finish(int64_t frame)
     for (const Voice& v : m_voices) ring_out = std::max(ring_out, v.clip->samples.size() - v.position);
     render_to(m_rendered + static_cast<int64_t>(ring_out));
     write_pending();
-    int closed = sf_close(m_file);
+    int closed = m_file ? sf_close(m_file) : 0;
     m_file = nullptr;
     if (m_failed || closed != 0) throw AudioError(m_path.string() + ": writing the audio track failed");
 }

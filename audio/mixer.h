@@ -36,7 +36,9 @@ inline constexpr int64_t wav_data_limit = 0xFFFFFFFFll - 4096;
 // track is written as it goes, in blocks of 64 KiB, so memory does not grow
 // with its length.
 // The calls never throw and allocate nothing once the voices in play have
-// been seen; a failed write is kept and thrown by finish().
+// been seen; a failed write is kept and thrown by finish(). Without a file
+// (an empty path) nothing is mixed or written: the calls only say what
+// sounds, as they would with one.
 class Mixer {
 public:
     Mixer(const std::filesystem::path& file,

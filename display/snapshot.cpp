@@ -4,6 +4,7 @@
 #include <exception>
 #include <map>
 
+#include "formats/suggestion.h"
 #include "sim/module.h"
 #include "sim/runner.h"
 
@@ -21,6 +22,15 @@ std::map<std::string, std::string> gauge_modules(const std::filesystem::path& mo
         for (GAUGEHDR* g : module.gauges()) out.emplace(g->gauge_name, name);
     }
     return out;
+}
+
+// The gauges of one module, by name.
+std::vector<std::string_view> gauges_of(const std::map<std::string, std::string>& modules, const std::string& module)
+{
+    std::vector<std::string_view> gauges;
+    for (const auto& [gauge, in] : modules)
+        if (in == module) gauges.push_back(gauge);
+    return gauges;
 }
 
 std::string where(const SnapshotOptions& options)
@@ -65,7 +75,13 @@ DisplayList snapshot_gauge(const Scenario& scenario, const std::string& gauge, A
 {
     auto modules = gauge_modules(options.module_dir);
     auto module = modules.find(gauge);
-    if (module == modules.end()) throw SnapshotError("no module has a gauge \"" + gauge + "\"");
+    if (module == modules.end()) {
+        std::vector<std::string_view> gauges;
+        for (const auto& [name, in] : modules) gauges.push_back(name);
+        throw SnapshotError(
+            "no module has a gauge " + echoed(gauge) +
+            gauge_hint(gauge, gauges, std::vector<std::string_view>(std::begin(module_names), std::end(module_names))));
+    }
     return run_to(scenario, options, [&](const Panel& panel) {
         const GaugeInstance* instance = panel.find(gauge);
         if (!instance)
@@ -81,6 +97,7 @@ DisplayList snapshot_gauge(const Scenario& scenario, const std::string& gauge, A
 PanelLayout::PanelLayout(const PanelConfig& config, const std::filesystem::path& module_dir) : m_config(config)
 {
     auto modules = gauge_modules(module_dir);
+    const std::vector<std::string_view> names(std::begin(module_names), std::end(module_names));
     size_t order = 0;
     for (size_t w = 0; w < config.windows.size(); ++w) {
         for (const PanelGauge& g : config.windows[w].gauges) {
@@ -88,10 +105,12 @@ PanelLayout::PanelLayout(const PanelConfig& config, const std::filesystem::path&
                 throw PanelConfigError(config.source + ":" + std::to_string(g.line) + ": " + what);
             };
             if (std::find(std::begin(module_names), std::end(module_names), g.module) == std::end(module_names))
-                fail("unknown module \"" + g.module + "\"");
+                fail("unknown module \"" + g.module + "\"" + did_you_mean(g.module, names));
             auto m = modules.find(g.gauge);
             if (m == modules.end() || m->second != g.module)
-                fail("module " + g.module + " has no gauge \"" + g.gauge + "\"");
+                fail("module " + g.module + " has no gauge \"" + g.gauge + "\"" +
+                     (m != modules.end() ? "; it is in " + m->second
+                                         : did_you_mean(g.gauge, gauges_of(modules, g.module))));
             m_placement.push_back(g.gauge);
             m_lines[g.gauge].push_back({&g, w, order++});
         }

@@ -81,7 +81,7 @@ for case in tests/*/cases/*.json; do
 done
 scenarios+=(scenarios/*.json tests/windows/*.json)
 printf '%s\n' "${scenarios[@]}" |
-  xargs -P "$(nproc)" -I{} bash -c 'same_as_native "run.$(basename {} .json)" run {} --trace' || fail=1
+  xargs -P "$(nproc)" -I{} bash -c 'same_as_native "run.$(basename {} .json)" run {} --trace --events -' || fail=1
 
 bad=(tests/host/bad/*.json)
 printf '%s\n' "${bad[@]}" |
@@ -123,9 +123,9 @@ mkdir -p "$stdcall"
 cp "$build/lib/TOVRIX.gau" "$build/lib/TOVRIX_PNLFLD.gau" "$build/lib/stdcall/GaugeSound.dll" "$stdcall/"
 same_as_cdecl() {
   local name=run.$(basename "$1" .json) status=0
-  wine "$exe" --modules "$stdcall" run "$1" --trace >"$work/$name.stdcall" 2>/dev/null || status=$?
+  wine "$exe" --modules "$stdcall" run "$1" --trace --events - >"$work/$name.stdcall" 2>/dev/null || status=$?
   if grep -q "^wine client error" "$work/$name.stdcall" 2>/dev/null; then
-    status=0; wine "$exe" --modules "$stdcall" run "$1" --trace >"$work/$name.stdcall" 2>/dev/null || status=$?
+    status=0; wine "$exe" --modules "$stdcall" run "$1" --trace --events - >"$work/$name.stdcall" 2>/dev/null || status=$?
   fi
   if ! cmp -s "$work/$name.wine" "$work/$name.stdcall"; then
     echo "$name: event log with the __stdcall GaugeSound differs (< ours, > __stdcall):" >&2
@@ -140,7 +140,7 @@ printf '%s\n' "${scenarios[@]}" | xargs -P "$(nproc)" -I{} bash -c 'same_as_cdec
 # Someone else's gauge module, and its twin whose routines are not __stdcall.
 foreign=tests/foreign_gauge/foreign_flight
 status=0
-wine "$exe" run "$foreign.json" --module "$build/lib/foreign/FOREIGN.gau" --trace >"$work/foreign.wine" 2>/dev/null || status=$?
+wine "$exe" run "$foreign.json" --module "$build/lib/foreign/FOREIGN.gau" --trace --events - >"$work/foreign.wine" 2>/dev/null || status=$?
 if [ $status -ne 0 ] || ! cmp -s "$work/foreign.wine" "$foreign.expected.jsonl"; then
   report "FOREIGN.gau: exit status $status, event log differs from $foreign.expected.jsonl"
   diff "$foreign.expected.jsonl" "$work/foreign.wine" | head -6 >&2

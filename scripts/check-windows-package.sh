@@ -80,8 +80,8 @@ $(diff <(echo "$listed") <(echo "$placed") | grep '^[<>]')"
 
 for scenario in tests/windows/binding_remove_in_turn.json tests/windows/whole_panel_flight.json scenarios/default_flight.json; do
   name=$(basename "$scenario" .json)
-  wine "$build/bin/tovrix.exe" run "$scenario" --trace >"$root/$name.build.jsonl"
-  host run "../../$scenario" --trace >"$root/$name.jsonl"
+  wine "$build/bin/tovrix.exe" run "$scenario" --trace --events - >"$root/$name.build.jsonl"
+  host run "../../$scenario" --trace --events - >"$root/$name.jsonl"
   cmp -s "$root/$name.jsonl" "$root/$name.build.jsonl" ||
     report "$name: the unpacked package gives another event log than the build"
 done

@@ -24,7 +24,13 @@ uint32_t GAUGE_CALL trigger_key_event(uint32_t id, uint32_t value)
     return 0;
 }
 
-int32_t GAUGE_CALL register_named_variable(const char* name) { return name ? sim().register_named(name) : -1; }
+int32_t GAUGE_CALL register_named_variable(const char* name)
+{
+    if (!name) return -1;
+    const int32_t id = sim().register_named(name);
+    sim().note_named_read(id);
+    return id;
+}
 int32_t GAUGE_CALL check_named_variable(const char* name) { return name ? sim().check_named(name) : -1; }
 double GAUGE_CALL get_named_variable_value(int32_t id) { return sim().named_value(id); }
 void GAUGE_CALL set_named_variable_value(int32_t id, double value) { sim().set_named_value(id, value); }
@@ -111,6 +117,7 @@ Host::~Host() { s_current = nullptr; }
 
 void refresh_token(Sim& sim, MODULE_VAR& var)
 {
+    if (var.var_type != VAR_TYPE_FLOAT64) sim.note_token_read(var.id);  // the record's first look-up
     var.var_old = var.var_value;
     var.var_type = VAR_TYPE_FLOAT64;
     var.var_value.n = sim.token(var.id);

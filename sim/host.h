@@ -31,7 +31,8 @@ private:
 };
 
 // Refreshes a module's record of a token, as lookup_var does: the value in
-// `n` (every token is a number here), the value before in var_old.
+// `n` (every token is a number here), the value before in var_old. A
+// record's first look-up notes the token as one the gauges read.
 void refresh_token(Sim& sim, MODULE_VAR& var);
 
 }  // namespace tovrix::host

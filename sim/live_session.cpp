@@ -19,7 +19,8 @@ LiveSession::LiveSession(const LiveOptions& options) : m_log(options.events), m_
         m_module_names.emplace_back(name);
     }
     for (const std::string& name : options.placement)
-        if (module_of(name).empty()) throw ScenarioError("gauges: unknown gauge \"" + name + "\"");
+        if (module_of(name).empty())
+            throw ScenarioError("gauges: unknown gauge " + echoed(name) + gauge_hint(m_modules, name));
 
     point_sound_library(options.module_dir, options.sound_library, options.sound_root);
 

@@ -1,10 +1,12 @@
 #include "sim/runner.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <set>
 #include <type_traits>
 
+#include "formats/suggestion.h"
 #include "gaugesound_sink.h"
 #include "sim/module.h"
 #include "sim/os.h"
@@ -20,13 +22,10 @@ void check_gauges(const Scenario& scenario,
                   const std::vector<std::string>& placement,
                   const std::vector<std::unique_ptr<Module>>& modules)
 {
-    auto known = [&](const std::string& name) {
-        for (const auto& m : modules)
-            if (m->find_gauge(name)) return true;
-        return false;
-    };
+    auto known = [&](const std::string& name) { return find_gauge(modules, name) != nullptr; };
+    auto unknown = [&](const std::string& name) { return "unknown gauge " + echoed(name) + gauge_hint(modules, name); };
     for (const std::string& name : placement)
-        if (!known(name)) throw ScenarioError(scenario.source + ": gauges: unknown gauge " + echoed(name));
+        if (!known(name)) throw ScenarioError(scenario.source + ": gauges: " + unknown(name));
 
     std::multiset<std::string> placed(placement.begin(), placement.end());
     for (size_t i = 0; i < scenario.steps.size(); ++i) {
@@ -34,7 +33,7 @@ void check_gauges(const Scenario& scenario,
             throw ScenarioError(scenario.source + ": step " + std::to_string(i + 1) + ": " + what);
         };
         auto must_be_placed = [&](const std::string& name) {
-            if (!known(name)) fail("unknown gauge " + echoed(name));
+            if (!known(name)) fail(unknown(name));
             if (!placed.count(name)) fail("gauge " + echoed(name) + " is not placed");
         };
         std::visit(Overloaded{
@@ -44,7 +43,7 @@ void check_gauges(const Scenario& scenario,
                            placed.erase(placed.find(s.gauge));
                        },
                        [&](const PlaceStep& s) {
-                           if (!known(s.gauge)) fail("unknown gauge " + echoed(s.gauge));
+                           if (!known(s.gauge)) fail(unknown(s.gauge));
                            placed.insert(s.gauge);
                        },
                        [](const auto&) {},
@@ -61,7 +60,7 @@ bool run_ramp(Sim& sim, const RampStep& ramp, const FrameRunner& frame)
     Inputs start;
     for (const auto& [id, target] : ramp.targets.tokens) start.tokens[id] = sim.token(id);
     for (const auto& [name, target] : ramp.targets.named)
-        start.named.emplace_back(name, sim.named_value(sim.check_named(name)));
+        start.named.emplace_back(name, sim.named_value(sim.find_named(name)));
     // The last frame lands on the target exactly, whatever the rounding (or a
     // non-finite start) made of the formula.
     auto at = [&](double from, double to, int64_t k) {
@@ -77,6 +76,28 @@ bool run_ramp(Sim& sim, const RampStep& ramp, const FrameRunner& frame)
     return false;
 }
 
+// The scenario's inputs against what the gauges looked up.
+RunReport report_inputs(const Scenario& scenario, const Sim& sim)
+{
+    std::vector<const Inputs*> given{&scenario.initial};
+    for (const Step& step : scenario.steps) {
+        if (const auto* s = std::get_if<SetStep>(&step)) given.push_back(&s->inputs);
+        if (const auto* s = std::get_if<RampStep>(&step)) given.push_back(&s->targets);
+    }
+    RunReport report;
+    std::set<int32_t> tokens;
+    std::set<std::string_view> names;
+    for (const Inputs* inputs : given) {
+        for (const auto& [id, value] : inputs->tokens)
+            if (!sim.token_read(id) && tokens.insert(id).second) report.unread_tokens.push_back(id);
+        for (const auto& [name, value] : inputs->named)
+            if (!sim.named_read(name) && names.insert(name).second) report.unread_named.push_back(name);
+    }
+    for (const auto& [name, value] : sim.named_variables())
+        if (sim.named_read(name)) report.named_read.push_back(name);
+    return report;
+}
+
 }  // namespace
 
 GAUGEHDR* find_gauge(const std::vector<std::unique_ptr<Module>>& modules, const std::string& name)
@@ -84,6 +105,36 @@ GAUGEHDR* find_gauge(const std::vector<std::unique_ptr<Module>>& modules, const 
     for (const auto& m : modules)
         if (GAUGEHDR* g = m->find_gauge(name)) return g;
     return nullptr;
+}
+
+std::string gauge_hint(std::string_view name,
+                       std::span<const std::string_view> gauges,
+                       std::span<const std::string_view> modules)
+{
+    const size_t bang = name.find('!');
+    if (bang == std::string_view::npos) return did_you_mean(name, gauges);
+    // MODULE!GAUGE, as list and panel files write it.
+    const std::string_view module = name.substr(0, bang), gauge = name.substr(bang + 1);
+    std::string hint = "; a gauge goes by its name alone";
+    if (std::string_view alone = closest_name(gauge, gauges); !alone.empty())
+        hint += ": did you mean " + echoed(alone) + "?";
+    if (std::find(modules.begin(), modules.end(), module) == modules.end()) {
+        hint += " (no module is named " + echoed(module);
+        if (std::string_view m = closest_name(module, modules); !m.empty()) hint += "; " + echoed(m) + " is";
+        hint += ")";
+    }
+    return hint;
+}
+
+std::string gauge_hint(const std::vector<std::unique_ptr<Module>>& modules, std::string_view name)
+{
+    std::vector<std::string_view> loaded, gauge_names;
+    for (const auto& m : modules) {
+        loaded.push_back(m->name());
+        for (GAUGEHDR* g : m->gauges())
+            if (g->gauge_name) gauge_names.push_back(g->gauge_name);
+    }
+    return gauge_hint(name, gauge_names, loaded);
 }
 
 void apply(Sim& sim, const Inputs& inputs)
@@ -134,7 +185,7 @@ void require_sound_root(const std::filesystem::path& root)
     if (!std::filesystem::is_directory(status)) fail("not a folder");
 }
 
-void run_scenario(const Scenario& scenario, const RunOptions& options)
+RunReport run_scenario(const Scenario& scenario, const RunOptions& options)
 {
     EventLog log(options.events);
     log.set_listener(options.listener);
@@ -193,6 +244,35 @@ void run_scenario(const Scenario& scenario, const RunOptions& options)
     }
     panel.remove_all();
     modules.clear();
+    return report_inputs(scenario, sim);
+}
+
+std::string unread_inputs_warning(const RunReport& report)
+{
+    constexpr size_t listed = 10;  // then "and N more"
+    auto list = [&](size_t count, auto&& item) {
+        std::string text;
+        for (size_t i = 0; i < count && i < listed; ++i) text += (i ? ", " : "") + item(i);
+        if (count > listed) text += " and " + std::to_string(count - listed) + " more";
+        return text;
+    };
+    std::string warning;
+    if (size_t n = report.unread_tokens.size()) {
+        warning = (n == 1 ? "token " : "tokens ") +
+                  list(n, [&](size_t i) { return std::to_string(report.unread_tokens[i]); }) +
+                  (n == 1 ? " is set but no gauge looked it up" : " are set but no gauge looked them up");
+    }
+    if (size_t n = report.unread_named.size()) {
+        const std::vector<std::string_view> read(report.named_read.begin(), report.named_read.end());
+        auto named = [&](size_t i) {
+            const std::string& name = report.unread_named[i];
+            const std::string_view meant = closest_name(name, read);
+            return echoed(name) + (meant.empty() ? "" : " (did you mean " + echoed(meant) + "?)");
+        };
+        warning += (warning.empty() ? "" : "; ") + std::string(n == 1 ? "named variable " : "named variables ") +
+                   list(n, named) + (n == 1 ? " is set but no gauge checked it" : " are set but no gauge checked them");
+    }
+    return warning;
 }
 
 }  // namespace tovrix::host

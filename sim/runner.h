@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/event_log.h"
@@ -64,15 +66,39 @@ inline constexpr size_t longest_sound_root = 1024;
 // InputError naming it otherwise.
 void require_sound_root(const std::filesystem::path& root);
 
+// What a run found of the scenario's inputs: the tokens it sets that no
+// gauge looked up, and the named variables it sets that no gauge registered
+// or checked, in the order the scenario first sets them, beside the names
+// the gauges did check.
+struct RunReport {
+    std::vector<int32_t> unread_tokens;
+    std::vector<std::string> unread_named;
+    std::vector<std::string> named_read;
+};
+
 // Runs the scenario from fresh copies of both modules. Gauge names are
 // checked before any frame runs (ScenarioError); ModuleError when a module
 // cannot be loaded.
-void run_scenario(const Scenario& scenario, const RunOptions& options);
+RunReport run_scenario(const Scenario& scenario, const RunOptions& options);
+
+// The one line that warns of the inputs no gauge read ("" when there are
+// none), after "FILE: ": "token 6140 is set but no gauge looked it up; ...".
+std::string unread_inputs_warning(const RunReport& report);
 
 // The pieces of a run the live session shares.
 
 // The first gauge of that name in the modules, in their order, or null.
 GAUGEHDR* find_gauge(const std::vector<std::unique_ptr<Module>>& modules, const std::string& name);
+
+// What an error line adds to "unknown gauge NAME": the gauge the name most
+// likely meant ("; did you mean \"TOVRIXVSI\"?"), or "". A name written
+// MODULE!GAUGE, as `list` and panel files write gauges, is told that a gauge
+// goes by its name alone, and which module it may have meant.
+std::string gauge_hint(std::string_view name,
+                       std::span<const std::string_view> gauges,
+                       std::span<const std::string_view> modules);
+// The same, from the loaded modules' names and gauges.
+std::string gauge_hint(const std::vector<std::unique_ptr<Module>>& modules, std::string_view name);
 
 // Sets the tokens and named variables of `inputs`.
 void apply(Sim& sim, const Inputs& inputs);

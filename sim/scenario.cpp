@@ -1,5 +1,6 @@
 #include "sim/scenario.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "formats/input_file.h"
+#include "formats/suggestion.h"
 
 namespace tovrix::host {
 
@@ -28,14 +30,15 @@ struct Place {
     }
 };
 
-void only_keys(const Place& place, const json& object, std::initializer_list<const char*> allowed)
+void only_keys(const Place& place, const json& object, std::initializer_list<std::string_view> allowed)
 {
-    for (const auto& [key, value] : object.items()) {
-        bool known = false;
-        for (const char* a : allowed) known = known || key == a;
-        if (!known) place.fail("unknown key " + echoed(key));
-    }
+    for (const auto& [key, value] : object.items())
+        if (std::find(allowed.begin(), allowed.end(), key) == allowed.end())
+            place.fail("unknown key " + echoed(key) + did_you_mean(key, allowed));
 }
+
+// The kinds of step, by the key that names each.
+constexpr std::string_view step_kinds[] = {"frames", "set", "ramp", "click", "remove", "place", "mark"};
 
 double input_value(const Place& place, const std::string& name, const json& value)
 {
@@ -156,8 +159,24 @@ Step step(const Place& place, const json& s)
         only_keys(place, s, {"mark"});
         return MarkStep{text(place, s, "mark")};
     }
-    if (s.contains("frames")) place.fail("unknown key beside \"frames\"");
-    place.fail("unknown kind of step");
+    if (s.contains("frames"))
+        for (const auto& [key, value] : s.items())
+            if (key != "frames")
+                place.fail("unknown key " + echoed(key) + " beside \"frames\"" + did_you_mean(key, step_kinds));
+    // What it saw: its keys, the first few.
+    std::string seen;
+    size_t shown = 0;
+    for (const auto& [key, value] : s.items()) {
+        if (++shown > 3) {
+            seen += ", ...";
+            break;
+        }
+        seen += (seen.empty() ? "" : ", ") + echoed(key);
+    }
+    if (seen.empty()) place.fail("an empty step; a step is one of frames, set, ramp, click, remove, place, mark");
+    std::string hint = s.size() == 1 ? did_you_mean(s.begin().key(), step_kinds) : "";
+    if (hint.empty()) hint = " (a step is one of frames, set, ramp, click, remove, place, mark)";
+    place.fail("unknown kind of step " + seen + hint);
 }
 
 // Reads the document, refusing what the DOM would take silently or could not

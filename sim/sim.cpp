@@ -32,14 +32,35 @@ int32_t Sim::register_named(std::string_view name)
     return id;
 }
 
-int32_t Sim::check_named(std::string_view name) const
+int32_t Sim::check_named(std::string_view name)
 {
+    // Only a check that found the name fills its slot, and notes it read.
     Recent& recent = m_recent[(reinterpret_cast<uintptr_t>(name.data()) >> 3) % recent_slots];
     if (recent.text == name.data() && m_named[static_cast<size_t>(recent.id)].first == name) return recent.id;
+    const int32_t id = find_named(name);
+    if (id < 0) return -1;
+    recent = {name.data(), id};
+    note_named_read(id);
+    return id;
+}
+
+int32_t Sim::find_named(std::string_view name) const
+{
     auto it = m_named_ids.find(name);
-    if (it == m_named_ids.end()) return -1;
-    recent = {name.data(), it->second};
-    return it->second;
+    return it == m_named_ids.end() ? -1 : it->second;
+}
+
+void Sim::note_named_read(int32_t id)
+{
+    if (id < 0 || static_cast<size_t>(id) >= m_named.size()) return;
+    if (m_named_read.size() < m_named.size()) m_named_read.resize(m_named.size());
+    m_named_read[static_cast<size_t>(id)] = true;
+}
+
+bool Sim::named_read(std::string_view name) const
+{
+    const int32_t id = find_named(name);
+    return id >= 0 && static_cast<size_t>(id) < m_named_read.size() && m_named_read[static_cast<size_t>(id)];
 }
 
 double Sim::named_value(int32_t id) const

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,8 +23,11 @@ public:
 
     // Registering or checking an existing name gives its identifier.
     int32_t register_named(std::string_view name);
-    // -1 for a name nobody registered. Allocates nothing.
-    int32_t check_named(std::string_view name) const;
+    // A gauge's check: -1 for a name nobody registered; a name found is one
+    // the gauges read. Allocates nothing.
+    int32_t check_named(std::string_view name);
+    // The host's own look-up: -1 for a name nobody registered.
+    int32_t find_named(std::string_view name) const;
     double named_value(int32_t id) const;
     void set_named_value(int32_t id, double value);
     // Creates the variable if it does not exist.
@@ -33,6 +37,14 @@ public:
     void apply_key_event(uint32_t id, uint32_t value);
 
     const std::vector<std::pair<std::string, double>>& named_variables() const { return m_named; }
+
+    // What the gauges looked up, noted as they first do (a token record's
+    // first look-up, a name's registration or first check), never again each
+    // frame.
+    void note_token_read(int32_t id) { m_tokens_read.insert(id); }
+    bool token_read(int32_t id) const { return m_tokens_read.contains(id); }
+    void note_named_read(int32_t id);
+    bool named_read(std::string_view name) const;
 
 private:
     // Names are found by a view of their text, without making a string.
@@ -48,6 +60,8 @@ private:
     std::unordered_map<int32_t, double> m_other_tokens;
     std::vector<std::pair<std::string, double>> m_named;
     std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> m_named_ids;
+    std::set<int32_t> m_tokens_read;
+    std::vector<bool> m_named_read;  // by identifier
     // Gauges ask for the same names from the same texts every frame: the
     // identifier last found for a text's address, trusted only once the name
     // there is seen to be the variable's.
@@ -56,7 +70,7 @@ private:
         int32_t id = -1;
     };
     static constexpr size_t recent_slots = 64;
-    mutable std::array<Recent, recent_slots> m_recent{};
+    std::array<Recent, recent_slots> m_recent{};
 };
 
 }  // namespace tovrix::host

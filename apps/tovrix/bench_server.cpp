@@ -349,7 +349,7 @@ private:
             m_ramp_start = {};
             for (const auto& [id, target] : ramp.targets.tokens) m_ramp_start.tokens[id] = m_session->sim().token(id);
             for (const auto& [name, target] : ramp.targets.named) {
-                int32_t id = m_session->sim().check_named(name);
+                int32_t id = m_session->sim().find_named(name);
                 m_ramp_start.named.emplace_back(name, id < 0 ? 0.0 : m_session->sim().named_value(id));
             }
         }

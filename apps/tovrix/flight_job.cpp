@@ -129,44 +129,70 @@ std::filesystem::path default_flight_file() { return share_dir() / "scenarios" /
 
 std::filesystem::path default_panel_file() { return share_dir() / "panels" / "panel.cfg"; }
 
-FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ostream& table)
+FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ostream& out)
 {
-    // Everything that can be refused is refused before an output is begun.
-    host::require_sound_root(job.sound_root.empty() ? host::default_sound_root() : job.sound_root);
-    std::error_code ec;
-    std::filesystem::create_directories(job.out_dir, ec);
-    if (ec) throw std::runtime_error(job.out_dir.string() + ": cannot be created: " + ec.message());
-    host::os::FolderLock lock(job.out_dir);
-    if (lock.outcome() == host::os::FolderLock::Outcome::busy)
-        throw host::InputError(job.out_dir.string() +
-                               ": another tovrix run is writing into this folder; wait for it or choose another --out");
-    if (lock.outcome() != host::os::FolderLock::Outcome::held)
-        throw std::runtime_error(job.out_dir.string() + ": cannot be locked");
-    host::PendingOutput pictures_dir(job.out_dir / "pictures");
-    std::optional<MarkPictures> pictures;
-    if (!job.panel_file.empty()) pictures.emplace(job, pictures_dir.temporary());
+    const bool folder = !job.out_dir.empty();
+    const bool events_out = job.events_file == "-";
+    const std::filesystem::path events_path = !job.events_file.empty()
+                                                  ? std::filesystem::path(events_out ? "" : job.events_file)
+                                              : folder ? job.out_dir / "events.jsonl"
+                                                       : std::filesystem::path();
+    const std::filesystem::path audio_path = !job.audio_file.empty() ? job.audio_file
+                                             : folder                ? job.out_dir / "cockpit.wav"
+                                                                     : std::filesystem::path();
+    const bool table = job.table && !events_out;
+    // What sounds when: for the table, the track and the timeline.
+    const bool hear = table || !audio_path.empty() || folder;
 
-    host::PendingOutput events_file(job.out_dir / "events.jsonl");
-    std::ofstream events = open_for_writing(events_file);
+    // Everything that can be refused is refused before an output is begun.
+    if (!audio_path.empty())
+        host::require_sound_root(job.sound_root.empty() ? host::default_sound_root() : job.sound_root);
+    std::optional<host::os::FolderLock> lock;
+    std::optional<host::PendingOutput> pictures_dir;
+    std::optional<MarkPictures> pictures;
+    if (folder) {
+        std::error_code ec;
+        std::filesystem::create_directories(job.out_dir, ec);
+        if (ec) throw std::runtime_error(job.out_dir.string() + ": cannot be created: " + ec.message());
+        lock.emplace(job.out_dir);
+        if (lock->outcome() == host::os::FolderLock::Outcome::busy)
+            throw host::InputError(job.out_dir.string() +
+                                   ": another tovrix run is writing into this folder; wait for it or choose another "
+                                   "--out");
+        if (lock->outcome() != host::os::FolderLock::Outcome::held)
+            throw std::runtime_error(job.out_dir.string() + ": cannot be locked");
+        pictures_dir.emplace(job.out_dir / "pictures");
+        if (!job.panel_file.empty()) pictures.emplace(job, pictures_dir->temporary());
+    }
+
+    std::optional<host::PendingOutput> events_file;
+    std::ofstream events;
+    if (!events_path.empty()) {
+        events_file.emplace(events_path);
+        events = open_for_writing(*events_file);
+    }
     const int64_t frames = host::frame_count(scenario);
-    host::PendingOutput track_file(job.out_dir / "cockpit.wav");
+    std::optional<host::PendingOutput> track_file;
+    if (!audio_path.empty()) track_file.emplace(audio_path);
     std::optional<audio::CockpitTrack> track;
-    naming_target(track_file.temporary(), track_file.target(), [&] {
-        track.emplace(track_file.temporary(), scenario.rate_hz, frames);
-    });
+    // Without a track file, the track only follows what sounds when.
+    const std::filesystem::path track_temporary = track_file ? track_file->temporary() : std::filesystem::path();
+    const std::filesystem::path track_target = track_file ? track_file->target() : std::filesystem::path();
+    naming_target(track_temporary, track_target, [&] { track.emplace(track_temporary, scenario.rate_hz, frames); });
     FlightRecord record(*track, scenario.rate_hz);
     ProgressBar progress(
         "flying " + std::filesystem::path(scenario.source).filename().string(), frames, scenario.rate_hz, job.progress);
 
-    host::RunOptions options{job.module_dir, &events, job.trace};
+    host::RunOptions options{job.module_dir, events_file ? &events : events_out ? &out : nullptr, job.trace};
     options.sound_root = job.sound_root;
-    options.listener = &record;
+    options.extra_modules = job.extra_modules;
+    if (hear) options.listener = &record;
     // After every frame (mark null) and at every mark. A picture that cannot
     // be drawn ends the run there; the error comes out once the gauges are off.
     std::exception_ptr failed;
     options.checkpoint = [&](const host::Checkpoint& at) {
         if (!at.mark) {
-            record.frame(at.frame, at.sim);
+            if (hear) record.frame(at.frame, at.sim);
             progress.update(at.frame);
         } else if (pictures) {
             try {
@@ -178,65 +204,57 @@ FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ost
         }
         return false;
     };
-    host::run_scenario(scenario, options);
+    host::RunReport inputs = host::run_scenario(scenario, options);
     if (failed) std::rethrow_exception(failed);
     if (pictures) pictures->finish();
     progress.done();
-    finish_writing(events, events_file);
-    naming_target(track_file.temporary(), track_file.target(), [&] { track->finish(frames); });
+    if (events_out) {
+        out.flush();
+        if (!out) throw std::runtime_error("writing the event log to standard output failed");
+    }
+    if (events_file) finish_writing(events, *events_file);
+    naming_target(track_temporary, track_target, [&] { track->finish(frames); });
 
-    host::PendingOutput timeline_file(job.out_dir / "timeline.svg");
-    std::ofstream timeline = open_for_writing(timeline_file);
-    write_timeline_svg(timeline,
-                       record,
-                       std::filesystem::path(scenario.source).filename().string() +
-                           ": radio altitude, vertical speed and what the cockpit sounds");
-    finish_writing(timeline, timeline_file);
+    std::optional<host::PendingOutput> timeline_file;
+    if (folder) {
+        timeline_file.emplace(job.out_dir / "timeline.svg");
+        std::ofstream timeline = open_for_writing(*timeline_file);
+        write_timeline_svg(timeline,
+                           record,
+                           std::filesystem::path(scenario.source).filename().string() +
+                               ": radio altitude, vertical speed and what the cockpit sounds");
+        finish_writing(timeline, *timeline_file);
+    }
 
     // The run succeeded: its outputs take the place of the last run's.
-    events_file.commit();
-    track_file.commit();
-    timeline_file.commit();
-    if (pictures) pictures_dir.commit();
+    FlightSummary summary{record.seconds(frames), record.events().size(), 0, 0, 0, {}, std::move(inputs)};
+    for (host::PendingOutput* file : {events_file ? &*events_file : nullptr,
+                                      track_file ? &*track_file : nullptr,
+                                      timeline_file ? &*timeline_file : nullptr}) {
+        if (!file) continue;
+        file->commit();
+        summary.written.push_back(file->target());
+    }
+    if (pictures) {
+        pictures_dir->commit();
+        summary.pictures = pictures->count();
+    }
 
-    write_aural_table(table, record);
+    if (table) {
+        write_aural_table(out, record);
+        out.flush();
+        if (!out) throw std::runtime_error("writing the table of aural events failed");
+    }
 
     std::set<std::string> unreadable;
-    size_t refused = 0;
     for (const AuralEvent& e : record.events()) {
         if (e.heard == audio::Heard::refused)
-            ++refused;
+            ++summary.refused;
         else if (!e.problem.empty())
             unreadable.insert(e.file);
     }
-    return {
-        record.seconds(frames), record.events().size(), unreadable.size(), pictures ? pictures->count() : 0, refused};
-}
-
-SoundProblems fly_with_audio(const host::Scenario& scenario,
-                             host::RunOptions options,
-                             const std::filesystem::path& audio_file,
-                             const std::filesystem::path& shown_as)
-{
-    host::require_sound_root(options.sound_root.empty() ? host::default_sound_root() : options.sound_root);
-    std::optional<audio::CockpitTrack> track;
-    naming_target(
-        audio_file, shown_as, [&] { track.emplace(audio_file, scenario.rate_hz, host::frame_count(scenario)); });
-    // Counts what the track could not sound.
-    struct Counting : host::EventListener {
-        audio::CockpitTrack& track;
-        SoundProblems problems{};
-        explicit Counting(audio::CockpitTrack& t) : track(t) {}
-        void sound(const host::SoundCall& call) override
-        {
-            audio::Heard heard = track.apply(call);
-            if (heard == audio::Heard::refused) ++problems.refused;
-        }
-    } counting(*track);
-    options.listener = &counting;
-    host::run_scenario(scenario, options);
-    naming_target(audio_file, shown_as, [&] { track->finish(host::frame_count(scenario)); });
-    return counting.problems;
+    summary.unreadable = unreadable.size();
+    return summary;
 }
 
 }  // namespace tovrix::app

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "sim/runner.h"
 #include "sim/scenario.h"
@@ -19,48 +21,44 @@ std::filesystem::path default_flight_file();
 std::filesystem::path default_panel_file();
 
 struct FlightJob {
-    std::filesystem::path out_dir;  // created if missing
+    std::filesystem::path out_dir;  // created if missing; empty: no folder, only the outputs named below
     std::filesystem::path module_dir;
     std::filesystem::path sound_root;    // empty: the host's default
-    bool trace = false;                  // trace lines in events.jsonl
+    bool trace = false;                  // trace lines in the event log
     bool progress = true;                // a progress bar, when standard error is a terminal
     std::filesystem::path panel_file{};  // pictures at the marks: this file's first window; empty: none
     std::filesystem::path art_dir{};     // the generated bitmaps; empty: the host's default
+    // In the folder's stead: the event log into this file, or onto the
+    // output stream with "-"; the audio track into this file. Empty: into
+    // the folder as events.jsonl and cockpit.wav, or none without a folder.
+    std::string events_file{};
+    std::filesystem::path audio_file{};
+    bool table = true;  // the table of aural events onto the output stream, unless the event log goes there
+    std::vector<std::filesystem::path> extra_modules{};  // further gauge modules, after ours
 };
 
-// Flies the scenario and writes into the job's folder, each file under a
-// temporary name that takes its place once the whole run has succeeded (a
-// refused or failed run leaves the folder as it was), the folder locked
-// against other runs meanwhile (InputError when another holds it):
-// - events.jsonl: the event log;
-// - cockpit.wav: the cockpit's audio track;
-// - timeline.svg: radio altitude and vertical speed over time, every aural
-//   event marked and named;
-// - pictures/NN-LABEL.png: the instruments as they stand at each mark, laid
+// Flies the scenario and writes, each file under a temporary name that
+// takes its place once the whole run has succeeded (a refused or failed run
+// leaves the outputs as they were):
+// - the event log and the audio track where the job says;
+// - with a folder (locked against other runs meanwhile: InputError when
+//   another holds it) also timeline.svg, radio altitude, vertical speed,
+//   airspeed and N1 over time with every aural event marked and named, and
+//   pictures/NN-LABEL.png, the instruments as they stand at each mark, laid
 //   out by the first window of the job's panel file (when it names one);
-// and the table of aural events to `table`. ScenarioError, ModuleError or
-// audio::AudioError as the run meets them; PanelConfigError or ResourceError
-// for the pictures; std::runtime_error for a file that cannot be written.
+// and the table of aural events onto `out`. ScenarioError, ModuleError or
+// audio::AudioError as the run meets them; InputError for a sound root that
+// cannot hold a track; PanelConfigError or ResourceError for the pictures;
+// std::runtime_error for a file that cannot be written.
 struct FlightSummary {
     double seconds;  // flown
     size_t aural_events;
     size_t unreadable;  // sound files that could not be read: silent in the track, the table says why
     size_t pictures;    // written into pictures/
     size_t refused;     // sound paths GaugeSound refused: silent, the table says why
+    std::vector<std::filesystem::path> written;  // the files, in the order event log, track, timeline
+    host::RunReport inputs;                      // the scenario's inputs no gauge read
 };
-FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ostream& table);
-
-// What a track could not sound.
-struct SoundProblems {
-    size_t refused;  // sound paths GaugeSound refused
-};
-
-// Flies the scenario with its event log to `events` and its audio track
-// mixed into `audio_file` (errors name it `shown_as`: the file it is to
-// become); the same errors. InputError when the sound root is no folder.
-SoundProblems fly_with_audio(const host::Scenario& scenario,
-                             host::RunOptions options,
-                             const std::filesystem::path& audio_file,
-                             const std::filesystem::path& shown_as);
+FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ostream& out);
 
 }  // namespace tovrix::app

@@ -1,7 +1,6 @@
 # The main job on the command line: the default flight writes its three files
 # and a picture at every mark, and prints its table (no progress bar into a pipe); a scenario with --audio
-# writes its track as long as the flight; options that do not go together are
-# bad input.
+# writes its track as long as the flight; --panel without --out is bad input.
 file(REMOVE_RECURSE ${OUT})
 execute_process(COMMAND ${TOVRIX} run --out ${OUT} RESULT_VARIABLE status OUTPUT_VARIABLE table ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
@@ -47,9 +46,8 @@ if(NOT size EQUAL expected)
   message(FATAL_ERROR "vsi.wav has ${size} bytes, expected ${expected}")
 endif()
 
-foreach(args "run;--events;${OUT}/x.jsonl" "run;${SCENARIO};--out;${OUT};--audio;${OUT}/y.wav")
-  execute_process(COMMAND ${TOVRIX} ${args} RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
-  if(NOT status EQUAL 2)
-    message(FATAL_ERROR "tovrix ${args}: exit status ${status}, expected 2")
-  endif()
-endforeach()
+# --panel lays out the pictures of --out, and goes with it only.
+execute_process(COMMAND ${TOVRIX} run ${SCENARIO} --panel ${OUT}/none.cfg RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+if(NOT status EQUAL 2)
+  message(FATAL_ERROR "tovrix run ${SCENARIO} --panel without --out: exit status ${status}, expected 2")
+endif()

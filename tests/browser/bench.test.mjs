@@ -212,7 +212,7 @@ test('a scenario given to serve is flown live as tovrix run flies it', async () 
     const dir = mkdtempSync(path.join(os.tmpdir(), 'bench-'));
     const scenario = { ...JSON.parse(readFileSync(fixture, 'utf8')), gauges };
     writeFileSync(path.join(dir, 'flight.json'), JSON.stringify(scenario));
-    const run = execFileSync(tovrix, ['run', path.join(dir, 'flight.json')], { encoding: 'utf8' });
+    const run = execFileSync(tovrix, ['run', path.join(dir, 'flight.json'), '--events', '-'], { encoding: 'utf8' });
     const frameOf = (line) => JSON.parse(line).frame;
     const flown = log.trim().split('\n').filter((l) => frameOf(l) <= 25);
     assert.ok(log.includes('"mark"') && log.includes('ZV4Signs.wav'));

@@ -21,8 +21,24 @@ TEST(Scenario, RefusesBadInputNamingThePlace)
     } const cases[] = {
         {"not JSON", "{", "not valid JSON"},
         {"not an object", "[]", "must be a JSON object"},
-        {"unknown key", R"({"stepz": []})", "unknown key \"stepz\""},
-        {"unknown step", R"({"steps": [{"jump": 1}]})", "step 1: unknown kind of step"},
+        {"unknown key", R"({"stepz": []})", "unknown key \"stepz\"; did you mean \"steps\"?"},
+        {"unknown key, nothing close", R"({"velocity": 1})", "unknown key \"velocity\""},
+        {"unknown step, what it saw",
+         R"({"steps": [{"jump": 1}]})",
+         "step 1: unknown kind of step \"jump\" (a step is one of frames, set, ramp, click, remove, place, mark)"},
+        {"misspelt step beside frames",
+         R"({"steps": [{"rmap": {}, "frames": 2}]})",
+         "step 1: unknown key \"rmap\" beside \"frames\"; did you mean \"ramp\"?"},
+        {"misspelt step alone",
+         R"({"steps": [{"frmaes": 1}]})",
+         "unknown kind of step \"frmaes\"; did you mean \"frames\"?"},
+        {"step of several unknown keys",
+         R"({"steps": [{"a": 1, "b": 2}]})",
+         "unknown kind of step \"a\", \"b\" (a step is"},
+        {"empty step", R"({"steps": [{}]})", "step 1: an empty step; a step is one of frames"},
+        {"misspelt click key",
+         R"({"steps": [{"click": {"gauge": "TOVRIXSGN", "x": 1, "y": 1, "buton": "left"}}]})",
+         "unknown key \"buton\"; did you mean \"button\"?"},
         {"frames below 1", R"({"steps": [{"frames": 1}, {"frames": 0}]})", "step 2: \"frames\" must be at least 1"},
         {"fractional frames", R"({"steps": [{"frames": 1.5}]})", "step 1: \"frames\" must be a whole number"},
         {"extra key with frames", R"({"steps": [{"frames": 1, "x": 2}]})", "step 1: unknown key"},
@@ -53,7 +69,19 @@ TEST(Scenario, RefusesBadInputNamingThePlace)
         {"removed twice",
          R"({"gauges": ["TOVRIXVSI"], "steps": [{"remove": "TOVRIXVSI"}, {"frames": 1}, {"remove": "TOVRIXVSI"}]})",
          "step 3: gauge \"TOVRIXVSI\" is not placed"},
-        {"place unknown", R"({"steps": [{"place": "TOVRIXvsi"}]})", "step 1: unknown gauge \"TOVRIXvsi\""},
+        {"place in other case",
+         R"({"steps": [{"place": "TOVRIXvsi"}]})",
+         "step 1: unknown gauge \"TOVRIXvsi\"; did you mean \"TOVRIXVSI\"?"},
+        {"click misspelt",
+         R"({"steps": [{"click": {"gauge": "TOVRIXSG", "x": 1, "y": 1}}]})",
+         "did you mean \"TOVRIXSGN\"?"},
+        {"gauge far from any", R"({"gauges": ["HUD"]})", "gauges: unknown gauge \"HUD\""},
+        {"gauge with its module",
+         R"({"gauges": ["TOVRIX!TOVRIXVSI"]})",
+         "unknown gauge \"TOVRIX!TOVRIXVSI\"; a gauge goes by its name alone: did you mean \"TOVRIXVSI\"?"},
+        {"gauge with a misspelt module",
+         R"({"gauges": ["TOVRX!TOVRIXVSI"]})",
+         "did you mean \"TOVRIXVSI\"? (no module is named \"TOVRX\"; \"TOVRIX\" is)"},
     };
     for (const Case& c : cases) {
         try {
@@ -70,6 +98,69 @@ TEST(Scenario, RefusesBadInputNamingThePlace)
 
 // Input made to break the reader or to ask for endless work: refused while
 // parsing, before any module is loaded, with the file and the place.
+// The tokens and named variables a scenario sets that no placed gauge read:
+// a token counts once a gauge has looked it up, a named variable once a
+// gauge has registered or checked it; the host's own ramps count for nothing.
+TEST(Scenario, ReportsTheInputsNoGaugeRead)
+{
+    struct Case {
+        const char* reason;
+        const char* scenario;
+        std::vector<int32_t> tokens;
+        std::vector<std::string> named;
+    } const cases[] = {
+        {"read and unread",
+         R"({"gauges": ["TOVRIXVSI"], "tokens": {"65": 1, "6140": 1}, "named": {"XMLBuss": 1}, "steps": [{"frames": 2}]})",
+         {6140},
+         {"XMLBuss"}},
+        {"set in steps, first seen first, each once",
+         R"({"gauges": ["TOVRIXVSI"], "steps": [{"set": {"tokens": {"9": 1, "65": 2}}}, {"frames": 1},
+            {"ramp": {"tokens": {"7": 1, "9": 2}, "named": {"B": 1, "A": 1}}, "frames": 2}]})",
+         {9, 7},
+         {"B", "A"}},
+        {"a ramp of a named variable is no gauge's check",
+         R"({"gauges": ["TOVRIXVSI"], "steps": [{"ramp": {"named": {"XMLBus": 1}}, "frames": 2}]})",
+         {},
+         {"XMLBus"}},
+        {"checked by the sound link", R"({"named": {"XMLBus": 1}, "steps": [{"frames": 1}]})", {}, {}},
+        {"read by a gauge placed later",
+         R"({"gauges": ["TOVRIXVSI"], "tokens": {"614": 1},
+            "steps": [{"frames": 1}, {"place": "TOVRIXRADALT"}, {"frames": 1}]})",
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream log;
+        tovrix::host::RunReport report = tovrix::host::run_scenario(
+            tovrix::host::parse_scenario(c.scenario, "test scenario"), {TOVRIX_TEST_MODULE_DIR, &log, false});
+        EXPECT_EQ(report.unread_tokens, c.tokens) << c.reason;
+        EXPECT_EQ(report.unread_named, c.named) << c.reason;
+    }
+}
+
+TEST(Scenario, WarnsOfUnreadInputsInOneLine)
+{
+    using tovrix::host::unread_inputs_warning;
+    struct Case {
+        const char* reason;
+        tovrix::host::RunReport report;
+        const char* warning;
+    } const cases[] = {
+        {"nothing unread", {{}, {}, {"XMLBus"}}, ""},
+        {"one of each, the name meant suggested",
+         {{6140}, {"XMLBuss"}, {"XMLBus", "XMLRotor"}},
+         "token 6140 is set but no gauge looked it up; named variable \"XMLBuss\" (did you mean \"XMLBus\"?) is set "
+         "but no gauge checked it"},
+        {"several, nothing close",
+         {{}, {"A", "Quux"}, {"XMLBus"}},
+         "named variables \"A\", \"Quux\" are set but no gauge checked them"},
+        {"many, cut",
+         {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {}, {}},
+         "tokens 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 2 more are set but no gauge looked them up"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(unread_inputs_warning(c.report), c.warning) << c.reason;
+}
+
 TEST(Scenario, RefusesHostileInputBeforeItIsRun)
 {
     const std::string deep_arrays = R"({"steps": )" + std::string(200000, '[') + std::string(200000, ']') + "}";
