@@ -14,9 +14,8 @@ char folded(char c) { return static_cast<char>(std::tolower(static_cast<unsigned
 
 bool same_but_case(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return folded(x) == folded(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return folded(x) == folded(y); });
 }
 
 // Edits from a to b, neighbours swapped counting as one (optimal string

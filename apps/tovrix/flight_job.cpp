@@ -190,20 +190,21 @@ FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ost
     // After every frame (mark null) and at every mark. A picture that cannot
     // be drawn ends the run there; the error comes out once the gauges are off.
     std::exception_ptr failed;
-    options.checkpoint = [&](const host::Checkpoint& at) {
-        if (!at.mark) {
-            if (hear) record.frame(at.frame, at.sim);
-            progress.update(at.frame);
-        } else if (pictures) {
-            try {
-                pictures->draw(at.panel, *at.mark);
-            } catch (...) {
-                failed = std::current_exception();
-                return true;
+    if (hear || pictures || job.progress)
+        options.checkpoint = [&](const host::Checkpoint& at) {
+            if (!at.mark) {
+                if (hear) record.frame(at.frame, at.sim);
+                progress.update(at.frame);
+            } else if (pictures) {
+                try {
+                    pictures->draw(at.panel, *at.mark);
+                } catch (...) {
+                    failed = std::current_exception();
+                    return true;
+                }
             }
-        }
-        return false;
-    };
+            return false;
+        };
     host::RunReport inputs = host::run_scenario(scenario, options);
     if (failed) std::rethrow_exception(failed);
     if (pictures) pictures->finish();
