@@ -264,7 +264,14 @@ Command run_command(CLI::App& app, const std::string& module_dir)
     cmd->add_option("--module",
                     a->extra_modules,
                     "Also load this gauge module (a .gau, or .so here; repeatable): its gauges are placed like ours");
+#if TOVRIX_WITH_MAIN_JOB
+    cmd->add_flag("--trace",
+                  a->trace,
+                  "Also log named variables and every gauge's elements after each frame (the event log then goes "
+                  "onto standard output unless --events or --out place it)");
+#else
     cmd->add_flag("--trace", a->trace, "Also log named variables and every gauge's elements after each frame");
+#endif
     cmd->add_flag("--quiet", a->quiet, "No warning of tokens and named variables the scenario sets that no gauge read");
     return command;
 }
