@@ -50,6 +50,8 @@ int32_t Sim::find_named(std::string_view name) const
     return it == m_named_ids.end() ? -1 : it->second;
 }
 
+void Sim::note_token_read(int32_t id) { m_tokens_read.insert(id); }
+
 void Sim::note_named_read(int32_t id)
 {
     if (id < 0 || static_cast<size_t>(id) >= m_named.size()) return;

@@ -41,7 +41,7 @@ public:
     // What the gauges looked up, noted as they first do (a token record's
     // first look-up, a name's registration or first check), never again each
     // frame.
-    void note_token_read(int32_t id) { m_tokens_read.insert(id); }
+    void note_token_read(int32_t id);  // out of line: the callers' hot path stays a test
     bool token_read(int32_t id) const { return m_tokens_read.contains(id); }
     void note_named_read(int32_t id);
     bool named_read(std::string_view name) const;
