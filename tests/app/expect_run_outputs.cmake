@@ -61,3 +61,13 @@ run_case(NAME "--out with a panel file" ARGS run ${SCENARIO} --out o --panel ${P
 run_case(NAME "inputs no gauge read: one warning after the run, exit status 0" ARGS run ${UNREAD} --events e.jsonl
          STDERR "^tovrix: warning: unread_inputs.json: token 6140 is set but no gauge looked it up; named variable \"XMLBuss\" \\(did you mean \"XMLBus\"\\?\\) is set but no gauge checked it \\(--quiet: no such warning\\)\n$")
 run_case(NAME "--quiet: no warning" ARGS run ${UNREAD} --events e.jsonl --quiet STDERR "")
+
+# The table without a track or a folder is the report's, line for line.
+file(REMOVE_RECURSE ${work})
+execute_process(COMMAND ${TOVRIX} run ${TOUR} OUTPUT_VARIABLE alone ERROR_QUIET)
+execute_process(COMMAND ${TOVRIX} run ${TOUR} --out ${work}/o OUTPUT_VARIABLE reported ERROR_QUIET)
+string(REGEX MATCHALL "\n" rows "${alone}")
+list(LENGTH rows row_count)
+if(NOT alone STREQUAL reported OR row_count LESS 3)
+  message(FATAL_ERROR "the table alone differs from the report's, or is empty:\n${alone}\n---\n${reported}")
+endif()

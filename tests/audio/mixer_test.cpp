@@ -216,6 +216,33 @@ TEST_F(MixerTest, LoopOfAnEmptyClipIsSilentButStillKeptByItsIdentifier)
     EXPECT_EQ(std::accumulate(s.begin(), s.end(), 0), 0);
 }
 
+// Without a file the mixer only follows what sounds: every call answers as
+// with one (a one-shot still ringing is silenced by a terminate, one played
+// out is not), and nothing is written anywhere.
+TEST_F(MixerTest, WithoutAFileAnswersEveryCallAsWithOne)
+{
+    Clip short_tone = constant(10, per_frame / 2), long_tone = constant(10, 3 * per_frame), loop = tone({1, 2});
+    auto calls = [&](Mixer& mixer) {
+        std::vector<size_t> answers;
+        answers.push_back(mixer.play(1, loop, "actsink", true));
+        answers.push_back(mixer.play(2, loop, "actsink", true));
+        answers.push_back(mixer.play(2, short_tone, "", false));
+        answers.push_back(mixer.play(2, long_tone, "", false));
+        answers.push_back(mixer.terminate(4));  // the loop and the long tone: the short one has played out
+        answers.push_back(mixer.stop(4, "actsink"));
+        answers.push_back(mixer.play(5, long_tone, "", false));
+        answers.push_back(mixer.terminate(5));
+        answers.push_back(mixer.sounding());
+        mixer.finish(6);
+        return answers;
+    };
+    Mixer with_file(file, 18), without("", 18);
+    const std::vector<size_t> expected = {1, 0, 1, 1, 2, 0, 1, 1, 0};
+    EXPECT_EQ(calls(with_file), expected);
+    EXPECT_EQ(calls(without), expected);
+    EXPECT_EQ(without.samples_written(), with_file.samples_written());
+}
+
 TEST(Clip, RefusesAnotherRateAndKeepsWhyAFileCouldNotBeRead)
 {
     auto file = std::filesystem::path(testing::TempDir()) / "clip_rate.wav";
