@@ -19,7 +19,7 @@ bool same_but_case(std::string_view a, std::string_view b)
 }
 
 // Edits from a to b, neighbours swapped counting as one (optimal string
-// alignment), without case; stops counting past `most`.
+// alignment), without case; just more than `most` for lengths further apart.
 size_t edits(std::string_view a, std::string_view b, size_t most)
 {
     const size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();

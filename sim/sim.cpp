@@ -29,6 +29,7 @@ int32_t Sim::register_named(std::string_view name)
     auto id = static_cast<int32_t>(m_named.size());
     m_named_ids.emplace(std::string(name), id);
     m_named.emplace_back(std::string(name), 0.0);
+    m_named_read.push_back(false);
     return id;
 }
 
@@ -54,9 +55,7 @@ void Sim::note_token_read(int32_t id) { m_tokens_read.insert(id); }
 
 void Sim::note_named_read(int32_t id)
 {
-    if (id < 0 || static_cast<size_t>(id) >= m_named.size()) return;
-    if (m_named_read.size() < m_named.size()) m_named_read.resize(m_named.size());
-    m_named_read[static_cast<size_t>(id)] = true;
+    if (id >= 0 && static_cast<size_t>(id) < m_named_read.size()) m_named_read[static_cast<size_t>(id)] = true;
 }
 
 bool Sim::named_read(std::string_view name) const

@@ -61,7 +61,7 @@ private:
     std::vector<std::pair<std::string, double>> m_named;
     std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> m_named_ids;
     std::set<int32_t> m_tokens_read;
-    std::vector<bool> m_named_read;  // by identifier
+    std::vector<bool> m_named_read;  // by identifier, beside m_named
     // Gauges ask for the same names from the same texts every frame: the
     // identifier last found for a text's address, trusted only once the name
     // there is seen to be the variable's.
