@@ -39,6 +39,10 @@ DisplayList snapshot_gauge(const Scenario& scenario,
                            Art& art,
                            const SnapshotOptions& options);
 
+// Every gauge of both modules the scenario places, each alone at its own
+// size (the first placed instance of each name), in the order placed.
+std::vector<DisplayList> snapshot_each_gauge(const Scenario& scenario, Art& art, const SnapshotOptions& options);
+
 // A panel file's gauges checked against the modules: what it places, and
 // how to draw a panel that places them.
 class PanelLayout {

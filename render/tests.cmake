@@ -33,3 +33,8 @@ add_test(NAME cli.render.bad.bitmap
          COMMAND ${CMAKE_COMMAND} -DTOVRIX=$<TARGET_FILE:tovrix> -DSCENARIO=${tour}
                  -DART=${PROJECT_SOURCE_DIR}/tests/render/bad_art -DEXPECT=TOVRIX.rc:2: -DWORK=${render_work}/bitmap
                  -P ${expect_error})
+
+# The gallery draws with the generated art.
+if(TARGET tovrix_art)
+  target_compile_definitions(host_tests PRIVATE TOVRIX_TEST_ART_DIR="${TOVRIX_ART_DIR}")
+endif()

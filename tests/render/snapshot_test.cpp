@@ -99,11 +99,23 @@ TEST(Snapshot, PanelStacksItsWindowsAndStretchesItsGauges)
     EXPECT_EQ(list.gauges[2].scale_x, 1.0);
 }
 
+TEST(Snapshot, PanelModuleInOtherCaseIsOurs)
+{
+    Art art = test_art();
+    Scenario s = parse_scenario(climb, "climb.json");
+    PanelConfig panel = parse_panel_config("[Window00]\ngauge00=tovrix!TOVRIXVSI,0,0\n", "panel.cfg");
+    DisplayList list = snapshot_panel(s, panel, art, at_mark("level"));
+    ASSERT_EQ(list.gauges.size(), 1u);
+    EXPECT_EQ(list.gauges[0].module, "TOVRIX");
+    EXPECT_EQ(list.width, 255);
+}
+
 TEST(Snapshot, RefusesWhatCannotBeShown)
 {
     Scenario s = parse_scenario(climb, "climb.json");
     PanelConfig wrong_module = parse_panel_config("[Window00]\n\ngauge00=TOVRIX_PNLFLD!TOVRIXVSI,0,0\n", "p.cfg");
     PanelConfig no_such_module = parse_panel_config("[Window00]\ngauge00=TOVRIX2!TOVRIXVSI,0,0\n", "p.cfg");
+    PanelConfig gauge_case = parse_panel_config("[Window00]\ngauge00=TOVRIX!TovrixVsi,0,0\n", "p.cfg");
     PanelConfig no_gauges = parse_panel_config("[Window00]\nsize_mm=100,100\n[Window01]\n", "p.cfg");
     auto message = [](auto take) {
         try {
@@ -129,6 +141,9 @@ TEST(Snapshot, RefusesWhatCannotBeShown)
          "no module has a gauge \"TOVRIXVS\""},
         {message([&](Art& a) { snapshot_panel(s, wrong_module, a, at_mark("level")); }),
          "p.cfg:3: module TOVRIX_PNLFLD has no gauge \"TOVRIXVSI\""},
+        {message([&](Art& a) { snapshot_panel(s, gauge_case, a, at_mark("level")); }),
+         "p.cfg:2: module TOVRIX has no gauge \"TovrixVsi\"; did you mean \"TOVRIXVSI\"? (gauge names match in their "
+         "exact case)"},
         {message([&](Art& a) { snapshot_panel(s, no_such_module, a, at_mark("level")); }),
          "p.cfg:2: unknown module \"TOVRIX2\""},
         {message([&](Art& a) { snapshot_panel(s, no_gauges, a, at_mark("level")); }),
