@@ -197,7 +197,7 @@ PanelConfig load_panel_config(const std::filesystem::path& file)
     return parse_panel_config(text, file.string());
 }
 
-PanelConfig only_window(const PanelConfig& config, const std::string& which)
+size_t find_window(const PanelConfig& config, const std::string& which)
 {
     // A number, or a section name ("window" and digits), is the window of that number.
     std::string asked = lower(trim(which));
@@ -212,12 +212,7 @@ PanelConfig only_window(const PanelConfig& config, const std::string& which)
                    : !window.title.empty() && lower(trim(window.title)) == asked)
             found.push_back(w);
     }
-    if (found.size() == 1) {
-        PanelConfig one;
-        one.source = config.source;
-        one.windows.push_back(config.windows[found.front()]);
-        return one;
-    }
+    if (found.size() == 1) return found.front();
     if (config.windows.empty()) throw PanelConfigError(config.source + ": the file has no [WindowNN] section");
     std::string windows;
     for (const PanelWindow& w : config.windows)

@@ -49,10 +49,10 @@ PanelConfig parse_panel_config(const std::string& text, const std::string& sourc
 // The file must be a regular file of at most panel_file_limit bytes.
 PanelConfig load_panel_config(const std::filesystem::path& file);
 
-// The file with only the window `which` names: a number, that of its
+// The place in `windows` of the window `which` names: a number, that of its
 // section ("1" or "01" for [Window01]), or its section name or its title in
 // any letter case. PanelConfigError "FILE: ..." listing the windows when no
 // window, or more than one, answers to it.
-PanelConfig only_window(const PanelConfig& config, const std::string& which);
+size_t find_window(const PanelConfig& config, const std::string& which);
 
 }  // namespace tovrix::host

@@ -193,7 +193,13 @@ DisplayList snapshot_panel(const Scenario& scenario,
     PanelLayout layout(config, options.module_dir);
     Scenario placed = scenario;
     placed.gauges = layout.placement();
-    return run_to(placed, options, [&](const Panel& panel) { return layout.draw(panel, art, options.night); });
+    if (!options.window)
+        return run_to(placed, options, [&](const Panel& panel) { return layout.draw(panel, art, options.night); });
+    // The whole panel flies, so the scenario finds every gauge it clicks;
+    // one window of it is drawn.
+    PanelConfig one{config.source, {config.windows.at(*options.window)}};
+    PanelLayout drawn(one, options.module_dir);
+    return run_to(placed, options, [&](const Panel& panel) { return drawn.draw(panel, art, options.night); });
 }
 
 }  // namespace tovrix::host

@@ -32,7 +32,7 @@ constexpr const char* gallery_state = R"({
 constexpr double margin = 12;
 constexpr double row_width = 2 * 1024 + 3 * margin;  // two whole-panel overlays side by side
 constexpr double label_gap = 4;
-constexpr double label_size = 10;     // the label's em
+constexpr double label_size = 10;      // the label's em
 constexpr double label_advance = 0.6;  // of an em, each letter of a monospace font
 constexpr uint32_t label_colour = 0xd8d8d8;
 

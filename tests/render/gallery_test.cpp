@@ -27,14 +27,14 @@ std::pair<int, int> png_size(const std::filesystem::path& file)
 TEST(Gallery, EveryGaugeAtTwiceItsOwnSizeAndTheSheet)
 {
     const char* gauges[][2] = {
-        {"TOVRIX", "TOVRIXComLnk"},        {"TOVRIX", "TOVRIXGPWS"},           {"TOVRIX", "TOVRIXSGN"},
-        {"TOVRIX", "TOVRIXVSI"},           {"TOVRIX", "TOVRIXASPD"},           {"TOVRIX", "TOVRIX_E1N1"},
-        {"TOVRIX", "TOVRIX_E2N1"},         {"TOVRIX", "TOVRIX_E1N2"},          {"TOVRIX", "TOVRIX_E2N2"},
-        {"TOVRIX", "TOVRIX_EPR1"},         {"TOVRIX", "TOVRIX_EPR2"},          {"TOVRIX", "TOVRIX_EPRKNB1"},
-        {"TOVRIX", "TOVRIX_EPRKNB2"},      {"TOVRIX", "TOVRIXALTALRT"},        {"TOVRIX", "TOVRIXRADALT"},
-        {"TOVRIX", "TOVRIXALTALRTKNB"},    {"TOVRIX_PNLFLD", "TOVRIXCPNL"},    {"TOVRIX_PNLFLD", "TOVRIXCPNLB"},
-        {"TOVRIX_PNLFLD", "TOVRIXFOPNL"},  {"TOVRIX_PNLFLD", "TOVRIXFOPNLB"},  {"TOVRIX_PNLFLD", "TOVRIX4CPNL"},
-        {"TOVRIX_PNLFLD", "TOVRIX4CPNLB"}, {"TOVRIX_PNLFLD", "TOVRIX4FOPNL"},  {"TOVRIX_PNLFLD", "TOVRIX4FOPNLB"},
+        {"TOVRIX", "TOVRIXComLnk"},        {"TOVRIX", "TOVRIXGPWS"},          {"TOVRIX", "TOVRIXSGN"},
+        {"TOVRIX", "TOVRIXVSI"},           {"TOVRIX", "TOVRIXASPD"},          {"TOVRIX", "TOVRIX_E1N1"},
+        {"TOVRIX", "TOVRIX_E2N1"},         {"TOVRIX", "TOVRIX_E1N2"},         {"TOVRIX", "TOVRIX_E2N2"},
+        {"TOVRIX", "TOVRIX_EPR1"},         {"TOVRIX", "TOVRIX_EPR2"},         {"TOVRIX", "TOVRIX_EPRKNB1"},
+        {"TOVRIX", "TOVRIX_EPRKNB2"},      {"TOVRIX", "TOVRIXALTALRT"},       {"TOVRIX", "TOVRIXRADALT"},
+        {"TOVRIX", "TOVRIXALTALRTKNB"},    {"TOVRIX_PNLFLD", "TOVRIXCPNL"},   {"TOVRIX_PNLFLD", "TOVRIXCPNLB"},
+        {"TOVRIX_PNLFLD", "TOVRIXFOPNL"},  {"TOVRIX_PNLFLD", "TOVRIXFOPNLB"}, {"TOVRIX_PNLFLD", "TOVRIX4CPNL"},
+        {"TOVRIX_PNLFLD", "TOVRIX4CPNLB"}, {"TOVRIX_PNLFLD", "TOVRIX4FOPNL"}, {"TOVRIX_PNLFLD", "TOVRIX4FOPNLB"},
         {"TOVRIX_PNLFLD", "TOVRIXOVHD"},   {"TOVRIX_PNLFLD", "TOVRIXOVHD2"},
     };
     const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "gallery";

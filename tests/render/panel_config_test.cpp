@@ -79,9 +79,7 @@ TEST(PanelConfig, OnlyWindowByNumberSectionOrTitle)
     // The section of the one window chosen, or the error.
     auto chosen = [&](const char* which) {
         try {
-            PanelConfig one = only_window(c, which);
-            EXPECT_EQ(one.source, "panel.cfg");
-            return one.windows.size() == 1 ? one.windows[0].section : "windows: " + std::to_string(one.windows.size());
+            return c.windows.at(find_window(c, which)).section;
         } catch (const PanelConfigError& e) {
             return std::string(e.what());
         }

@@ -99,6 +99,26 @@ TEST(Snapshot, PanelStacksItsWindowsAndStretchesItsGauges)
     EXPECT_EQ(list.gauges[2].scale_x, 1.0);
 }
 
+TEST(Snapshot, OneWindowDrawnWhileTheWholePanelFlies)
+{
+    Art art = test_art();
+    // The click reaches a gauge of the window not drawn.
+    Scenario s = parse_scenario(R"({"steps": [{"click": {"gauge": "TOVRIXVSI", "x": 1, "y": 1}}, {"frames": 1}]})",
+                                "click.json");
+    PanelConfig panel = parse_panel_config(
+        "[Window00]\nsize_mm=600,300\ngauge00=TOVRIX!TOVRIXVSI,10,20\n"
+        "[Window01]\ngauge00=TOVRIX_PNLFLD!TOVRIXCPNL,5,7,512,128\n",
+        "panel.cfg");
+    SnapshotOptions options{TOVRIX_TEST_MODULE_DIR, 1, {}, false};
+    options.window = 1;
+    DisplayList list = snapshot_panel(s, panel, art, options);
+    ASSERT_EQ(list.gauges.size(), 1u);
+    EXPECT_EQ(list.gauges[0].gauge, "TOVRIXCPNL");
+    EXPECT_EQ(list.gauges[0].y, 7) << "the window at the top";
+    EXPECT_EQ(list.width, 517);
+    EXPECT_EQ(list.height, 135);
+}
+
 TEST(Snapshot, PanelModuleInOtherCaseIsOurs)
 {
     Art art = test_art();
