@@ -215,9 +215,11 @@ size_t find_window(const PanelConfig& config, const std::string& which)
     if (found.size() == 1) return found.front();
     if (config.windows.empty()) throw PanelConfigError(config.source + ": the file has no [WindowNN] section");
     std::string windows;
-    for (const PanelWindow& w : config.windows)
-        windows +=
-            (windows.empty() ? "" : ", ") + one_line(w.section, 40) + (w.title.empty() ? "" : " " + echoed(w.title));
+    for (const PanelWindow& w : config.windows) {
+        if (!windows.empty()) windows += ", ";
+        windows += one_line(w.section, 40);
+        if (!w.title.empty()) windows.append(" ").append(echoed(w.title));
+    }
     throw PanelConfigError(config.source + ": " + (found.empty() ? "no window " : "more than one window is ") +
                            echoed(which) + "; the windows are " + windows +
                            " (a window is named by its number, section or title)");

@@ -198,6 +198,9 @@ DisplayList snapshot_panel(const Scenario& scenario,
     // The whole panel flies, so the scenario finds every gauge it clicks;
     // one window of it is drawn.
     PanelConfig one{config.source, {config.windows.at(*options.window)}};
+    if (one.windows[0].gauges.empty())
+        throw PanelConfigError(config.source + ": [" + one_line(one.windows[0].section, 40) +
+                               "] places no gauge: there is nothing to draw");
     PanelLayout drawn(one, options.module_dir);
     return run_to(placed, options, [&](const Panel& panel) { return drawn.draw(panel, art, options.night); });
 }

@@ -136,6 +136,9 @@ TEST(Snapshot, RefusesWhatCannotBeShown)
     PanelConfig wrong_module = parse_panel_config("[Window00]\n\ngauge00=TOVRIX_PNLFLD!TOVRIXVSI,0,0\n", "p.cfg");
     PanelConfig no_such_module = parse_panel_config("[Window00]\ngauge00=TOVRIX2!TOVRIXVSI,0,0\n", "p.cfg");
     PanelConfig gauge_case = parse_panel_config("[Window00]\ngauge00=TOVRIX!TovrixVsi,0,0\n", "p.cfg");
+    PanelConfig empty_window = parse_panel_config("[Window00]\ngauge00=TOVRIX!TOVRIXVSI,0,0\n[Window01]\n", "p.cfg");
+    SnapshotOptions second_window = at_mark("level");
+    second_window.window = 1;
     PanelConfig no_gauges = parse_panel_config("[Window00]\nsize_mm=100,100\n[Window01]\n", "p.cfg");
     auto message = [](auto take) {
         try {
@@ -166,6 +169,8 @@ TEST(Snapshot, RefusesWhatCannotBeShown)
          "exact case)"},
         {message([&](Art& a) { snapshot_panel(s, no_such_module, a, at_mark("level")); }),
          "p.cfg:2: unknown module \"TOVRIX2\""},
+        {message([&](Art& a) { snapshot_panel(s, empty_window, a, second_window); }),
+         "p.cfg: [Window01] places no gauge: there is nothing to draw"},
         {message([&](Art& a) { snapshot_panel(s, no_gauges, a, at_mark("level")); }),
          "p.cfg: no window places a gauge: there is nothing to draw"},
         {message([&](Art&) {
