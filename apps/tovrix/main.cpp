@@ -12,6 +12,7 @@
 #if TOVRIX_WITH_MAIN_JOB
 #include "apps/tovrix/aural_table.h"
 #include "apps/tovrix/flight_job.h"
+#include "apps/tovrix/gallery.h"
 #endif
 #if TOVRIX_WITH_SERVE
 #include "apps/tovrix/bench_server.h"
@@ -156,6 +157,7 @@ struct RenderArgs {
     std::string scenario;
     std::string gauge;
     std::string panel;
+    std::string window;  // empty: every window
     int64_t frame = 0;
     std::string mark;
     std::string out;
@@ -171,6 +173,7 @@ int render(const RenderArgs& a, bool by_frame, const std::string& module_dir)
     if (!a.panel.empty()) panel = host::load_panel_config(a.panel);
     host::Art art(host::art_folder(a.art_dir.empty() ? host::default_art_dir() : std::filesystem::path(a.art_dir)));
     host::SnapshotOptions options{modules_or_default(module_dir), {}, {}, a.night};
+    if (panel && !a.window.empty()) options.window = host::find_window(*panel, a.window);
     if (by_frame)
         options.frame = a.frame;
     else
@@ -262,6 +265,10 @@ Command render_command(CLI::App& app, const std::string& module_dir)
     auto* gauge = cmd->add_option("--gauge", a->gauge, "Draw this gauge at its own size");
     auto* panel = cmd->add_option("--panel", a->panel, "Draw the gauges this panel file places");
     gauge->excludes(panel);
+    cmd->add_option("--window",
+                    a->window,
+                    "With --panel: draw only this window: its number (0 for [Window00]), section name or title")
+        ->needs(panel);
     auto* frame = cmd->add_option("--frame", a->frame, "Draw after this frame (from 1)")->check(CLI::PositiveNumber);
     auto* mark = cmd->add_option("--mark", a->mark, "Draw at the first mark of this label");
     frame->excludes(mark);
@@ -278,6 +285,26 @@ Command render_command(CLI::App& app, const std::string& module_dir)
         if (!*frame && !*mark) throw CLI::RequiredError("--frame or --mark");
     });
     return {cmd, [a, frame, &module_dir] { return render(*a, bool(*frame), module_dir); }};
+}
+#endif
+
+#if TOVRIX_WITH_MAIN_JOB
+Command gallery_command(CLI::App& app, const std::string& module_dir)
+{
+    auto out = std::make_shared<std::string>(), art = std::make_shared<std::string>();
+    auto* cmd = app.add_subcommand("gallery", "Draw every gauge alone at 2x: one PNG each and a contact sheet");
+    cmd->add_option("--out", *out, "Folder to write gallery.png and MODULE-GAUGE.png into (created if missing)")
+        ->required();
+    cmd->add_option("--art", *art, "Folder of the generated bitmaps (default as for render)");
+    return {cmd, [out, art, &module_dir] {
+                app::GallerySummary done =
+                    app::write_gallery({*out,
+                                        modules_or_default(module_dir),
+                                        art->empty() ? host::default_art_dir() : std::filesystem::path(*art)});
+                std::cerr << "tovrix: wrote " << done.sheet.string() << " and " << done.gauges
+                          << " pictures of one gauge each beside it\n";
+                return 0;
+            }};
 }
 #endif
 
@@ -348,6 +375,9 @@ int main(int argc, char** argv)
     std::vector<Command> commands{run_command(app, module_dir), list_command(app, module_dir)};
 #if TOVRIX_WITH_RENDERER
     commands.push_back(render_command(app, module_dir));
+#endif
+#if TOVRIX_WITH_MAIN_JOB
+    commands.push_back(gallery_command(app, module_dir));
 #endif
 #if TOVRIX_WITH_SERVE
     commands.push_back(serve_command(app, module_dir));
