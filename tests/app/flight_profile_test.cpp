@@ -2,7 +2,11 @@
 // files are profiles; and the one line a bad profile is refused with.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -193,6 +197,64 @@ TEST(FlightProfile, WhatItWritesIsAScenarioTheReaderTakes)
     const auto& ramp = std::get<tovrix::host::RampStep>(s.steps[6]);
     EXPECT_EQ(ramp.targets.tokens.at(614), 0);
     EXPECT_EQ(ramp.targets.tokens.at(74), 0);
+}
+
+std::string file_text(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The lines of a scenario or an example, each without its indent and comma.
+std::vector<std::string> step_lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with("    {")) continue;
+        line.erase(0, 4);
+        if (line.ends_with(",")) line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The format's page shows phases of the default flight and the steps each
+// gives: each phase must be one of its profile's, its lines in a row of its
+// scenario; the page's whole example must convert.
+TEST(FlightProfile, ThePagesExamplesAreWhatTheDefaultFlightGives)
+{
+    const std::filesystem::path root = std::filesystem::path(TOVRIX_TEST_SOURCE_DIR) / "..";
+    const json profile = json::parse(file_text(root / "scenarios/profiles/default_flight.json"));
+    const std::vector<std::string> scenario = step_lines(file_text(root / "scenarios/default_flight.json"));
+    const std::string page = file_text(root / "docs/flight-profile.md");
+
+    size_t phases = 0, at = 0;
+    while ((at = page.find("```json\n", at)) != std::string::npos) {
+        const size_t begin = at + 8, end = page.find("```", begin);
+        ASSERT_NE(end, std::string::npos);
+        const std::string block = page.substr(begin, end - begin);
+        at = end + 3;
+        const json example = json::parse(block);
+        if (example.contains("phases")) {
+            EXPECT_NO_THROW(tovrix::host::parse_scenario(scenario_from_profile(block, "page"), "page"));
+            continue;
+        }
+        ++phases;
+        bool found = false;
+        for (const json& phase : profile["phases"]) found = found || phase == example;
+        EXPECT_TRUE(found) << "not a phase of the default flight: " << block;
+        // The lines after the block, up to the next heading.
+        const std::vector<std::string> lines = step_lines(page.substr(at, page.find("\n#", at) - at));
+        ASSERT_FALSE(lines.empty()) << block;
+        bool in_a_row = false;
+        for (size_t i = 0; i + lines.size() <= scenario.size() && !in_a_row; ++i)
+            in_a_row = std::equal(lines.begin(), lines.end(), scenario.begin() + static_cast<std::ptrdiff_t>(i));
+        EXPECT_TRUE(in_a_row) << "not what the default flight gives for " << block;
+    }
+    EXPECT_EQ(phases, 8u);  // every kind of phase
 }
 
 }  // namespace
