@@ -2,8 +2,9 @@
 # The Windows deliverables under Wine's real loader, against the native build:
 #  - tovrix.exe loads both .gau files and lists all 26 gauges, as natively;
 #  - every scenario (the case tables' tests/*/cases/*.json, the bundled
-#    scenarios/*.json and tests/windows/*.json) gives the same event log and
-#    trace, byte for byte, and every bad scenario the same refusal;
+#    scenarios/*.json, a flight profile and tests/windows/*.json) gives the
+#    same event log and trace, byte for byte, and every bad scenario or
+#    profile the same refusal;
 #  - every bitmap the resource scripts list is a resource of its .gau, with
 #    the width, height and bit depth of the file it was made from;
 #  - GaugeSound.dll in a program without the sink plays (or stays silent),
@@ -79,11 +80,11 @@ for case in tests/*/cases/*.json; do
   jq '.setup + {steps: [.cases[] | {mark: .name}, (.steps[] | del(.why))]}' "$case" >"$file"
   scenarios+=("$file")
 done
-scenarios+=(scenarios/*.json tests/windows/*.json)
+scenarios+=(scenarios/*.json scenarios/profiles/go_around.json tests/windows/*.json)
 printf '%s\n' "${scenarios[@]}" |
   xargs -P "$(nproc)" -I{} bash -c 'same_as_native "run.$(basename {} .json)" run {} --trace' || fail=1
 
-bad=(tests/host/bad/*.json)
+bad=(tests/host/bad/*.json tests/app/bad_profiles/*.json)
 printf '%s\n' "${bad[@]}" |
   xargs -P "$(nproc)" -I{} bash -c 'same_as_native "bad.$(basename {} .json)" run {}' || fail=1
 

@@ -17,6 +17,7 @@
 #if TOVRIX_WITH_SERVE
 #include "apps/tovrix/bench_server.h"
 #endif
+#include "apps/tovrix/flight_file.h"
 #include "display/art.h"
 #include "display/panel_config.h"
 #include "display/snapshot.h"
@@ -69,7 +70,7 @@ struct RunArguments {
 int report(const RunArguments& a, const std::string& module_dir)
 {
     std::string file = a.scenario_file.empty() ? app::default_flight_file().string() : a.scenario_file;
-    host::Scenario scenario = host::load_scenario(file);
+    host::Scenario scenario = app::load_flight(file);
     app::FlightJob job{a.out_dir.empty() ? "out" : a.out_dir, modules_or_default(module_dir), a.sound_root, a.trace};
     job.panel_file = a.panel_file.empty() ? app::default_panel_file() : std::filesystem::path(a.panel_file);
     app::FlightSummary flown = app::fly(scenario, job, std::cout);
@@ -97,7 +98,7 @@ int run(const RunArguments& a, const std::string& module_dir)
     if (a.scenario_file.empty() || !a.out_dir.empty()) return report(a, module_dir);
 #endif
 
-    host::Scenario scenario = host::load_scenario(a.scenario_file);
+    host::Scenario scenario = tovrix::app::load_flight(a.scenario_file);
     // The event log goes under a temporary name and takes its place once the
     // run has succeeded.
     std::optional<host::PendingOutput> events_output;
@@ -210,10 +211,11 @@ Command run_command(CLI::App& app, const std::string& module_dir)
 #if TOVRIX_WITH_MAIN_JOB
     auto* cmd = app.add_subcommand(
         "run", "Run a scenario and write its event log; without a scenario, fly the default flight and report it");
-    cmd->add_option("scenario", a->scenario_file, "Scenario file (JSON); without it, the bundled default flight");
+    cmd->add_option(
+        "scenario", a->scenario_file, "Scenario or flight profile file (JSON); without it, the bundled default flight");
 #else
     auto* cmd = app.add_subcommand("run", "Run a scenario and write its event log");
-    cmd->add_option("scenario", a->scenario_file, "Scenario file (JSON)")->required();
+    cmd->add_option("scenario", a->scenario_file, "Scenario or flight profile file (JSON)")->required();
 #endif
     auto* events =
         cmd->add_option("--events", a->events_file, "Event log file, or - for standard output")->capture_default_str();
@@ -308,6 +310,39 @@ Command gallery_command(CLI::App& app, const std::string& module_dir)
 }
 #endif
 
+struct ConvertArguments {
+    std::string profile;
+    std::string out = "-";
+};
+
+// The scenario a flight profile flies, on standard output or under a
+// temporary name put in place once written whole.
+int convert(const ConvertArguments& a)
+{
+    const std::string text = tovrix::app::convert_profile(a.profile);
+    if (a.out == "-") {
+        std::cout << text << std::flush;
+        if (!std::cout) throw std::runtime_error("writing the scenario failed");
+        return 0;
+    }
+    host::PendingOutput output(a.out);
+    std::ofstream file(output.temporary(), std::ios::binary | std::ios::trunc);
+    file << text;
+    file.close();
+    if (!file) throw std::runtime_error(a.out + ": cannot be written");
+    output.commit();
+    return 0;
+}
+
+Command convert_command(CLI::App& app)
+{
+    auto a = std::make_shared<ConvertArguments>();
+    auto* cmd = app.add_subcommand("convert", "Write the scenario a flight profile flies (docs/flight-profile.md)");
+    cmd->add_option("profile", a->profile, "Flight profile file (JSON)")->required();
+    cmd->add_option("--out", a->out, "Scenario file to write, or - for standard output")->capture_default_str();
+    return {cmd, [a] { return convert(*a); }};
+}
+
 #if TOVRIX_WITH_SERVE
 struct ServeArguments {
     tovrix::app::ServeOptions options;
@@ -382,6 +417,7 @@ int main(int argc, char** argv)
 #if TOVRIX_WITH_SERVE
     commands.push_back(serve_command(app, module_dir));
 #endif
+    commands.push_back(convert_command(app));
 
     if (argc == 2 && std::string_view(argv[1]) == "help") {
         std::cout << app.help();
