@@ -33,16 +33,17 @@ trap stop_servers EXIT
 fail=0
 report() { echo "serve: $*" >&2; fail=1; }
 
-# Starts a bench; prints its address once it listens (at most 60 s).
+# Starts a bench (its address in $url once it listens, at most 60 s).
 start() {
   local name=$1; shift
+  : >"$work/$name.out"
   "$@" serve --port 0 --panel panels/panel.cfg --scenario "$scenario" >"$work/$name.out" 2>"$work/$name.err" &
-  pids+=($!)
   local pid=$!
+  pids+=("$pid")
+  url=""
   for _ in $(seq 600); do
-    local url
-    url=$(sed -n 's/^tovrix: serving the bench at \(http[^[:space:]]*\).*/\1/p' "$work/$name.out" | head -1)
-    [ -n "$url" ] && { echo "${url%/}"; return 0; }
+    url=$(tr -d '\r' <"$work/$name.out" | sed -n 's/^tovrix: serving the bench at \(http[^[:space:]]*\)\/$/\1/p' | head -1)
+    [ -n "$url" ] && return 0
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -53,8 +54,10 @@ start() {
 get() { curl -sS --fail --max-time 20 "$1$2"; }
 post() { curl -sS --fail --max-time 20 -X POST -H 'Content-Type: application/json' -d "$3" "$1$2" >/dev/null; }
 
-native_url=$(start native "$native") || exit 1
-wine_url=$(start wine wine "$exe") || exit 1
+start native "$native" || exit 1
+native_url=$url
+start wine wine "$exe" || exit 1
+wine_url=$url
 
 # Both paused, then stepped to one frame.
 post "$native_url" /api/pause '{"paused":true}'

@@ -2,6 +2,7 @@
 // After windows.h:
 #include <shellapi.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -19,15 +20,20 @@ namespace tovrix::app {
 namespace {
 
 // The console's control handler runs on a thread of the system's own.
+// Closing the console ends the process once the handler returns: it waits
+// (within the few seconds the system gives) for the bench to unload the
+// modules first.
 std::mutex stop_mutex;
-std::condition_variable stop_asked;
-bool stopping = false;
+std::condition_variable stop_changed;
+bool stopping = false, stopped = false;
 
-BOOL WINAPI on_console_event(DWORD)
+BOOL WINAPI on_console_event(DWORD event)
 {
-    std::lock_guard lock(stop_mutex);
+    std::unique_lock lock(stop_mutex);
     stopping = true;
-    stop_asked.notify_all();
+    stop_changed.notify_all();
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+        stop_changed.wait_for(lock, std::chrono::seconds(4), [] { return stopped; });
     return TRUE;
 }
 
@@ -67,12 +73,18 @@ std::vector<uint8_t> as_bitmap_file(const uint8_t* data, uint32_t size)
 
 StopRequests::StopRequests() { SetConsoleCtrlHandler(on_console_event, TRUE); }
 
-StopRequests::~StopRequests() { SetConsoleCtrlHandler(on_console_event, FALSE); }
+StopRequests::~StopRequests()
+{
+    SetConsoleCtrlHandler(on_console_event, FALSE);
+    std::lock_guard lock(stop_mutex);
+    stopped = true;
+    stop_changed.notify_all();
+}
 
 void StopRequests::wait()
 {
     std::unique_lock lock(stop_mutex);
-    stop_asked.wait(lock, [] { return stopping; });
+    stop_changed.wait(lock, [] { return stopping; });
 }
 
 void StopRequests::stop() { on_console_event(CTRL_C_EVENT); }
@@ -80,7 +92,8 @@ void StopRequests::stop() { on_console_event(CTRL_C_EVENT); }
 void open_in_browser(const std::string& url, std::ostream& err)
 {
     std::wstring wide(url.begin(), url.end());  // the address is ASCII
-    auto started = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    auto started =
+        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (started <= 32) err << "tovrix: warning: the browser could not be started: open " << url << " yourself\n";
 }
 
@@ -97,7 +110,8 @@ host::Art bench_art(const ServeOptions& options)
             throw host::ResourceError(file.string() + ": cannot be read for its bitmaps (error " +
                                       std::to_string(GetLastError()) + ")");
         std::set<int32_t> ids;
-        EnumResourceNamesW(image, MAKEINTRESOURCEW(2) /* RT_BITMAP */, collect_bitmap, reinterpret_cast<LONG_PTR>(&ids));
+        EnumResourceNamesW(
+            image, MAKEINTRESOURCEW(2) /* RT_BITMAP */, collect_bitmap, reinterpret_cast<LONG_PTR>(&ids));
         try {
             for (int32_t id : ids) {
                 std::string name = file.string() + ": bitmap " + std::to_string(id);
