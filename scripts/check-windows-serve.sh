@@ -8,7 +8,9 @@
 #  - /api/state: that frame's display list, tokens and named variables;
 #  - /api/log: the event log up to that frame;
 #  - a bitmap of each module (the Windows bench reads them from the .gau's
-#    resources, the native one from the art files) and the page itself.
+#    resources, the native one from the art files) and the page itself;
+# and the Windows bench refuses paths out of its folders through a
+# backslash or a drive name.
 # Called by scripts/check-windows-host.sh, with Wine set up; alone it sets
 # Wine up itself.
 # Usage: scripts/check-windows-serve.sh NATIVE_TOVRIX WINDOWS_BUILD_FOLDER
@@ -86,6 +88,14 @@ same state /api/state
 same log /api/log
 same page /index.html
 jq -e '.display | length > 0' "$work/state.wine" >/dev/null || report "/api/state: an empty display list"
+
+# Paths out of the bench's folders through Windows' other separator, plain
+# and encoded, and through a drive name.
+for path in '/..%5c..%5c..%5c..%5cCMakeLists.txt' '/sound/..%5c..%5c..%5c..%5c..%5cCMakeLists.txt' \
+  '/..\..\..\..\CMakeLists.txt' '/%5c..%5c..%5c..%5c..%5cCMakeLists.txt' '/Z:/etc/hostname' '/sound/Z:%2fetc%2fhostname'; do
+  status=$(curl -sS --path-as-is --max-time 20 -o /dev/null -w '%{http_code}' "$wine_url$path" || true)
+  [ "$status" = 404 ] || report "$path: answered $status by the Windows bench, not 404"
+done
 
 # The same pixels, whichever encoder wrote the PNG: a bitmap each module's
 # gauges show, opaque and with black keyed out.

@@ -487,6 +487,13 @@ void routes(httplib::Server& svr, Bench& bench, Broadcast& broadcast, const Serv
             error(res, 403, "unknown host name");
             return httplib::Server::HandlerResponse::Handled;
         }
+        // The library refuses ".." parts between slashes only; on Windows a
+        // backslash parts folders too, and a colon names a drive or stream.
+        // No path of ours has either.
+        if (req.path.find_first_of("\\:") != std::string::npos) {
+            error(res, 404, "not found");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         return httplib::Server::HandlerResponse::Unhandled;
     });
     svr.set_error_handler([](const httplib::Request&, httplib::Response& res) {
