@@ -16,7 +16,9 @@
 #    (__cdecl): the main module's sound calls bear either convention;
 #  - a gauge module of someone else's (tests/foreign_gauge), written from
 #    the panel system's interface alone, flies as it does natively, and its
-#    default-convention twin is refused by the stack check with one line.
+#    default-convention twin is refused by the stack check with one line;
+#  - tovrix.exe serve, its bitmaps read from the .gau files, answers as the
+#    native bench does (scripts/check-windows-serve.sh).
 # Usage: scripts/check-windows-host.sh NATIVE_TOVRIX WINDOWS_BUILD_FOLDER
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -153,6 +155,9 @@ want="tovrix: FOREIGN_GAUGE: its gauge callback left 12 bytes of its arguments o
 if [ $status -ne 1 ] || [ "$(cat "$work/foreign-cdecl.err")" != "$want" ]; then
   report "FOREIGN_CDECL.gau: exit status $status (expected 1), said: $(cat "$work/foreign-cdecl.err")"
 fi
+
+# The live bench.
+scripts/check-windows-serve.sh "$native" "$build" || fail=1
 
 [ $fail -eq 0 ] && echo "Windows host under Wine: ${#scenarios[@]} scenarios and ${#bad[@]} bad ones as natively, with a __stdcall GaugeSound as with ours; someone else's gauge flown, its cdecl twin refused"
 exit $fail

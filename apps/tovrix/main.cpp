@@ -16,6 +16,7 @@
 #endif
 #if TOVRIX_WITH_SERVE
 #include "apps/tovrix/bench_server.h"
+#include "apps/tovrix/bench_system.h"
 #endif
 #include "apps/tovrix/flight_file.h"
 #include "display/art.h"
@@ -362,12 +363,15 @@ Command serve_command(CLI::App& app, const std::string& module_dir)
         ->capture_default_str();
     cmd->add_flag("--open", a->options.open, "Open the page in the desktop's browser");
     cmd->add_option("--sounds", a->sounds, "Sound root, the folder holding sound/TOVRIX/ (default as for run)");
+#ifndef _WIN32  // on Windows the bitmaps are the modules' own resources
     cmd->add_option("--art", a->art, "Folder of the generated bitmaps (default as for render)");
+#endif
     return {cmd, [a, &module_dir] {
                 tovrix::app::ServeOptions& o = a->options;
                 o.module_dir = modules_or_default(module_dir);
-                o.panel_file = a->panel.empty() ? app::default_panel_file() : std::filesystem::path(a->panel);
-                o.share_dir = app::default_panel_file().parent_path().parent_path();
+                o.share_dir = tovrix::app::default_share_dir();
+                o.panel_file =
+                    a->panel.empty() ? o.share_dir / "panels" / "panel.cfg" : std::filesystem::path(a->panel);
                 o.sound_root = a->sounds.empty() ? host::default_sound_root() : std::filesystem::path(a->sounds);
                 o.art_dir = a->art.empty() ? host::default_art_dir() : std::filesystem::path(a->art);
                 if (!a->scenario.empty()) o.scenario_file = a->scenario;
