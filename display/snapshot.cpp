@@ -1,8 +1,11 @@
 #include "display/snapshot.h"
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
 #include <map>
+#include <set>
+#include <string_view>
 
 #include "formats/suggestion.h"
 #include "sim/module.h"
@@ -31,6 +34,14 @@ std::vector<std::string_view> gauges_of(const std::map<std::string, std::string>
     for (const auto& [gauge, in] : modules)
         if (in == module) gauges.push_back(gauge);
     return gauges;
+}
+
+// Whether two names differ at most in letter case.
+bool same_letters(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        return std::tolower(x) == std::tolower(y);
+    });
 }
 
 std::string where(const SnapshotOptions& options)
@@ -94,6 +105,30 @@ DisplayList snapshot_gauge(const Scenario& scenario, const std::string& gauge, A
     });
 }
 
+std::vector<DisplayList> snapshot_each_gauge(const Scenario& scenario, Art& art, const SnapshotOptions& options)
+{
+    auto modules = gauge_modules(options.module_dir);
+    DisplayList all = run_to(scenario, options, [&](const Panel& panel) {
+        DisplayList list;
+        std::set<std::string> seen;
+        for (const GaugeInstance& i : panel.instances()) {
+            auto module = modules.find(i.gauge->gauge_name);
+            if (module == modules.end() || !seen.insert(module->first).second) continue;
+            list.gauges.push_back(display_gauge(i, module->second, art, {}, options.night));
+        }
+        return list;
+    });
+    std::vector<DisplayList> each;
+    for (GaugeDisplay& g : all.gauges) {
+        DisplayList& one = each.emplace_back();
+        one.width = g.width;
+        one.height = g.height;
+        one.night = all.night;
+        one.gauges.push_back(std::move(g));
+    }
+    return each;
+}
+
 PanelLayout::PanelLayout(const PanelConfig& config, const std::filesystem::path& module_dir) : m_config(config)
 {
     auto modules = gauge_modules(module_dir);
@@ -107,10 +142,16 @@ PanelLayout::PanelLayout(const PanelConfig& config, const std::filesystem::path&
             if (std::find(std::begin(module_names), std::end(module_names), g.module) == std::end(module_names))
                 fail("unknown module \"" + g.module + "\"" + did_you_mean(g.module, names));
             auto m = modules.find(g.gauge);
-            if (m == modules.end() || m->second != g.module)
+            if (m == modules.end() || m->second != g.module) {
+                // The panel system finds gauges by their exact names.
+                for (const auto& [name, module] : modules)
+                    if (module == g.module && same_letters(name, g.gauge))
+                        fail("module " + g.module + " has no gauge \"" + g.gauge + "\"; did you mean \"" + name +
+                             "\"? (gauge names match in their exact case)");
                 fail("module " + g.module + " has no gauge \"" + g.gauge + "\"" +
                      (m != modules.end() ? "; it is in " + m->second
                                          : did_you_mean(g.gauge, gauges_of(modules, g.module))));
+            }
             m_placement.push_back(g.gauge);
             m_lines[g.gauge].push_back({&g, w, order++});
         }
@@ -171,7 +212,16 @@ DisplayList snapshot_panel(const Scenario& scenario,
     PanelLayout layout(config, options.module_dir);
     Scenario placed = scenario;
     placed.gauges = layout.placement();
-    return run_to(placed, options, [&](const Panel& panel) { return layout.draw(panel, art, options.night); });
+    if (!options.window)
+        return run_to(placed, options, [&](const Panel& panel) { return layout.draw(panel, art, options.night); });
+    // The whole panel flies, so the scenario finds every gauge it clicks;
+    // one window of it is drawn.
+    PanelConfig one{config.source, {config.windows.at(*options.window)}};
+    if (one.windows[0].gauges.empty())
+        throw PanelConfigError(config.source + ": [" + one_line(one.windows[0].section, 40) +
+                               "] places no gauge: there is nothing to draw");
+    PanelLayout drawn(one, options.module_dir);
+    return run_to(placed, options, [&](const Panel& panel) { return drawn.draw(panel, art, options.night); });
 }
 
 }  // namespace tovrix::host

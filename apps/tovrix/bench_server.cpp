@@ -3,11 +3,9 @@
 // and serve() with its signal handling.
 #include "apps/tovrix/bench_server.h"
 
+#ifndef _WIN32
 #include <arpa/inet.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <chrono>
 #include <condition_variable>
@@ -25,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/tovrix/bench_inputs.h"
+#include "apps/tovrix/bench_system.h"
 #include "display/art.h"
 #include "display/display_list.h"
 #include "display/panel_config.h"
@@ -182,7 +181,7 @@ public:
           m_relay(broadcast),
           m_config(host::load_panel_config(options.panel_file)),
           m_layout(m_config, options.module_dir),
-          m_art(host::art_folder(options.art_dir))
+          m_art(bench_art(options))
     {
         host::LiveOptions live;
         live.module_dir = options.module_dir;
@@ -488,6 +487,13 @@ void routes(httplib::Server& svr, Bench& bench, Broadcast& broadcast, const Serv
             error(res, 403, "unknown host name");
             return httplib::Server::HandlerResponse::Handled;
         }
+        // The library refuses ".." parts between slashes only; on Windows a
+        // backslash parts folders too, and a colon names a drive or stream.
+        // No path of ours has either.
+        if (req.path.find_first_of("\\:") != std::string::npos) {
+            error(res, 404, "not found");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         return httplib::Server::HandlerResponse::Unhandled;
     });
     svr.set_error_handler([](const httplib::Request&, httplib::Response& res) {
@@ -589,26 +595,6 @@ void routes(httplib::Server& svr, Bench& bench, Broadcast& broadcast, const Serv
     svr.set_file_extension_and_mimetype_mapping("mjs", "text/javascript");
 }
 
-// The desktop's browser, without a shell between; its signals are not ours
-// to block.
-void open_in_browser(const std::string& url, std::ostream& err)
-{
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
-    std::string program = "xdg-open";
-    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, &attr, argv, environ) != 0)
-        err << "tovrix: warning: xdg-open could not be started: open " << url << " yourself\n";
-    else
-        std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-    posix_spawnattr_destroy(&attr);
-}
-
 }  // namespace
 
 bool is_loopback(const std::string& host)
@@ -623,12 +609,8 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err)
     if (!std::filesystem::is_regular_file(options.share_dir / "web" / "index.html"))
         throw std::runtime_error((options.share_dir / "web").string() + ": the bench's page is not there");
 
-    // Signals go to a thread of their own, so the server stops cleanly.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // The user's request to stop goes to a thread of its own, so the server stops cleanly.
+    StopRequests stop_requests;
 
     Broadcast broadcast;
     Bench bench(options, broadcast);
@@ -656,17 +638,14 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err)
     std::atomic<bool> stopping = false;
     std::thread clock([&] { bench.fly(stopping); });
     std::thread waiter([&] {
-        int signal = 0;
-        sigwait(&signals, &signal);
+        stop_requests.wait();
         stopping = true;
         broadcast.close();
         svr.stop();
     });
     if (options.open) open_in_browser(url, err);
     bool listened = svr.listen_after_bind();
-    if (!stopping) {  // the server failed on its own: let the waiter go
-        kill(getpid(), SIGTERM);
-    }
+    if (!stopping) stop_requests.stop();  // the server failed on its own: let the waiter go
     waiter.join();
     clock.join();
     if (!listened && !stopping) throw std::runtime_error(url + ": the server stopped");

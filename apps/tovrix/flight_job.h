@@ -44,8 +44,11 @@ struct FlightJob {
 // - with a folder (locked against other runs meanwhile: InputError when
 //   another holds it) also timeline.svg, radio altitude, vertical speed,
 //   airspeed and N1 over time with every aural event marked and named, and
-//   pictures/NN-LABEL.png, the instruments as they stand at each mark, laid
-//   out by the first window of the job's panel file (when it names one);
+//   pictures/NN-LABEL.png, the instruments at each mark once its phase has
+//   settled (see picture_moments), laid out by the first window of the job's
+//   panel file (when it names one); marks in a row that look the same share
+//   one picture (NN-MM-LABEL.png), and pictures/index.md lists every mark
+//   with its picture;
 // and the table of aural events onto `out`. ScenarioError, ModuleError or
 // audio::AudioError as the run meets them; InputError for a sound root that
 // cannot hold a track; PanelConfigError or ResourceError for the pictures;
@@ -54,7 +57,7 @@ struct FlightSummary {
     double seconds;  // flown
     size_t aural_events;
     size_t unreadable;  // sound files that could not be read: silent in the track, the table says why
-    size_t pictures;    // written into pictures/
+    size_t pictures;    // files written into pictures/ (index.md aside)
     size_t refused;     // sound paths GaugeSound refused: silent, the table says why
     std::vector<std::filesystem::path> written;  // the files, in the order event log, track, timeline
     host::RunReport inputs;                      // the scenario's inputs no gauge read

@@ -52,7 +52,7 @@ run_case(NAME "a trace asks for the event log" ARGS run ${SCENARIO} --trace STDO
 run_case(NAME "a track beside the table" ARGS run ${SCENARIO} --audio a.wav STDOUT "${table}" WRITES a.wav)
 run_case(NAME "--out with the event log and the track elsewhere"
          ARGS run ${SCENARIO} --out o --events e.jsonl --audio a.wav
-         STDOUT "${table}" STDERR "wrote e.jsonl, a.wav, o/timeline.svg and 3 panel pictures in o/pictures\n$"
+         STDOUT "${table}" STDERR "wrote e.jsonl, a.wav, o/timeline.svg and 2 panel pictures in o/pictures\n$"
          WRITES e.jsonl a.wav o/timeline.svg o/pictures/01-level.png NOT_WRITTEN o/events.jsonl o/cockpit.wav)
 run_case(NAME "--out with the event log on standard output: no table" ARGS run ${SCENARIO} --out o --events -
          STDOUT "${log}" WRITES o/cockpit.wav o/timeline.svg NOT_WRITTEN o/events.jsonl)
@@ -61,6 +61,9 @@ run_case(NAME "--out with a panel file" ARGS run ${SCENARIO} --out o --panel ${P
 run_case(NAME "inputs no gauge read: one warning after the run, exit status 0" ARGS run ${UNREAD} --events e.jsonl
          STDERR "^tovrix: warning: unread_inputs.json: token 6140 is set but no gauge looked it up; named variable \"XMLBuss\" \\(did you mean \"XMLBus\"\\?\\) is set but no gauge checked it \\(--quiet: no such warning\\)\n$")
 run_case(NAME "--quiet: no warning" ARGS run ${UNREAD} --events e.jsonl --quiet STDERR "")
+run_case(NAME "a flight profile's inputs no gauge read: the same warning" ARGS run ${UNREAD_PROFILE}
+         STDOUT "${table}"
+         STDERR "^tovrix: warning: unread_profile.json: token 6140 is set but no gauge looked it up; named variable \"XMLBuss\" \\(did you mean \"XMLBus\"\\?\\) is set but no gauge checked it \\(--quiet: no such warning\\)\n$")
 
 # The table without a track or a folder is the report's, line for line.
 file(REMOVE_RECURSE ${work})

@@ -50,6 +50,60 @@ TEST(PanelConfig, ReadsWindowsAndTheirGauges)
     EXPECT_FALSE(c.windows[1].width);
 }
 
+// Module names as Windows finds module files: in any case; gauge names as written.
+TEST(PanelConfig, MatchesModuleNamesInAnyCase)
+{
+    PanelConfig c = parse_panel_config(
+        "[Window00]\n"
+        "gauge00=tovrix!TOVRIXVSI,0,0\n"
+        "gauge01=Tovrix_PnlFld!TOVRIXCPNL,0,0\n"
+        "gauge02=TOVRIX!tovrixasPD,0,0\n"
+        "gauge03=TOVRIX2!TOVRIXVSI,0,0\n",
+        "panel.cfg");
+    const auto& g = c.windows[0].gauges;
+    EXPECT_EQ(g[0].module, "TOVRIX");
+    EXPECT_EQ(g[1].module, "TOVRIX_PNLFLD");
+    EXPECT_EQ(g[2].gauge, "tovrixasPD");
+    EXPECT_EQ(g[3].module, "TOVRIX2");
+}
+
+TEST(PanelConfig, OnlyWindowByNumberSectionOrTitle)
+{
+    PanelConfig c = parse_panel_config(
+        "[Window Titles]\nWindow00=Main panel\nWindow03=Overhead\nWindow7=overhead\n"
+        "[Window00]\ngauge00=TOVRIX!TOVRIXVSI,0,0\n"
+        "[window03]\ngauge00=TOVRIX_PNLFLD!TOVRIXOVHD,0,0\n"
+        "[Window7]\n"
+        "[Window8]\n",
+        "panel.cfg");
+    // The section of the one window chosen, or the error.
+    auto chosen = [&](const char* which) {
+        try {
+            return c.windows.at(find_window(c, which)).section;
+        } catch (const PanelConfigError& e) {
+            return std::string(e.what());
+        }
+    };
+    struct Case {
+        const char* which;
+        std::string expected;
+    } cases[] = {
+        {"0", "Window00"},
+        {"00", "Window00"},
+        {"3", "window03"},
+        {"007", "Window7"},
+        {"WINDOW08", "Window8"},
+        {" Main Panel ", "Window00"},
+        {"1",
+         "panel.cfg: no window \"1\"; the windows are Window00 \"Main panel\", window03 \"Overhead\", Window7 "
+         "\"overhead\", Window8 (a window is named by its number, section or title)"},
+        {"Engines", "panel.cfg: no window \"Engines\"; the windows are Window00 \"Main panel\", window03"},
+        {"", "panel.cfg: no window \"\"; the windows are Window00"},
+        {"OVERHEAD", "panel.cfg: more than one window is \"OVERHEAD\"; the windows are Window00"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(chosen(k.which).substr(0, k.expected.size()), k.expected) << k.which;
+}
+
 TEST(PanelConfig, RefusesMalformedFilesNamingTheLine)
 {
     struct Case {

@@ -99,11 +99,46 @@ TEST(Snapshot, PanelStacksItsWindowsAndStretchesItsGauges)
     EXPECT_EQ(list.gauges[2].scale_x, 1.0);
 }
 
+TEST(Snapshot, OneWindowDrawnWhileTheWholePanelFlies)
+{
+    Art art = test_art();
+    // The click reaches a gauge of the window not drawn.
+    Scenario s = parse_scenario(R"({"steps": [{"click": {"gauge": "TOVRIXVSI", "x": 1, "y": 1}}, {"frames": 1}]})",
+                                "click.json");
+    PanelConfig panel = parse_panel_config(
+        "[Window00]\nsize_mm=600,300\ngauge00=TOVRIX!TOVRIXVSI,10,20\n"
+        "[Window01]\ngauge00=TOVRIX_PNLFLD!TOVRIXCPNL,5,7,512,128\n",
+        "panel.cfg");
+    SnapshotOptions options{TOVRIX_TEST_MODULE_DIR, 1, {}, false};
+    options.window = 1;
+    DisplayList list = snapshot_panel(s, panel, art, options);
+    ASSERT_EQ(list.gauges.size(), 1u);
+    EXPECT_EQ(list.gauges[0].gauge, "TOVRIXCPNL");
+    EXPECT_EQ(list.gauges[0].y, 7) << "the window at the top";
+    EXPECT_EQ(list.width, 517);
+    EXPECT_EQ(list.height, 135);
+}
+
+TEST(Snapshot, PanelModuleInOtherCaseIsOurs)
+{
+    Art art = test_art();
+    Scenario s = parse_scenario(climb, "climb.json");
+    PanelConfig panel = parse_panel_config("[Window00]\ngauge00=tovrix!TOVRIXVSI,0,0\n", "panel.cfg");
+    DisplayList list = snapshot_panel(s, panel, art, at_mark("level"));
+    ASSERT_EQ(list.gauges.size(), 1u);
+    EXPECT_EQ(list.gauges[0].module, "TOVRIX");
+    EXPECT_EQ(list.width, 255);
+}
+
 TEST(Snapshot, RefusesWhatCannotBeShown)
 {
     Scenario s = parse_scenario(climb, "climb.json");
     PanelConfig wrong_module = parse_panel_config("[Window00]\n\ngauge00=TOVRIX_PNLFLD!TOVRIXVSI,0,0\n", "p.cfg");
     PanelConfig no_such_module = parse_panel_config("[Window00]\ngauge00=TOVRIX2!TOVRIXVSI,0,0\n", "p.cfg");
+    PanelConfig gauge_case = parse_panel_config("[Window00]\ngauge00=TOVRIX!TovrixVsi,0,0\n", "p.cfg");
+    PanelConfig empty_window = parse_panel_config("[Window00]\ngauge00=TOVRIX!TOVRIXVSI,0,0\n[Window01]\n", "p.cfg");
+    SnapshotOptions second_window = at_mark("level");
+    second_window.window = 1;
     PanelConfig no_gauges = parse_panel_config("[Window00]\nsize_mm=100,100\n[Window01]\n", "p.cfg");
     auto message = [](auto take) {
         try {
@@ -131,8 +166,13 @@ TEST(Snapshot, RefusesWhatCannotBeShown)
          "no module has a gauge \"TOVRIX!TOVRIXVSI\"; a gauge goes by its name alone: did you mean \"TOVRIXVSI\"?"},
         {message([&](Art& a) { snapshot_panel(s, wrong_module, a, at_mark("level")); }),
          "p.cfg:3: module TOVRIX_PNLFLD has no gauge \"TOVRIXVSI\"; it is in TOVRIX"},
+        {message([&](Art& a) { snapshot_panel(s, gauge_case, a, at_mark("level")); }),
+         "p.cfg:2: module TOVRIX has no gauge \"TovrixVsi\"; did you mean \"TOVRIXVSI\"? (gauge names match in their "
+         "exact case)"},
         {message([&](Art& a) { snapshot_panel(s, no_such_module, a, at_mark("level")); }),
          "p.cfg:2: unknown module \"TOVRIX2\"; did you mean \"TOVRIX\"?"},
+        {message([&](Art& a) { snapshot_panel(s, empty_window, a, second_window); }),
+         "p.cfg: [Window01] places no gauge: there is nothing to draw"},
         {message([&](Art& a) { snapshot_panel(s, no_gauges, a, at_mark("level")); }),
          "p.cfg: no window places a gauge: there is nothing to draw"},
         {message([&](Art&) {
