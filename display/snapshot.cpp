@@ -100,6 +100,30 @@ PanelLayout::PanelLayout(const PanelConfig& config, const std::filesystem::path&
         throw PanelConfigError(config.source + ": no window places a gauge: there is nothing to draw");
 }
 
+// Where a window's background bitmap is: beside the panel file, as the
+// simulator finds it, else among the drawn panel faces. Read here, so that a
+// bitmap that is missing or unreadable is named with its panel line.
+std::string PanelLayout::face_module(const PanelWindow& window, Art& art) const
+{
+    std::string name = window.file;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    const std::filesystem::path beside = std::filesystem::path(m_config.source).parent_path() / name;
+    std::error_code ec;
+    std::filesystem::path file = beside;
+    if (!std::filesystem::exists(beside, ec) && !art.face_folder().empty()) file = art.face_folder() / name;
+    const std::string module = file_module(file);
+    try {
+        art.bitmap(module, 0);
+    } catch (const ResourceError& e) {
+        std::string where = m_config.source + ":" + std::to_string(window.file_line) + ": file=" + window.file + ": ";
+        if (!std::filesystem::exists(file, ec))
+            throw ResourceError(where + "no such bitmap beside the panel file" +
+                                (art.face_folder().empty() ? std::string() : " or in " + art.face_folder().string()));
+        throw ResourceError(where + e.what());
+    }
+    return module;
+}
+
 DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night) const
 {
     // Each placed gauge against its panel line, and how far its window reaches.
@@ -130,8 +154,12 @@ DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night) const
     for (size_t w = 0; w < m_config.windows.size(); ++w) {
         const PanelWindow& window = m_config.windows[w];
         top[w] = list.height;
-        list.width = std::max(list.width, window.width ? double(*window.width) : reach[w].first);
-        list.height += window.height ? double(*window.height) : reach[w].second;
+        const double width = window.width ? double(*window.width) : reach[w].first;
+        const double height = window.height ? double(*window.height) : reach[w].second;
+        if (!window.file.empty() && width > 0 && height > 0)
+            list.faces.push_back({w, face_module(window, art), 0.0, top[w], width, height});
+        list.width = std::max(list.width, width);
+        list.height += height;
     }
     for (const Drawn& d : drawn) {
         const PanelGauge& g = *d.line.gauge;

@@ -85,13 +85,18 @@ host::PanelConfig first_window(host::PanelConfig config)
     return config;
 }
 
+std::filesystem::path art_dir(const FlightJob& job)
+{
+    return job.art_dir.empty() ? host::default_art_dir() : job.art_dir;
+}
+
 // Draws the panel's first window at each mark of the run into `dir`.
 class MarkPictures {
 public:
     MarkPictures(const FlightJob& job, std::filesystem::path dir)
         : m_config(first_window(host::load_panel_config(job.panel_file))),
           m_layout(m_config, job.module_dir),
-          m_art(host::art_folder(job.art_dir.empty() ? host::default_art_dir() : job.art_dir)),
+          m_art(host::art_folder(art_dir(job)), host::face_folder(art_dir(job))),
           m_painter(m_art),
           m_dir(std::move(dir))
     {
