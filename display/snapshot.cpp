@@ -134,19 +134,29 @@ DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night) const
     std::vector<Drawn> drawn;
     std::map<std::string, size_t> seen;
     std::vector<std::pair<double, double>> reach(m_config.windows.size());
-    for (const GaugeInstance& i : panel.instances()) {
-        auto of_name = m_lines.find(i.gauge->gauge_name);
-        if (of_name == m_lines.end()) continue;
-        size_t k = seen[i.gauge->gauge_name]++;
-        if (k >= of_name->second.size()) continue;
-        const Line& line = of_name->second[k];
+    std::map<std::string, const GaugeInstance*> last;
+    auto take = [&](const GaugeInstance& i, const Line& line) {
         drawn.push_back({&i, line});
         const PanelGauge& g = *line.gauge;
         auto [width, height] = gauge_size(i, g.module, art);
         double right = g.x + (g.width ? *g.width : width);
         double bottom = g.y + (g.height ? *g.height : g.width && width ? height * double(*g.width) / width : height);
         reach[line.window] = {std::max(reach[line.window].first, right), std::max(reach[line.window].second, bottom)};
+    };
+    for (const GaugeInstance& i : panel.instances()) {
+        auto of_name = m_lines.find(i.gauge->gauge_name);
+        if (of_name == m_lines.end()) continue;
+        last[of_name->first] = &i;
+        size_t k = seen[i.gauge->gauge_name]++;
+        if (k >= of_name->second.size()) continue;
+        take(i, of_name->second[k]);
     }
+    // The lines of a name beyond its placed instances show the last of them
+    // again: a gauge's placements share its declarations and values, so a
+    // second one shows what the first does (the first officer's instruments
+    // of a panel flown by a scenario that places each gauge once).
+    for (const auto& [name, instance] : last)
+        for (size_t k = seen[name]; k < m_lines.at(name).size(); ++k) take(*instance, m_lines.at(name)[k]);
     std::sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) { return a.line.order < b.line.order; });
 
     DisplayList list;

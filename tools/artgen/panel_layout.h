@@ -29,7 +29,7 @@ struct Caption {
 
 struct Layout {
     std::vector<Hole> holes;
-    std::vector<double> seams;       // x of the joints between panel sections
+    std::vector<double> seams;        // x of the joints between panel sections
     std::vector<Caption> captions{};  // the day face's lettering beside the switches
 };
 
