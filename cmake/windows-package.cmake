@@ -8,7 +8,8 @@
 #                             LoadLibraryA("GaugeSound")
 #   Gauges/                   both modules
 #   sound/TOVRIX/             the wave files the gauges play
-#   TOVRIX example/panel.cfg  panels/panel.cfg, which places every gauge
+#   TOVRIX example/panel.cfg  panels/panel.cfg, which places every gauge,
+#   TOVRIX example/*.bmp      and the faces of its windows (tools/artgen)
 #   INSTALL-TOVRIX.txt
 # named TOVRIX-VERSION.zip after the project's version. scripts/package.sh
 # builds it (CPack's ZIP generator).
@@ -25,6 +26,7 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/INSTALL.txt ${package_tex
 configure_file(${PROJECT_SOURCE_DIR}/panels/panel.cfg ${package_texts}/panel.cfg @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${package_texts}/INSTALL-TOVRIX.txt DESTINATION .)
 install(FILES ${package_texts}/panel.cfg DESTINATION "TOVRIX example")
+install(DIRECTORY ${TOVRIX_ART_DIR}/panel/ DESTINATION "TOVRIX example" FILES_MATCHING PATTERN "*.bmp")
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME TOVRIX)
