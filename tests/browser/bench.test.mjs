@@ -147,8 +147,14 @@ test("the altitude alerter knob's clicks roll the drums", async () => {
   assert.notDeepEqual(await drums(), start, 'the hundreds drum rolled');
   assert.notEqual(await pixels(await gauge('TOVRIXALTALRT'), windowBox), before, 'the canvas shows it rolled');
   for (let n = 0; n < 3; n++) await page.mouse.click(p.x, p.y, { button: 'right' });
-  await framesLater(3);
-  assert.deepEqual(await drums(), start, 'back at 0');
+  // The drums roll back over a few frames once the third click is in: on a
+  // busy machine the page may paint only every few frames.
+  let back = await drums();
+  for (let frames = 0; frames < 36 && JSON.stringify(back) !== JSON.stringify(start); frames += 3) {
+    await framesLater(3);
+    back = await drums();
+  }
+  assert.deepEqual(back, start, 'back at 0');
 });
 
 test('what was done on the page, saved as a scenario, replays to the same event log', async () => {
