@@ -8,7 +8,8 @@
 #                             LoadLibraryA("GaugeSound")
 #   Gauges/                   both modules
 #   sound/TOVRIX/             the wave files the gauges play
-#   TOVRIX example/panel.cfg  panels/panel.cfg, which places every gauge
+#   TOVRIX example/panel.cfg  panels/panel.cfg, which places every gauge,
+#   TOVRIX example/*.bmp      and the faces of its windows (tools/artgen)
 #   TOVRIX bench/             the live bench (tovrix serve) on the installed
 #                             gauges: bench.cmd starts it; bin/ holds
 #                             tovrix.exe and a GaugeSound.dll of its own,
@@ -29,6 +30,7 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/INSTALL.txt ${package_tex
 configure_file(${PROJECT_SOURCE_DIR}/panels/panel.cfg ${package_texts}/panel.cfg @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${package_texts}/INSTALL-TOVRIX.txt DESTINATION .)
 install(FILES ${package_texts}/panel.cfg DESTINATION "TOVRIX example")
+install(DIRECTORY ${TOVRIX_ART_DIR}/panel/ DESTINATION "TOVRIX example" FILES_MATCHING PATTERN "*.bmp")
 
 # The bench, laid out as the build lays it out so that tovrix.exe finds its
 # page in ../share/tovrix/web; its GaugeSound.dll beside the program, where

@@ -105,7 +105,7 @@ private:
             fail("section [" + one_line(m_section, 40) + "] is given twice (first on line " +
                  std::to_string(m_sections[name]) + ")");
         if (numbered(name, "window")) {
-            m_config.windows.push_back({m_section, {}, {}, {}, {}, m_line});
+            m_config.windows.push_back({m_section, {}, {}, {}, {}, m_line, {}, 0});
             m_window = &m_config.windows.back();
         }
     }
@@ -129,6 +129,12 @@ private:
             if (fields.size() != 2) fail("size_mm: expected WIDTH,HEIGHT");
             m_window->width = number(fields[0], "size_mm width", 1);
             m_window->height = number(fields[1], "size_mm height", 1);
+            return;
+        }
+        if (key == "file") {
+            if (value.empty()) fail("file: expected the name of a bitmap");
+            m_window->file = std::string(value);
+            m_window->file_line = m_line;
             return;
         }
         if (!numbered(key, "gauge")) return;

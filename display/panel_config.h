@@ -1,7 +1,7 @@
 // Panel configuration files in the simulator's format: `[WindowNN]` sections
 // whose `gaugeNN=MODULE!GAUGE, x, y[, w[, h]]` lines place gauges, optionally
-// `size_mm=W,H` for the window's size in the same units, and window titles
-// in `[Window Titles]`. Every other section and key is read for its form
+// `size_mm=W,H` for the window's size in the same units, `file=NAME.bmp`
+// for the bitmap under its gauges, and window titles in `[Window Titles]`. Every other section and key is read for its form
 // only. Comments start with `//` or `;`.
 //
 // Module names match in any letter case, as the panel system finds module
@@ -38,6 +38,8 @@ struct PanelWindow {
     std::optional<int> width, height;  // size_mm
     std::vector<PanelGauge> gauges;    // in key order as written
     int line = 0;
+    std::string file;  // file=: the bitmap under its gauges, or empty
+    int file_line = 0;
 };
 
 struct PanelConfig {

@@ -160,6 +160,30 @@ PanelLayout::PanelLayout(const PanelConfig& config, const std::filesystem::path&
         throw PanelConfigError(config.source + ": no window places a gauge: there is nothing to draw");
 }
 
+// Where a window's background bitmap is: beside the panel file, as the
+// simulator finds it, else among the drawn panel faces. Read here, so that a
+// bitmap that is missing or unreadable is named with its panel line.
+std::string PanelLayout::face_module(const PanelWindow& window, Art& art) const
+{
+    std::string name = window.file;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    const std::filesystem::path beside = std::filesystem::path(m_config.source).parent_path() / name;
+    std::error_code ec;
+    std::filesystem::path file = beside;
+    if (!std::filesystem::exists(beside, ec) && !art.face_folder().empty()) file = art.face_folder() / name;
+    const std::string module = file_module(file);
+    try {
+        art.bitmap(module, 0);
+    } catch (const ResourceError& e) {
+        std::string where = m_config.source + ":" + std::to_string(window.file_line) + ": file=" + window.file + ": ";
+        if (!std::filesystem::exists(file, ec))
+            throw ResourceError(where + "no such bitmap beside the panel file" +
+                                (art.face_folder().empty() ? std::string() : " or in " + art.face_folder().string()));
+        throw ResourceError(where + e.what());
+    }
+    return module;
+}
+
 DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night) const
 {
     // Each placed gauge against its panel line, and how far its window reaches.
@@ -170,19 +194,29 @@ DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night) const
     std::vector<Drawn> drawn;
     std::map<std::string, size_t> seen;
     std::vector<std::pair<double, double>> reach(m_config.windows.size());
-    for (const GaugeInstance& i : panel.instances()) {
-        auto of_name = m_lines.find(i.gauge->gauge_name);
-        if (of_name == m_lines.end()) continue;
-        size_t k = seen[i.gauge->gauge_name]++;
-        if (k >= of_name->second.size()) continue;
-        const Line& line = of_name->second[k];
+    std::map<std::string, const GaugeInstance*> last;
+    auto take = [&](const GaugeInstance& i, const Line& line) {
         drawn.push_back({&i, line});
         const PanelGauge& g = *line.gauge;
         auto [width, height] = gauge_size(i, g.module, art);
         double right = g.x + (g.width ? *g.width : width);
         double bottom = g.y + (g.height ? *g.height : g.width && width ? height * double(*g.width) / width : height);
         reach[line.window] = {std::max(reach[line.window].first, right), std::max(reach[line.window].second, bottom)};
+    };
+    for (const GaugeInstance& i : panel.instances()) {
+        auto of_name = m_lines.find(i.gauge->gauge_name);
+        if (of_name == m_lines.end()) continue;
+        last[of_name->first] = &i;
+        size_t k = seen[i.gauge->gauge_name]++;
+        if (k >= of_name->second.size()) continue;
+        take(i, of_name->second[k]);
     }
+    // The lines of a name beyond its placed instances show the last of them
+    // again: a gauge's placements share its declarations and values, so a
+    // second one shows what the first does (the first officer's instruments
+    // of a panel flown by a scenario that places each gauge once).
+    for (const auto& [name, instance] : last)
+        for (size_t k = seen[name]; k < m_lines.at(name).size(); ++k) take(*instance, m_lines.at(name)[k]);
     std::sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) { return a.line.order < b.line.order; });
 
     DisplayList list;
@@ -190,8 +224,12 @@ DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night) const
     for (size_t w = 0; w < m_config.windows.size(); ++w) {
         const PanelWindow& window = m_config.windows[w];
         top[w] = list.height;
-        list.width = std::max(list.width, window.width ? double(*window.width) : reach[w].first);
-        list.height += window.height ? double(*window.height) : reach[w].second;
+        const double width = window.width ? double(*window.width) : reach[w].first;
+        const double height = window.height ? double(*window.height) : reach[w].second;
+        if (!window.file.empty() && width > 0 && height > 0)
+            list.faces.push_back({w, face_module(window, art), 0.0, top[w], width, height});
+        list.width = std::max(list.width, width);
+        list.height += height;
     }
     for (const Drawn& d : drawn) {
         const PanelGauge& g = *d.line.gauge;

@@ -59,10 +59,17 @@ public:
     // order: the windows stand one below the other, each as wide and high as
     // its size_mm (or as its gauges reach). The n-th placed instance of a
     // name takes the n-th line of that name; instances beyond those, and
-    // gauges the file does not name, are not drawn.
+    // gauges the file does not name, are not drawn. Lines of a placed name
+    // beyond its instances show its last instance again (placements of a
+    // gauge share what they show). A window that names a
+    // background bitmap (file=) has it drawn under its gauges: the one
+    // beside the panel file, else the drawn face of that name in the art
+    // (ResourceError naming the panel line when neither can be read).
     DisplayList draw(const Panel& panel, Art& art, bool night) const;
 
 private:
+    std::string face_module(const PanelWindow& window, Art& art) const;
+
     struct Line {
         const PanelGauge* gauge;
         size_t window;

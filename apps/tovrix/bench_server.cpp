@@ -300,6 +300,19 @@ public:
         }
     }
 
+    // A window's background bitmap as PNG, pure black see-through.
+    std::optional<std::string> face_png(size_t window)
+    {
+        std::string module;
+        {
+            std::lock_guard lock(m_mutex);
+            auto face = m_faces.find(window);
+            if (face == m_faces.end()) return std::nullopt;
+            module = face->second;
+        }
+        return bitmap_png(module, 0, render::BlackKey::see_through);
+    }
+
 private:
     void frame_locked()
     {
@@ -388,6 +401,7 @@ private:
     json panel_json()
     {
         host::DisplayList list = m_layout.draw(m_session->panel(), m_art, false);
+        for (const host::WindowFace& f : list.faces) m_faces[f.window] = f.module;
         json windows = json::array();
         json gauges = json::array();
         size_t next = 0;
@@ -461,6 +475,7 @@ private:
     std::chrono::nanoseconds m_step_time{}, m_frame_time{};
     json m_panel;
     std::map<std::tuple<std::string, int32_t, render::BlackKey>, std::string> m_pngs;
+    std::map<size_t, std::string> m_faces;  // window to its background bitmap's module
 };
 
 void error(httplib::Response& res, int status, const std::string& what)
@@ -540,6 +555,12 @@ void routes(httplib::Server& svr, Bench& bench, Broadcast& broadcast, const Serv
                 res.set_header("Cache-Control", "max-age=3600");
                 res.set_content(*png, "image/png");
             });
+    svr.Get(R"(/api/face/(\d{1,4})\.png)", [&](const httplib::Request& req, httplib::Response& res) {
+        auto png = bench.face_png(std::stoul(req.matches[1]));
+        if (!png) return error(res, 404, "that window has no background bitmap");
+        res.set_header("Cache-Control", "max-age=3600");
+        res.set_content(*png, "image/png");
+    });
     svr.Get("/api/events", [&](const httplib::Request&, httplib::Response& res) {
         auto client = broadcast.join();
         res.set_header("Cache-Control", "no-store");

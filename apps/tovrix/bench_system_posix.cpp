@@ -62,7 +62,10 @@ void open_in_browser(const std::string& url, std::ostream& err)
     posix_spawnattr_destroy(&attr);
 }
 
-host::Art bench_art(const ServeOptions& options) { return host::Art(host::art_folder(options.art_dir)); }
+host::Art bench_art(const ServeOptions& options)
+{
+    return host::Art(host::art_folder(options.art_dir), host::face_folder(options.art_dir));
+}
 
 std::filesystem::path default_share_dir() { return host::os::program_folder().parent_path() / "share" / "tovrix"; }
 

@@ -65,6 +65,11 @@ host::PanelConfig first_window(host::PanelConfig config)
     return config;
 }
 
+std::filesystem::path art_dir(const FlightJob& job)
+{
+    return job.art_dir.empty() ? host::default_art_dir() : job.art_dir;
+}
+
 // Draws the panel's first window at each mark of the run into `dir`, once
 // the mark's phase has settled (see picture_moments).
 class MarkPictures {
@@ -72,7 +77,7 @@ public:
     MarkPictures(const FlightJob& job, const host::Scenario& scenario, std::filesystem::path dir)
         : m_config(first_window(host::load_panel_config(job.panel_file))),
           m_layout(m_config, job.module_dir),
-          m_art(host::art_folder(job.art_dir.empty() ? host::default_art_dir() : job.art_dir)),
+          m_art(host::art_folder(art_dir(job)), host::face_folder(art_dir(job))),
           m_painter(m_art),
           m_clock(picture_moments(scenario)),
           m_dir(std::move(dir)),

@@ -198,7 +198,9 @@ int render(const RenderArgs& a, bool by_frame, const std::string& module_dir)
     host::Scenario scenario = host::load_scenario(a.scenario);
     std::optional<host::PanelConfig> panel;
     if (!a.panel.empty()) panel = host::load_panel_config(a.panel);
-    host::Art art(host::art_folder(a.art_dir.empty() ? host::default_art_dir() : std::filesystem::path(a.art_dir)));
+    const std::filesystem::path art_dir =
+        a.art_dir.empty() ? host::default_art_dir() : std::filesystem::path(a.art_dir);
+    host::Art art(host::art_folder(art_dir), host::face_folder(art_dir));
     host::SnapshotOptions options{modules_or_default(module_dir), {}, {}, a.night};
     if (panel && !a.window.empty()) options.window = host::find_window(*panel, a.window);
     if (by_frame)

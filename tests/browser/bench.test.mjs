@@ -97,6 +97,25 @@ test('a click on a signs switch turns its icon on and plays the chime', async ()
   assert.equal(await heard('ZV4Signs.wav'), 1);
 });
 
+test('the window face lies under the gauges, dimmed at night', async () => {
+  // Panel paint between the radio altimeter and the heading indicator's plate.
+  const paint = () => page.evaluate(() => {
+    const k = window.bench.scale * window.devicePixelRatio;
+    return Array.from(document.getElementById('panel').getContext('2d').getImageData(Math.round(200 * k), Math.round(300 * k), 1, 1).data);
+  });
+  assert.equal((await page.request.get(`${base}api/face/0.png`)).headers()['content-type'], 'image/png');
+  assert.equal((await page.request.get(`${base}api/face/99.png`)).status(), 404);
+  await settled();
+  const [r, g, b] = await paint();
+  assert.ok(Math.abs(r - 74) <= 4 && Math.abs(g - 79) <= 4 && Math.abs(b - 84) <= 4, `the face's paint by day: ${r},${g},${b}`);
+  await page.locator('#night').check();
+  await settled();
+  const [nr] = await paint();
+  assert.ok(nr < r / 2, `the face dimmed at night: ${nr} after ${r}`);
+  await page.locator('#night').uncheck();
+  await settled();
+});
+
 test('the radio altitude moved down through the 500 ft band plays the callout once', async () => {
   const type = async (selector, value) => {
     const input = page.locator(selector);
@@ -128,8 +147,14 @@ test("the altitude alerter knob's clicks roll the drums", async () => {
   assert.notDeepEqual(await drums(), start, 'the hundreds drum rolled');
   assert.notEqual(await pixels(await gauge('TOVRIXALTALRT'), windowBox), before, 'the canvas shows it rolled');
   for (let n = 0; n < 3; n++) await page.mouse.click(p.x, p.y, { button: 'right' });
-  await framesLater(3);
-  assert.deepEqual(await drums(), start, 'back at 0');
+  // The drums roll back over a few frames once the third click is in: on a
+  // busy machine the page may paint only every few frames.
+  let back = await drums();
+  for (let frames = 0; frames < 36 && JSON.stringify(back) !== JSON.stringify(start); frames += 3) {
+    await framesLater(3);
+    back = await drums();
+  }
+  assert.deepEqual(back, start, 'back at 0');
 });
 
 test('what was done on the page, saved as a scenario, replays to the same event log', async () => {

@@ -16,7 +16,7 @@ TEST(PanelConfig, ReadsWindowsAndTheirGauges)
         "Window01=Overhead\r\n"
         "\r\n"
         "[WINDOW00]\r\n"
-        "file=ignored.bmp\r\n"
+        "file=main face.bmp\r\n"
         "size_mm=1024, 512\r\n"
         "gauge00=TOVRIX!TOVRIXVSI, 10, 20   // at its own size\r\n"
         "gauge01=TOVRIX!TOVRIXASPD,-5,0,115\r\n"
@@ -32,6 +32,8 @@ TEST(PanelConfig, ReadsWindowsAndTheirGauges)
     EXPECT_EQ(main.title, "Main panel");
     EXPECT_EQ(main.width, 1024);
     EXPECT_EQ(main.height, 512);
+    EXPECT_EQ(main.file, "main face.bmp");
+    EXPECT_EQ(main.file_line, 7);
     ASSERT_EQ(main.gauges.size(), 3u);
     EXPECT_EQ(main.gauges[0].module, "TOVRIX");
     EXPECT_EQ(main.gauges[0].gauge, "TOVRIXVSI");
@@ -127,6 +129,7 @@ TEST(PanelConfig, RefusesMalformedFilesNamingTheLine)
         {"[Window00]\ngauge00=TOVRIX!TOVRIXVSI,0,0,10,-1", "panel.cfg:2: height: -1 is outside 1 to 100000"},
         {"[Window00]\ngauge00=TOVRIX!TOVRIXVSI,99999999999,0", "panel.cfg:2: x: expected a whole number"},
         {"[Window00]\nsize_mm=1024", "panel.cfg:2: size_mm: expected WIDTH,HEIGHT"},
+        {"[Window00]\nfile= ", "panel.cfg:2: file: expected the name of a bitmap"},
         {"[Window00]\nsize_mm=0,10", "panel.cfg:2: size_mm width: 0 is outside"},
         {"[Window00]\ngauge00=TOVRIX!A,0,0\ngauge00=TOVRIX!B,0,0",
          "panel.cfg:3: \"gauge00\" is given twice in [Window00] (first on line 2)"},

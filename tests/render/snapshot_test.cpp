@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "display/snapshot.h"
+#include "sim/runner.h"
 
 namespace {
 
@@ -128,6 +129,52 @@ TEST(Snapshot, PanelModuleInOtherCaseIsOurs)
     ASSERT_EQ(list.gauges.size(), 1u);
     EXPECT_EQ(list.gauges[0].module, "TOVRIX");
     EXPECT_EQ(list.width, 255);
+}
+
+// A window's face lies under its gauges, and a gauge the scenario places once
+// shows at every line of its name (the first officer's instruments).
+TEST(Snapshot, PanelDrawsWindowFacesAndRepeatsAGaugeAtItsFurtherLines)
+{
+    const std::filesystem::path faces = std::filesystem::path(TOVRIX_TEST_MODULE_DIR).parent_path() / "art" / "panel";
+    Art art = test_art();
+    Scenario s = parse_scenario(R"({"gauges": ["TOVRIXVSI"], "steps": [{"frames": 1}, {"mark": "here"}]})", "one.json");
+    // As if the panel file stood beside the drawn faces.
+    PanelConfig config = parse_panel_config(
+        "[Window00]\n"
+        "file=tovrix_main.bmp\n"
+        "size_mm=600,300\n"
+        "gauge00=TOVRIX!TOVRIXVSI,0,0\n"
+        "gauge01=TOVRIX!TOVRIXVSI,300,0\n",
+        (faces / "panel.cfg").string());
+    PanelLayout layout(config, TOVRIX_TEST_MODULE_DIR);
+    std::optional<DisplayList> list;
+    run_scenario(s, {TOVRIX_TEST_MODULE_DIR, nullptr, false, [&](const Checkpoint& c) {
+                         if (c.mark) list = layout.draw(c.panel, art, true);
+                         return c.mark != nullptr;
+                     }});
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->faces.size(), 1u);
+    EXPECT_EQ(list->faces[0].module, file_module(faces / "tovrix_main.bmp"));
+    EXPECT_EQ(list->faces[0].width, 600);
+    EXPECT_EQ(list->faces[0].height, 300);
+    EXPECT_EQ(art.bitmap(list->faces[0].module, 0).width, 1624) << "the face is read through the art";
+    EXPECT_EQ(to_json(*list)["faces"][0]["window"], 0);
+    ASSERT_EQ(list->gauges.size(), 2u) << "the one placed indicator at both its lines";
+    EXPECT_EQ(list->gauges[1].x, 300);
+    EXPECT_EQ(list->gauges[1].items.size(), list->gauges[0].items.size());
+
+    // A face that is nowhere stops the picture, naming its line.
+    PanelConfig missing = parse_panel_config("[Window00]\nfile=none.bmp\ngauge00=TOVRIX!TOVRIXVSI,0,0\n", "p.cfg");
+    Art elsewhere({}, "/nonexistent/panel");
+    elsewhere.add("TOVRIX", 4421, solid(255, 254));
+    elsewhere.add("TOVRIX", 4422, solid(148, 17));
+    try {
+        snapshot_panel(s, missing, elsewhere, at_mark("here"));
+        ADD_FAILURE() << "a missing face was taken";
+    } catch (const ResourceError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "p.cfg:2: file=none.bmp: no such bitmap beside the panel file or in /nonexistent/panel");
+    }
 }
 
 TEST(Snapshot, RefusesWhatCannotBeShown)

@@ -24,7 +24,9 @@ window.bench = bench;
 // ---- Bitmaps, as PNG from the server; black see-through where keyed.
 const images = new Map();
 function image(module, id, keyed) {
-  const url = `/api/bitmap/${module}/${id}.png${keyed ? '?key=black' : ''}`;
+  return loaded(`/api/bitmap/${module}/${id}.png${keyed ? '?key=black' : ''}`);
+}
+function loaded(url) {
   let img = images.get(url);
   if (!img) {
     img = new Image();
@@ -76,6 +78,13 @@ function paint() {
   ctx.setTransform(pixel, 0, 0, pixel, 0, -w.top * pixel);
   ctx.fillStyle = hex(list.background, level);
   ctx.fillRect(0, w.top, w.width, w.height);
+  for (const f of list.faces ?? []) {  // the window's background bitmap, dimmed at night
+    const img = f.window === bench.window ? loaded(`/api/face/${f.window}.png`) : null;
+    if (!img) continue;
+    ctx.filter = level < 1 ? `brightness(${level})` : 'none';
+    ctx.drawImage(img, f.x, f.y, f.width, f.height);
+    ctx.filter = 'none';
+  }
   for (const g of list.gauges) {
     if (g.y >= w.top + w.height || g.y + g.height * g.scale[1] <= w.top) continue;
     ctx.save();
