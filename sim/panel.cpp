@@ -79,35 +79,71 @@ std::string_view element_text(const ELEMENT_STRING& string)
     return {string.string, strnlen(string.string, size_t{string.max_string_length} + 1)};
 }
 
-void update_element(Sim& sim, ELEMENT_HEADER* element, ElementValue& value)
+namespace {
+
+// update_element, inlined into the frame's loop over the elements. A plain
+// switch rather than visit_element: a visitor's captures are stored anew
+// for every element, and this runs for every element, every frame.
+template <typename Record>
+Record& as(ELEMENT_HEADER* element)
+{
+    return *reinterpret_cast<Record*>(element);
+}
+
+inline void update_one(Sim& sim, ELEMENT_HEADER* element, ElementValue& value)
 {
     const GAUGEHDR* gauge = element->gauge_header;
-    visit_element(
-        element,
-        Overloaded{
-            [&](ELEMENT_NEEDLE& needle) {
-                refresh(sim, needle.source_var);
-                if (needle.update_cb)
-                    needle.readout_goal = call_module("needle value function", gauge, needle.update_cb, &needle);
-            },
-            [&](ELEMENT_STRING& string) {
-                for (MODULE_VAR& var : string.source_var) refresh(sim, var);
-                if (string.update_cb) call_module("string value function", gauge, string.update_cb, &string);
-            },
-            [&](ELEMENT_ICON& icon) {
-                refresh(sim, icon.source_var);
-                if (icon.update_cb) value.value = call_module("icon value function", gauge, icon.update_cb, &icon);
-            },
-            [&](ELEMENT_MOVING_IMAGE& moving) {
-                refresh(sim, moving.source_var_x);
-                if (moving.update_x_cb)
-                    value.value_x = call_module("moving-image value function", gauge, moving.update_x_cb, &moving);
-                refresh(sim, moving.source_var_y);
-                if (moving.update_y_cb)
-                    value.value = call_module("moving-image value function", gauge, moving.update_y_cb, &moving);
-            },
-            [](ELEMENT_STATIC_IMAGE&) {},
-        });
+    switch (element->element_type) {
+        case ELEMENT_TYPE_NEEDLE: {
+            auto& needle = as<ELEMENT_NEEDLE>(element);
+            refresh(sim, needle.source_var);
+            if (needle.update_cb)
+                needle.readout_goal = call_module("needle value function", gauge, needle.update_cb, &needle);
+            break;
+        }
+        case ELEMENT_TYPE_STRING: {
+            auto& string = as<ELEMENT_STRING>(element);
+            for (MODULE_VAR& var : string.source_var) refresh(sim, var);
+            if (string.update_cb) call_module("string value function", gauge, string.update_cb, &string);
+            if (!value.text.empty()) value.text.back() = '\0';
+            break;
+        }
+        case ELEMENT_TYPE_ICON: {
+            auto& icon = as<ELEMENT_ICON>(element);
+            refresh(sim, icon.source_var);
+            if (icon.update_cb) value.value = call_module("icon value function", gauge, icon.update_cb, &icon);
+            break;
+        }
+        case ELEMENT_TYPE_MOVING_IMAGE: {
+            auto& moving = as<ELEMENT_MOVING_IMAGE>(element);
+            refresh(sim, moving.source_var_x);
+            if (moving.update_x_cb)
+                value.value_x = call_module("moving-image value function", gauge, moving.update_x_cb, &moving);
+            refresh(sim, moving.source_var_y);
+            if (moving.update_y_cb)
+                value.value = call_module("moving-image value function", gauge, moving.update_y_cb, &moving);
+            break;
+        }
+        default: break;  // a static image has nothing to update, nor has a kind the host does not know
+    }
+}
+
+}  // namespace
+
+void update_element(Sim& sim, ELEMENT_HEADER* element, ElementValue& value) { update_one(sim, element, value); }
+
+Panel::FramePlan Panel::plan(const GaugeInstance& instance)
+{
+    FramePlan plan;
+    for (size_t e = 0; e < instance.elements.size(); ++e) {
+        const int32_t kind = instance.elements[e]->element_type;
+        const auto index = static_cast<uint32_t>(e);
+        if (kind == ELEMENT_TYPE_NEEDLE) plan.needles.push_back(index);
+        if (kind == ELEMENT_TYPE_NEEDLE || kind == ELEMENT_TYPE_STRING || kind == ELEMENT_TYPE_ICON ||
+            kind == ELEMENT_TYPE_MOVING_IMAGE)
+            plan.updated.push_back(index);
+    }
+    return plan;
 }
 
 // What the panel system fills in a module's records when it installs a
@@ -147,6 +183,7 @@ void Panel::place(GAUGEHDR* gauge)
     routine(gauge, "initialize routine", gauge->initialize_routine);
     callback(gauge, PANEL_SERVICE_POST_INITIALIZE);
 
+    m_plans.push_back(plan(instance));
     m_instances.push_back(std::move(instance));
 }
 
@@ -156,6 +193,7 @@ bool Panel::remove(const std::string& name)
         m_instances.begin(), m_instances.end(), [&](const GaugeInstance& i) { return name == i.gauge->gauge_name; });
     if (it == m_instances.end()) return false;
     GAUGEHDR* gauge = it->gauge;
+    m_plans.erase(m_plans.begin() + (it - m_instances.begin()));
     m_instances.erase(it);
     callback(gauge, PANEL_SERVICE_PRE_KILL);
     routine(gauge, "kill routine", gauge->kill_routine);
@@ -182,18 +220,18 @@ void Panel::run_frame(bool trace)
     Sim& sim = m_host.sim();
 
     for (auto& i : m_instances) callback(i.gauge, PANEL_SERVICE_PRE_UPDATE);
-    for (auto& i : m_instances) {
+    for (size_t n = 0; n < m_instances.size(); ++n) {
+        GaugeInstance& i = m_instances[n];
         routine(i.gauge, "update routine", i.gauge->update_routine);
-        for (size_t e = 0; e < i.elements.size(); ++e) {
-            update_element(sim, i.elements[e], i.values[e]);
-            // The host's text buffer ends in a terminator, whatever the module wrote.
-            if (!i.values[e].text.empty()) i.values[e].text.back() = '\0';
-        }
+        ELEMENT_HEADER* const* elements = i.elements.data();
+        ElementValue* values = i.values.data();
+        for (uint32_t e : m_plans[n].updated) update_one(sim, elements[e], values[e]);
     }
-    for (auto& i : m_instances)
-        for (size_t e = 0; e < i.elements.size(); ++e)
-            if (i.elements[e]->element_type == ELEMENT_TYPE_NEEDLE)
-                advance_needle(i.needles[e], *reinterpret_cast<const ELEMENT_NEEDLE*>(i.elements[e]));
+    for (size_t n = 0; n < m_instances.size(); ++n) {
+        GaugeInstance& i = m_instances[n];
+        for (uint32_t e : m_plans[n].needles)
+            advance_needle(i.needles[e], *reinterpret_cast<const ELEMENT_NEEDLE*>(i.elements[e]));
+    }
     for (auto& i : m_instances) callback(i.gauge, PANEL_SERVICE_POST_UPDATE);
     for (auto& i : m_instances) callback(i.gauge, PANEL_SERVICE_PRE_DRAW);
     if (trace) m_drawn.assign(m_instances.size(), {});

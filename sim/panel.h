@@ -66,8 +66,20 @@ private:
     void trace_frame();
     void install_elements(GaugeInstance& instance);
 
+    // What a frame does with one placed instance's elements, worked out
+    // when it is placed (an element's kind is that of its record, which the
+    // panel took as it stood then, like the tree): the elements with anything
+    // to update (needles, strings, icons and moving images, not static
+    // images), and the needles among them, by index in the instance.
+    struct FramePlan {
+        std::vector<uint32_t> updated;
+        std::vector<uint32_t> needles;
+    };
+    static FramePlan plan(const GaugeInstance& instance);
+
     Host& m_host;
     std::vector<GaugeInstance> m_instances;
+    std::vector<FramePlan> m_plans;  // one per instance, in step with m_instances
     // The text buffer the host holds for each string element it installed,
     // by element: the record points at it, and every placement of the gauge
     // shares it, as they share the record.
@@ -80,7 +92,8 @@ std::vector<ELEMENT_HEADER*> element_chain(ELEMENT_HEADER* root);
 
 // Calls the element's value function (after refreshing its source token)
 // and keeps what it returned: a needle's in its readout_goal, the others' in
-// `value`.
+// `value`. A string element's text buffer ends in a terminator afterwards,
+// whatever the module wrote.
 void update_element(Sim& sim, ELEMENT_HEADER* element, ElementValue& value);
 
 // The text a string element holds: up to its terminator, within the buffer

@@ -2,12 +2,8 @@
 
 namespace tovrix::host {
 
-double Sim::token(int32_t id) const
+double Sim::other_token(int32_t id) const
 {
-    if (id >= 0 && id < flat_tokens) {
-        auto index = static_cast<size_t>(id);
-        return index < m_flat_tokens.size() ? m_flat_tokens[index] : 0.0;
-    }
     auto it = m_other_tokens.find(id);
     return it == m_other_tokens.end() ? 0.0 : it->second;
 }

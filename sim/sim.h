@@ -17,7 +17,15 @@ public:
     static constexpr uint32_t key_speed_select = 66037;  // 0x101F5: sets token 116
     static constexpr int token_selected_airspeed = 116;
 
-    double token(int32_t id) const;
+    // Inline: the panel reads tokens for every element, every frame.
+    double token(int32_t id) const
+    {
+        if (id >= 0 && id < flat_tokens) {
+            auto index = static_cast<size_t>(id);
+            return index < m_flat_tokens.size() ? m_flat_tokens[index] : 0.0;
+        }
+        return other_token(id);
+    }
     void set_token(int32_t id, double value);
 
     // Registering or checking an existing name gives its identifier.
@@ -35,6 +43,8 @@ public:
     const std::vector<std::pair<std::string, double>>& named_variables() const { return m_named; }
 
 private:
+    double other_token(int32_t id) const;
+
     // Names are found by a view of their text, without making a string.
     struct NameHash {
         using is_transparent = void;
