@@ -20,11 +20,16 @@ namespace tovrix::host {
 // that is not a number.
 double needle_target_angle(const ELEMENT_NEEDLE& needle, double value);
 
-// A calibration table turned into angles once: the angle of each point, and
-// the turn from each point to the next, in table order.
+// A calibration table read once (at a needle's first update): the value and
+// angle of each point, and the turn from each point to the next, in table
+// order. A table whose values never fall (or never rise) is searched by
+// bisection, any other point by point; both find the same segment.
 struct NeedleTable {
+    enum class Order { rising, falling, neither };
+    std::vector<double> values;
     std::vector<double> angles;
     std::vector<double> steps;
+    Order order = Order::neither;
 };
 NeedleTable needle_table(const ELEMENT_NEEDLE& needle);
 
@@ -37,6 +42,11 @@ struct NeedleState {
     bool placed = false;  // false until the first update that gave it a target
     bool table_ready = false;
     NeedleTable table;  // worked out at the first update, so frames do no trigonometry
+    // The latest value and the angle it asked for: the same value (bit for
+    // bit) asks for the same angle again.
+    bool target_known = false;
+    double target_value = 0.0;
+    double target = 0.0;
 };
 
 // One update: turns towards the angle of the needle's latest value (its
