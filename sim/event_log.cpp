@@ -64,18 +64,21 @@ void EventLog::put(std::string_view text)
     m_used += text.size();
 }
 
-// append_quoted's text, the common one that needs no escape copied whole.
+// append_quoted's text. The common one, which needs no escape, is checked
+// and copied in one pass.
 void EventLog::put_quoted(std::string_view text)
 {
-    for (char c : text)
-        if (escaped[static_cast<unsigned char>(c)]) {
+    char* at = room(text.size() + 2);
+    at[0] = '"';
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (escaped[static_cast<unsigned char>(c)]) [[unlikely]] {
             m_scratch.clear();
             append_quoted(m_scratch, text);
             return put(m_scratch);
         }
-    char* at = room(text.size() + 2);
-    at[0] = '"';
-    std::memcpy(at + 1, text.data(), text.size());
+        at[i + 1] = c;
+    }
     at[text.size() + 1] = '"';
     m_used += text.size() + 2;
 }
@@ -99,18 +102,27 @@ void EventLog::flush()
     m_used = 0;
 }
 
-void EventLog::begin(const char* event)
+void EventLog::start_frame()
+{
+    static constexpr char head[] = "{\"frame\":";
+    static constexpr char tail[] = ",\"event\":\"";
+    char* at = std::copy_n(head, sizeof head - 1, m_start);
+    at = std::to_chars(at, at + 20, m_frame).ptr;  // an int64_t has at most 20 characters
+    at = std::copy_n(tail, sizeof tail - 1, at);
+    m_start_length = static_cast<size_t>(at - m_start);
+    m_start_frame = m_frame;
+}
+
+template <size_t N>
+void EventLog::begin(const char (&event)[N])
 {
     // Every line of a frame starts alike.
-    if (m_frame != m_start_frame || m_start.empty()) {
-        m_start = "{\"frame\":";
-        append_integer(m_start, m_frame);
-        m_start += ",\"event\":\"";
-        m_start_frame = m_frame;
-    }
-    put(m_start);
-    put(event);
-    put("\"");
+    if (m_frame != m_start_frame || m_start_length == 0) start_frame();
+    char* at = room(start_room + N);
+    std::memcpy(at, m_start, start_room);
+    std::memcpy(at + m_start_length, event, N - 1);
+    at[m_start_length + N - 1] = '"';
+    m_used += m_start_length + N;
 }
 
 void EventLog::end()
