@@ -23,13 +23,6 @@ const char* kind_name(int32_t kind)
     }
 }
 
-void append_integer(std::string& out, int64_t value)
-{
-    char buffer[24];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
-
 // The characters append_quoted escapes.
 constexpr auto escaped = [] {
     std::array<bool, 256> table{};
