@@ -90,7 +90,7 @@ Record& as(ELEMENT_HEADER* element)
     return *reinterpret_cast<Record*>(element);
 }
 
-inline void update_one(Sim& sim, ELEMENT_HEADER* element, ElementValue& value)
+[[gnu::always_inline]] inline void update_one(Sim& sim, ELEMENT_HEADER* element, ElementValue& value)
 {
     const GAUGEHDR* gauge = element->gauge_header;
     switch (element->element_type) {
@@ -132,18 +132,29 @@ inline void update_one(Sim& sim, ELEMENT_HEADER* element, ElementValue& value)
 
 void update_element(Sim& sim, ELEMENT_HEADER* element, ElementValue& value) { update_one(sim, element, value); }
 
-Panel::FramePlan Panel::plan(const GaugeInstance& instance)
+void Panel::plan_frames()
 {
-    FramePlan plan;
-    for (size_t e = 0; e < instance.elements.size(); ++e) {
-        const int32_t kind = instance.elements[e]->element_type;
-        const auto index = static_cast<uint32_t>(e);
-        if (kind == ELEMENT_TYPE_NEEDLE) plan.needles.push_back(index);
-        if (kind == ELEMENT_TYPE_NEEDLE || kind == ELEMENT_TYPE_STRING || kind == ELEMENT_TYPE_ICON ||
-            kind == ELEMENT_TYPE_MOVING_IMAGE)
-            plan.updated.push_back(index);
+    m_gauges.clear();
+    m_gauge_steps.clear();
+    m_element_steps.clear();
+    m_needle_steps.clear();
+    for (GaugeInstance& i : m_instances) {
+        m_gauges.push_back(i.gauge);
+        const size_t first = m_element_steps.size();
+        for (size_t e = 0; e < i.elements.size(); ++e) {
+            ELEMENT_HEADER* element = i.elements[e];
+            switch (element->element_type) {
+                case ELEMENT_TYPE_NEEDLE:
+                    m_needle_steps.push_back({&i.needles[e], reinterpret_cast<const ELEMENT_NEEDLE*>(element)});
+                    [[fallthrough]];
+                case ELEMENT_TYPE_STRING:
+                case ELEMENT_TYPE_ICON:
+                case ELEMENT_TYPE_MOVING_IMAGE: m_element_steps.push_back({element, &i.values[e]}); break;
+                default: break;
+            }
+        }
+        m_gauge_steps.push_back({i.gauge, first, m_element_steps.size()});
     }
-    return plan;
 }
 
 // What the panel system fills in a module's records when it installs a
@@ -183,8 +194,8 @@ void Panel::place(GAUGEHDR* gauge)
     routine(gauge, "initialize routine", gauge->initialize_routine);
     callback(gauge, PANEL_SERVICE_POST_INITIALIZE);
 
-    m_plans.push_back(plan(instance));
     m_instances.push_back(std::move(instance));
+    plan_frames();
 }
 
 bool Panel::remove(const std::string& name)
@@ -193,8 +204,8 @@ bool Panel::remove(const std::string& name)
         m_instances.begin(), m_instances.end(), [&](const GaugeInstance& i) { return name == i.gauge->gauge_name; });
     if (it == m_instances.end()) return false;
     GAUGEHDR* gauge = it->gauge;
-    m_plans.erase(m_plans.begin() + (it - m_instances.begin()));
     m_instances.erase(it);
+    plan_frames();
     callback(gauge, PANEL_SERVICE_PRE_KILL);
     routine(gauge, "kill routine", gauge->kill_routine);
     callback(gauge, PANEL_SERVICE_POST_KILL);
@@ -219,30 +230,24 @@ void Panel::run_frame(bool trace)
     log.set_frame(log.frame() + 1);
     Sim& sim = m_host.sim();
 
-    for (auto& i : m_instances) callback(i.gauge, PANEL_SERVICE_PRE_UPDATE);
-    for (size_t n = 0; n < m_instances.size(); ++n) {
-        GaugeInstance& i = m_instances[n];
-        routine(i.gauge, "update routine", i.gauge->update_routine);
-        ELEMENT_HEADER* const* elements = i.elements.data();
-        ElementValue* values = i.values.data();
-        for (uint32_t e : m_plans[n].updated) update_one(sim, elements[e], values[e]);
+    for (GAUGEHDR* gauge : m_gauges) callback(gauge, PANEL_SERVICE_PRE_UPDATE);
+    for (const GaugeSteps& g : m_gauge_steps) {
+        routine(g.gauge, "update routine", g.gauge->update_routine);
+        for (size_t e = g.first; e < g.end; ++e) update_one(sim, m_element_steps[e].element, *m_element_steps[e].value);
     }
-    for (size_t n = 0; n < m_instances.size(); ++n) {
-        GaugeInstance& i = m_instances[n];
-        for (uint32_t e : m_plans[n].needles)
-            advance_needle(i.needles[e], *reinterpret_cast<const ELEMENT_NEEDLE*>(i.elements[e]));
-    }
-    for (auto& i : m_instances) callback(i.gauge, PANEL_SERVICE_POST_UPDATE);
-    for (auto& i : m_instances) callback(i.gauge, PANEL_SERVICE_PRE_DRAW);
+    for (const NeedleStep& n : m_needle_steps) advance_needle(*n.state, *n.needle);
+    for (GAUGEHDR* gauge : m_gauges) callback(gauge, PANEL_SERVICE_POST_UPDATE);
+    for (GAUGEHDR* gauge : m_gauges) callback(gauge, PANEL_SERVICE_PRE_DRAW);
+    if (!trace)
+        for (GAUGEHDR* gauge : m_gauges) routine(gauge, "draw routine", gauge->draw_routine);
     if (trace) m_drawn.assign(m_instances.size(), {});
-    for (size_t n = 0; n < m_instances.size(); ++n) {
+    for (size_t n = 0; trace && n < m_instances.size(); ++n) {
         GaugeInstance& i = m_instances[n];
         routine(i.gauge, "draw routine", i.gauge->draw_routine);
-        if (trace)
-            for (size_t e = 0; e < i.elements.size(); ++e)
-                m_drawn[n].push_back(trace_element(static_cast<int>(e), i.elements[e], i.values[e]));
+        for (size_t e = 0; e < i.elements.size(); ++e)
+            m_drawn[n].push_back(trace_element(static_cast<int>(e), i.elements[e], i.values[e]));
     }
-    for (auto& i : m_instances) callback(i.gauge, PANEL_SERVICE_POST_DRAW);
+    for (GAUGEHDR* gauge : m_gauges) callback(gauge, PANEL_SERVICE_POST_DRAW);
     if (trace) trace_frame();
 }
 

@@ -66,20 +66,34 @@ private:
     void trace_frame();
     void install_elements(GaugeInstance& instance);
 
-    // What a frame does with one placed instance's elements, worked out
-    // when it is placed (an element's kind is that of its record, which the
-    // panel took as it stood then, like the tree): the elements with anything
-    // to update (needles, strings, icons and moving images, not static
-    // images), and the needles among them, by index in the instance.
-    struct FramePlan {
-        std::vector<uint32_t> updated;
-        std::vector<uint32_t> needles;
+    // The frame's work in flat lists, worked out again whenever an instance
+    // is placed or removed (an element's kind is that of its record, which
+    // the panel took as it stood then, like the tree): the gauges in
+    // placement order; for each, its update routine and then its elements
+    // with anything to update (needles, strings, icons and moving images,
+    // not static images); and every needle. The pointers are into the
+    // instances' own vectors, which keep their place while the instances
+    // move.
+    void plan_frames();
+    struct ElementStep {
+        ELEMENT_HEADER* element;
+        ElementValue* value;
     };
-    static FramePlan plan(const GaugeInstance& instance);
+    struct GaugeSteps {
+        GAUGEHDR* gauge;
+        size_t first, end;  // its elements' steps in m_element_steps
+    };
+    struct NeedleStep {
+        NeedleState* state;
+        const ELEMENT_NEEDLE* needle;
+    };
+    std::vector<GAUGEHDR*> m_gauges;
+    std::vector<GaugeSteps> m_gauge_steps;
+    std::vector<ElementStep> m_element_steps;
+    std::vector<NeedleStep> m_needle_steps;
 
     Host& m_host;
     std::vector<GaugeInstance> m_instances;
-    std::vector<FramePlan> m_plans;  // one per instance, in step with m_instances
     // The text buffer the host holds for each string element it installed,
     // by element: the record points at it, and every placement of the gauge
     // shares it, as they share the record.
