@@ -118,6 +118,31 @@ void EventLog::begin(const char (&event)[N])
     m_used += m_start_length + N;
 }
 
+// A whole line in one go, for the lines of one text field (a stop line, eight
+// a frame): the frame's start, `middle` (the event's name up to the field's
+// opening quote), the text, and the line's end. False, with nothing
+// written, for a text that needs an escape.
+template <size_t N>
+bool EventLog::put_line_of_one_text(const char (&middle)[N], std::string_view text)
+{
+    if (m_frame != m_start_frame || m_start_length == 0) start_frame();
+    static constexpr char last[] = "\"}\n";
+    char* const line = room(start_room + N + text.size() + sizeof last);
+    std::memcpy(line, m_start, start_room);
+    char* at = line + m_start_length;
+    std::memcpy(at, middle, N - 1);
+    at += N - 1;
+    for (char c : text) {
+        if (escaped[static_cast<unsigned char>(c)]) [[unlikely]]
+            return false;
+        *at++ = c;
+    }
+    std::memcpy(at, last, sizeof last - 1);
+    at += sizeof last - 1;
+    m_used = static_cast<size_t>(at - m_lines.data());
+    return true;
+}
+
 void EventLog::end()
 {
     put("}\n");
@@ -150,10 +175,17 @@ void EventLog::play(const char* file, const char* id, int32_t loop, const char* 
 void EventLog::stop(const char* id)
 {
     id = id ? id : "";
-    begin("stop");
-    put(",\"id\":");
-    put_quoted(id);
-    end();
+    if (put_line_of_one_text("stop\",\"id\":\"", id)) {
+        if (!m_out)
+            m_used = 0;
+        else if (m_used >= block_size)
+            flush();
+    } else {
+        begin("stop");
+        put(",\"id\":");
+        put_quoted(id);
+        end();
+    }
     if (m_listener) m_listener->sound({SoundCall::Kind::stop, m_frame, "", nullptr, id, 0});
 }
 

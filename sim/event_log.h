@@ -78,6 +78,8 @@ private:
     template <size_t N>
     void begin(const char (&event)[N]);
     void start_frame();
+    template <size_t N>
+    bool put_line_of_one_text(const char (&middle)[N], std::string_view text);
     void end();
     char* room(size_t bytes);
     void grow(size_t bytes);
