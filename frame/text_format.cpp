@@ -118,10 +118,30 @@ struct Written {
 constexpr size_t written_slots = 64;
 Written written[written_slots];
 
-Written& written_slot(const char* out)
+// Each buffer has two slots it may be kept in, picked by two parts of its
+// address's Fibonacci hash, so two buffers rarely push each other out.
+Written& written_slot(const char* out, int choice)
 {
-    // Fibonacci hashing of the address: its top six bits pick the slot.
-    return written[(reinterpret_cast<uintptr_t>(out) * uint64_t{0x9E3779B97F4A7C15}) >> 58];
+    const uint64_t hash = reinterpret_cast<uintptr_t>(out) * uint64_t{0x9E3779B97F4A7C15};
+    return written[(choice == 0 ? hash >> 58 : hash >> 52) % written_slots];
+}
+
+// The slot holding what was last written to `out`, or null.
+Written* written_to(const char* out)
+{
+    for (int choice = 0; choice < 2; ++choice)
+        if (Written& w = written_slot(out, choice); w.out == out) return &w;
+    return nullptr;
+}
+
+// Where to keep what is written to `out`: the slot already keeping it, else
+// a free one of its two, else the first.
+Written& slot_for(const char* out)
+{
+    if (Written* w = written_to(out)) return *w;
+    Written& first = written_slot(out, 0);
+    Written& second = written_slot(out, 1);
+    return !first.out || second.out ? first : second;
 }
 
 size_t write_fixed(char* out, size_t size, const char* format, float value)
@@ -156,11 +176,12 @@ size_t format_fixed(char* out, size_t size, const char* format, float value)
     if (size == 0) return write_fixed(out, size, format, value);
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    Written& w = written_slot(out);
-    if (w.out == out && w.size == size && w.format == format && w.bits == bits &&
-        std::strcmp(w.format_text, format) == 0 && std::memcmp(out, w.text, w.text_bytes) == 0)
-        return w.length;
+    if (const Written* k = written_to(out))
+        if (k->size == size && k->format == format && k->bits == bits && std::strcmp(k->format_text, format) == 0 &&
+            std::memcmp(out, k->text, k->text_bytes) == 0)
+            return k->length;
     const size_t length = write_fixed(out, size, format, value);
+    Written& w = slot_for(out);
     const size_t format_bytes = std::strlen(format) + 1;
     const size_t text_bytes = (length < size - 1 ? length : size - 1) + 1;
     if (format_bytes <= sizeof w.format_text && text_bytes <= sizeof w.text) {

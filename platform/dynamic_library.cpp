@@ -77,9 +77,11 @@ struct KnownSymbol {
     void* symbol;
     LoaderGeneration generation;
 };
-// By where the name was asked for: a caller asking again with the same text
-// finds its entry at once.
+// Kept by where the name was asked for, so a caller asking again with the
+// same text finds its entry at once; an entry whose slot is taken goes to
+// the next in turn.
 KnownSymbol knownSymbols[max_symbols];
+int nextSymbolSlot = 0;
 
 KnownSymbol& symbol_slot(const char* asked)
 {
@@ -246,7 +248,12 @@ FARPROC GetProcAddress(HMODULE module, const char* name)
     if (!known) {
         symbol = dlsym(module, name);
         if (std::strlen(name) < max_name) {
-            KnownSymbol& slot = symbol_slot(name);
+            KnownSymbol* chosen = &symbol_slot(name);
+            if (chosen->module && chosen->asked != name) {
+                chosen = &knownSymbols[nextSymbolSlot];
+                nextSymbolSlot = (nextSymbolSlot + 1) % max_symbols;
+            }
+            KnownSymbol& slot = *chosen;
             slot.module = module;
             slot.asked = name;
             std::strcpy(slot.name, name);
