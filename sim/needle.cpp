@@ -122,7 +122,7 @@ double needle_target_angle(const ELEMENT_NEEDLE& needle, double value)
     return needle_target_angle(needle, needle_table(needle), value);
 }
 
-void advance_needle(NeedleState& state, const ELEMENT_NEEDLE& needle)
+void turn_needle(NeedleState& state, const ELEMENT_NEEDLE& needle)
 {
     if (!state.table_ready) {
         state.table = needle_table(needle);

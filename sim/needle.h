@@ -5,6 +5,8 @@
 // the needle bitmap's own x axis: a needle turned by 0 lies as drawn.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "frame/gauge.h"
@@ -54,7 +56,18 @@ struct NeedleState {
 // its movement limit (none when the limit is 0). The first target places the
 // needle at once; a value without a finite angle (NaN, or an infinite value
 // without a table) leaves it where it is.
-void advance_needle(NeedleState& state, const ELEMENT_NEEDLE& needle);
+void turn_needle(NeedleState& state, const ELEMENT_NEEDLE& needle);
+
+// The same, with the common case inline: a needle standing at the angle
+// its unchanged value (bit for bit) asked for stays where it is.
+inline void advance_needle(NeedleState& state, const ELEMENT_NEEDLE& needle)
+{
+    if (state.placed && state.target_known &&
+        std::bit_cast<uint64_t>(needle.readout_goal) == std::bit_cast<uint64_t>(state.target_value) &&
+        state.angle == state.target)
+        return;
+    turn_needle(state, needle);
+}
 
 // The angle to draw: the state's once placed, else that of the current value
 // (or 0 when that has no finite angle).
