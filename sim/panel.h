@@ -41,6 +41,9 @@ struct GaugeInstance {
 class Panel {
 public:
     explicit Panel(Host& host) : m_host(host) {}
+    // Its frame lists point into its own instances: not copied.
+    Panel(const Panel&) = delete;
+    Panel& operator=(const Panel&) = delete;
 
     // Installs the gauge (query, install and initialize services with the
     // standard routines); it updates from the next frame.
