@@ -29,6 +29,18 @@ void routine(GAUGEHDR* gauge, const char* name, Routine fn, V... values)
     if (fn) call_module(name, gauge, fn, values...);
 }
 
+// The same within a run of calls (a frame's phase).
+void callback(GaugeRun& run, GAUGEHDR* gauge, int32_t service)
+{
+    if (gauge->gauge_callback) run.call("gauge callback", gauge, gauge->gauge_callback, gauge, service, uint32_t{0});
+}
+
+template <typename Routine>
+void routine(GaugeRun& run, GAUGEHDR* gauge, const char* name, Routine fn)
+{
+    if (fn) run.call(name, gauge, fn);
+}
+
 void add_subtree(ELEMENT_HEADER* element, ELEMENT_HEADER* parent, std::vector<ELEMENT_HEADER*>& out)
 {
     if (!element || out.size() == max_elements) return;
@@ -90,7 +102,7 @@ Record& as(ELEMENT_HEADER* element)
     return *reinterpret_cast<Record*>(element);
 }
 
-[[gnu::always_inline]] inline void update_one(Sim& sim, ELEMENT_HEADER* element, ElementValue& value)
+[[gnu::always_inline]] inline void update_one(GaugeRun& run, Sim& sim, ELEMENT_HEADER* element, ElementValue& value)
 {
     const GAUGEHDR* gauge = element->gauge_header;
     switch (element->element_type) {
@@ -98,30 +110,30 @@ Record& as(ELEMENT_HEADER* element)
             auto& needle = as<ELEMENT_NEEDLE>(element);
             refresh(sim, needle.source_var);
             if (needle.update_cb)
-                needle.readout_goal = call_module("needle value function", gauge, needle.update_cb, &needle);
+                needle.readout_goal = run.call("needle value function", gauge, needle.update_cb, &needle);
             break;
         }
         case ELEMENT_TYPE_STRING: {
             auto& string = as<ELEMENT_STRING>(element);
             for (MODULE_VAR& var : string.source_var) refresh(sim, var);
-            if (string.update_cb) call_module("string value function", gauge, string.update_cb, &string);
+            if (string.update_cb) run.call("string value function", gauge, string.update_cb, &string);
             if (!value.text.empty()) value.text.back() = '\0';
             break;
         }
         case ELEMENT_TYPE_ICON: {
             auto& icon = as<ELEMENT_ICON>(element);
             refresh(sim, icon.source_var);
-            if (icon.update_cb) value.value = call_module("icon value function", gauge, icon.update_cb, &icon);
+            if (icon.update_cb) value.value = run.call("icon value function", gauge, icon.update_cb, &icon);
             break;
         }
         case ELEMENT_TYPE_MOVING_IMAGE: {
             auto& moving = as<ELEMENT_MOVING_IMAGE>(element);
             refresh(sim, moving.source_var_x);
             if (moving.update_x_cb)
-                value.value_x = call_module("moving-image value function", gauge, moving.update_x_cb, &moving);
+                value.value_x = run.call("moving-image value function", gauge, moving.update_x_cb, &moving);
             refresh(sim, moving.source_var_y);
             if (moving.update_y_cb)
-                value.value = call_module("moving-image value function", gauge, moving.update_y_cb, &moving);
+                value.value = run.call("moving-image value function", gauge, moving.update_y_cb, &moving);
             break;
         }
         default: break;  // a static image has nothing to update, nor has a kind the host does not know
@@ -130,7 +142,11 @@ Record& as(ELEMENT_HEADER* element)
 
 }  // namespace
 
-void update_element(Sim& sim, ELEMENT_HEADER* element, ElementValue& value) { update_one(sim, element, value); }
+void update_element(Sim& sim, ELEMENT_HEADER* element, ElementValue& value)
+{
+    GaugeRun run;
+    update_one(run, sim, element, value);
+}
 
 void Panel::plan_frames()
 {
@@ -229,25 +245,27 @@ void Panel::run_frame(bool trace)
     EventLog& log = m_host.log();
     log.set_frame(log.frame() + 1);
     Sim& sim = m_host.sim();
+    GaugeRun run;
 
-    for (GAUGEHDR* gauge : m_gauges) callback(gauge, PANEL_SERVICE_PRE_UPDATE);
+    for (GAUGEHDR* gauge : m_gauges) callback(run, gauge, PANEL_SERVICE_PRE_UPDATE);
     for (const GaugeSteps& g : m_gauge_steps) {
-        routine(g.gauge, "update routine", g.gauge->update_routine);
-        for (size_t e = g.first; e < g.end; ++e) update_one(sim, m_element_steps[e].element, *m_element_steps[e].value);
+        routine(run, g.gauge, "update routine", g.gauge->update_routine);
+        for (size_t e = g.first; e < g.end; ++e)
+            update_one(run, sim, m_element_steps[e].element, *m_element_steps[e].value);
     }
     for (const NeedleStep& n : m_needle_steps) advance_needle(*n.state, *n.needle);
-    for (GAUGEHDR* gauge : m_gauges) callback(gauge, PANEL_SERVICE_POST_UPDATE);
-    for (GAUGEHDR* gauge : m_gauges) callback(gauge, PANEL_SERVICE_PRE_DRAW);
+    for (GAUGEHDR* gauge : m_gauges) callback(run, gauge, PANEL_SERVICE_POST_UPDATE);
+    for (GAUGEHDR* gauge : m_gauges) callback(run, gauge, PANEL_SERVICE_PRE_DRAW);
     if (!trace)
-        for (GAUGEHDR* gauge : m_gauges) routine(gauge, "draw routine", gauge->draw_routine);
+        for (GAUGEHDR* gauge : m_gauges) routine(run, gauge, "draw routine", gauge->draw_routine);
     if (trace) m_drawn.assign(m_instances.size(), {});
     for (size_t n = 0; trace && n < m_instances.size(); ++n) {
         GaugeInstance& i = m_instances[n];
-        routine(i.gauge, "draw routine", i.gauge->draw_routine);
+        routine(run, i.gauge, "draw routine", i.gauge->draw_routine);
         for (size_t e = 0; e < i.elements.size(); ++e)
             m_drawn[n].push_back(trace_element(static_cast<int>(e), i.elements[e], i.values[e]));
     }
-    for (GAUGEHDR* gauge : m_gauges) callback(gauge, PANEL_SERVICE_POST_DRAW);
+    for (GAUGEHDR* gauge : m_gauges) callback(run, gauge, PANEL_SERVICE_POST_DRAW);
     if (trace) trace_frame();
 }
 
