@@ -115,23 +115,9 @@ Host::Host(EventLog& log) : m_log(log), m_table(host_table())
 
 Host::~Host() { s_current = nullptr; }
 
-namespace {
-
-// A record's first look-up, apart, so that every other one costs no more
-// than before: the token is one the gauges read.
-[[gnu::noinline]] void first_refresh(Sim& sim, MODULE_VAR& var)
+void first_refresh(Sim& sim, MODULE_VAR& var)
 {
     sim.note_token_read(var.id);
-    var.var_type = VAR_TYPE_FLOAT64;
-    refresh_token(sim, var);
-}
-
-}  // namespace
-
-void refresh_token(Sim& sim, MODULE_VAR& var)
-{
-    if (var.var_type != VAR_TYPE_FLOAT64) [[unlikely]]
-        return first_refresh(sim, var);
     var.var_old = var.var_value;
     var.var_type = VAR_TYPE_FLOAT64;
     var.var_value.n = sim.token(var.id);

@@ -32,7 +32,17 @@ private:
 
 // Refreshes a module's record of a token, as lookup_var does: the value in
 // `n` (every token is a number here), the value before in var_old. A
-// record's first look-up notes the token as one the gauges read.
-void refresh_token(Sim& sim, MODULE_VAR& var);
+// record's first look-up (its type not yet a number) notes the token as one
+// the gauges read, out of line. Inline: the panel refreshes the tokens of
+// every element, every frame.
+[[gnu::noinline]] void first_refresh(Sim& sim, MODULE_VAR& var);
+inline void refresh_token(Sim& sim, MODULE_VAR& var)
+{
+    if (var.var_type != VAR_TYPE_FLOAT64) [[unlikely]]
+        return first_refresh(sim, var);
+    var.var_old = var.var_value;
+    var.var_type = VAR_TYPE_FLOAT64;
+    var.var_value.n = sim.token(var.id);
+}
 
 }  // namespace tovrix::host

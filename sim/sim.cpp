@@ -1,13 +1,11 @@
 #include "sim/sim.h"
 
+#include <cstring>
+
 namespace tovrix::host {
 
-double Sim::token(int32_t id) const
+double Sim::other_token(int32_t id) const
 {
-    if (id >= 0 && id < flat_tokens) {
-        auto index = static_cast<size_t>(id);
-        return index < m_flat_tokens.size() ? m_flat_tokens[index] : 0.0;
-    }
     auto it = m_other_tokens.find(id);
     return it == m_other_tokens.end() ? 0.0 : it->second;
 }
@@ -36,13 +34,23 @@ int32_t Sim::register_named(std::string_view name)
 int32_t Sim::check_named(std::string_view name)
 {
     // Only a check that found the name fills its slot, and notes it read.
-    Recent& recent = m_recent[(reinterpret_cast<uintptr_t>(name.data()) >> 3) % recent_slots];
+    Recent& recent = recent_slot(name.data());
     if (recent.text == name.data() && m_named[static_cast<size_t>(recent.id)].first == name) return recent.id;
     const int32_t id = find_named(name);
     if (id < 0) return -1;
-    recent = {name.data(), id};
+    const std::string& found = m_named[static_cast<size_t>(id)].first;
+    recent = {name.data(), id, found.find('\0') == std::string::npos};
     note_named_read(id);
     return id;
+}
+
+int32_t Sim::check_named(const char* name)
+{
+    const Recent& recent = recent_slot(name);
+    if (recent.text == name && recent.whole &&
+        std::strcmp(m_named[static_cast<size_t>(recent.id)].first.c_str(), name) == 0)
+        return recent.id;
+    return check_named(std::string_view(name));
 }
 
 int32_t Sim::find_named(std::string_view name) const
@@ -62,18 +70,6 @@ bool Sim::named_read(std::string_view name) const
 {
     const int32_t id = find_named(name);
     return id >= 0 && static_cast<size_t>(id) < m_named_read.size() && m_named_read[static_cast<size_t>(id)];
-}
-
-double Sim::named_value(int32_t id) const
-{
-    if (id < 0 || static_cast<size_t>(id) >= m_named.size()) return 0.0;
-    return m_named[static_cast<size_t>(id)].second;
-}
-
-void Sim::set_named_value(int32_t id, double value)
-{
-    if (id < 0 || static_cast<size_t>(id) >= m_named.size()) return;
-    m_named[static_cast<size_t>(id)].second = value;
 }
 
 void Sim::set_named(std::string_view name, double value) { set_named_value(register_named(name), value); }

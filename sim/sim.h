@@ -18,7 +18,15 @@ public:
     static constexpr uint32_t key_speed_select = 66037;  // 0x101F5: sets token 116
     static constexpr int token_selected_airspeed = 116;
 
-    double token(int32_t id) const;
+    // Inline: the panel reads tokens for every element, every frame.
+    double token(int32_t id) const
+    {
+        if (id >= 0 && id < flat_tokens) {
+            auto index = static_cast<size_t>(id);
+            return index < m_flat_tokens.size() ? m_flat_tokens[index] : 0.0;
+        }
+        return other_token(id);
+    }
     void set_token(int32_t id, double value);
 
     // Registering or checking an existing name gives its identifier.
@@ -26,10 +34,22 @@ public:
     // A gauge's check: -1 for a name nobody registered; a name found is one
     // the gauges read. Allocates nothing.
     int32_t check_named(std::string_view name);
+    // The same for a module's text (up to its terminator), measured only
+    // when it is not the text last found at that address.
+    int32_t check_named(const char* name);
     // The host's own look-up: -1 for a name nobody registered.
     int32_t find_named(std::string_view name) const;
-    double named_value(int32_t id) const;
-    void set_named_value(int32_t id, double value);
+    // Inline: gauges read and write named variables every frame.
+    double named_value(int32_t id) const
+    {
+        if (id < 0 || static_cast<size_t>(id) >= m_named.size()) return 0.0;
+        return m_named[static_cast<size_t>(id)].second;
+    }
+    void set_named_value(int32_t id, double value)
+    {
+        if (id < 0 || static_cast<size_t>(id) >= m_named.size()) return;
+        m_named[static_cast<size_t>(id)].second = value;
+    }
     // Creates the variable if it does not exist.
     void set_named(std::string_view name, double value);
 
@@ -47,6 +67,8 @@ public:
     bool named_read(std::string_view name) const;
 
 private:
+    double other_token(int32_t id) const;
+
     // Names are found by a view of their text, without making a string.
     struct NameHash {
         using is_transparent = void;
@@ -64,11 +86,15 @@ private:
     std::vector<bool> m_named_read;  // by identifier, beside m_named
     // Gauges ask for the same names from the same texts every frame: the
     // identifier last found for a text's address, trusted only once the name
-    // there is seen to be the variable's.
+    // there is seen to be the variable's. A slot is `whole` when the
+    // variable's name has no terminator inside (so comparing up to the
+    // terminator compares the whole name).
     struct Recent {
         const char* text = nullptr;
         int32_t id = -1;
+        bool whole = false;
     };
+    Recent& recent_slot(const char* text) { return m_recent[(reinterpret_cast<uintptr_t>(text) >> 3) % recent_slots]; }
     static constexpr size_t recent_slots = 64;
     std::array<Recent, recent_slots> m_recent{};
 };
