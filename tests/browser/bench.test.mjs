@@ -3,7 +3,7 @@
 // driven as a user would: clicks on the canvas, values typed into the inputs.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
+import { spawn, execFile, execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
@@ -220,4 +220,135 @@ test('a scenario given to serve is flown live as tovrix run flies it', async () 
   } finally {
     live.child.kill('SIGTERM');
   }
+});
+
+// The needle's own pixels at radii along a direction from its pivot, on the canvas.
+const along = (g, pivot, degrees) => page.evaluate(({ g, pivot, degrees }) => {
+  const c = document.getElementById('panel').getContext('2d');
+  const k = window.bench.scale * window.devicePixelRatio;
+  const a = degrees * Math.PI / 180;
+  const out = [];
+  for (let r = 50; r <= 90; r += 8) {
+    const x = (g.x + (pivot[0] + r * Math.cos(a)) * g.gscale[0]) * k;
+    const y = (g.y - g.windowTop + (pivot[1] + r * Math.sin(a)) * g.gscale[1]) * k;
+    out.push(Array.from(c.getImageData(Math.round(x), Math.round(y), 1, 1).data).join(','));
+  }
+  return out;
+}, { g, pivot, degrees });
+
+test("the VSI needle's pixels sit where the display list aims it", async () => {
+  const needle = async () => (await gauge('TOVRIXVSI')).items.find((i) => i.kind === 1);
+  const aim = async (fpm) => {
+    const input = page.locator('input[data-token="65"]');
+    await input.fill(String(fpm));
+    await input.dispatchEvent('change');
+    // The needle turns a step a frame: wait until it stands.
+    let last;
+    for (;;) {
+      await framesLater(2);
+      const angle = (await needle()).angle;
+      if (angle === last) break;
+      last = angle;
+    }
+    await settled();
+    return { g: await gauge('TOVRIXVSI'), n: await needle() };
+  };
+  const up = await aim(2000), down = await aim(-2000);
+  assert.ok(Math.abs(up.n.angle - down.n.angle) > 60, `${up.n.angle} and ${down.n.angle}`);
+  const pivot = [up.n.x, up.n.y];
+  // Angles are clockwise from the needle bitmap's own direction (its tip to
+  // the right of the pivot). Up and down, the points along the aimed
+  // direction change as the needle leaves them; a few degrees off it, on
+  // the far side from the other needle, nothing changes.
+  const upNow = await along(down.g, pivot, up.n.angle);
+  const downNow = await along(down.g, pivot, down.n.angle);
+  const side = Math.sign(up.n.angle - down.n.angle) * 12;
+  const offNow = await along(down.g, pivot, up.n.angle + side);
+  await aim(2000);
+  const upThen = await along(up.g, pivot, up.n.angle);
+  const downThen = await along(up.g, pivot, down.n.angle);
+  const offThen = await along(up.g, pivot, up.n.angle + side);
+  const changed = (a, b) => a.filter((p, n) => p !== b[n]).length;
+  assert.ok(changed(upNow, upThen) >= 5, `the needle on the climb side: ${upThen} against ${upNow}`);
+  assert.ok(changed(downNow, downThen) >= 5, `the needle on the sink side: ${downNow} against ${downThen}`);
+  assert.equal(changed(offNow, offThen), 0, 'beside the needle the dial stays as it was');
+});
+
+test('with "fly" on, radio altitude, altitude and vertical speed move together', async () => {
+  const tokens = () => page.evaluate(() => window.bench.state.tokens);
+  const type = async (token, value) => {
+    const input = page.locator(`input[data-token="${token}"]`);
+    await input.fill(String(value));
+    await input.dispatchEvent('change');
+    await framesLater(2);
+  };
+  await type(556, 0);
+  await type(614, 1000);  // ft, before fly: only the radio altitude
+  await type(74, 3000);
+  await page.check('#fly');
+  await type(74, 3500);  // the altitude 500 ft up: the radio altitude too
+  let t = await tokens();
+  assert.ok(Math.abs(t['614'] - 1500 * 0.3048) < 1e-6 && Math.abs(t['73'] - 3500 * 0.3048) < 1e-6, JSON.stringify(t));
+  await type(614, 1000);  // the radio altitude 500 ft down: the altitude too
+  t = await tokens();
+  assert.ok(Math.abs(t['74'] - 3000) < 1e-6, JSON.stringify(t));
+  await type(556, -1800);  // ft/min down: both vertical speeds, and the aircraft sinks
+  const start = await tokens();
+  assert.ok(Math.abs(start['65'] - (-30 * 0.3048 * 256)) < 1e-6, `the VSI's token follows: ${start['65']}`);
+  await framesLater(18);
+  const end = await tokens();
+  const fell = start['74'] - end['74'];
+  assert.ok(fell > 10 && fell < 60, `sank ${fell} ft in about a second at 1800 ft/min`);
+  assert.ok(Math.abs((start['614'] - end['614']) / 0.3048 - fell) < 1e-6, 'the radio altitude fell as much');
+  await page.uncheck('#fly');
+  await type(556, 0);
+  await type(65, 0);
+});
+
+test("the default flight played at 16x shows every callout of the main job's table in the log, in order", async () => {
+  // The main job's table of the same flight: time, event, sound, ...
+  const dir = mkdtempSync(path.join(os.tmpdir(), 'bench-'));
+  const table = new Promise((resolve, reject) => {
+    execFile(tovrix, ['run', '--out', dir], { maxBuffer: 1 << 22 }, (e, out) => (e ? reject(e) : resolve(out)));
+  });
+
+  await page.selectOption('#speed', '16');
+  await page.selectOption('#scenario', 'default_flight.json');
+  await page.waitForFunction(() => window.bench.playback?.name === 'default_flight.json');
+  const heardBefore = await page.evaluate(() => window.bench.heard.length);
+  const seek = async (label) => {
+    const index = await page.evaluate((label) => window.bench.playback.marks.findIndex((m) => m.label === label), label);
+    await page.selectOption('#seek', String(index));
+    await page.waitForFunction((label) => window.bench.log.some((e) => e.event === 'mark' && e.name === label), label);
+  };
+  const callouts = () => page.evaluate(() => window.bench.log.filter((e) => e.event !== 'mark' && !e.idle).map((e) => `${e.event} ${e.name}`));
+  // Over the quiet parts by seeks; the approach and landing played at 16x.
+  await seek('final: sinking fast');
+  const started = Date.now();
+  await page.waitForFunction(() => window.bench.log.some((e) => e.event === 'mark' && e.name === 'spoilers stowed'), null, { timeout: 30000 });
+  const played = (Date.now() - started) / 1000;
+  await seek('parking brake set');
+  const expected = (await table).trim().split('\n').slice(1).map((l) => l.trim().split(/\s+/).slice(1, 3).join(' '));
+  assert.ok(expected.length > 40, expected.join('\n'));
+  await page.waitForFunction((n) => window.bench.log.filter((e) => e.event !== 'mark' && !e.idle).length >= n, expected.length, { timeout: 10000 });
+  assert.deepEqual(await callouts(), expected);
+  // 1890 frames of the approach at 16 x 18 frames a second: about 6.6 s.
+  assert.ok(played > 5 && played < 20, `the approach took ${played} s`);
+  // Before the seek's mark, calls passed over; from it to the next seek, every call played as it came.
+  const { passed, approach } = await page.evaluate(() => {
+    const log = window.bench.log;
+    const at = (label) => log.findIndex((e) => e.event === 'mark' && e.name === label);
+    const calls = (from, to) => log.slice(from, to).filter((e) => e.event !== 'mark');
+    return { passed: calls(0, at('final: sinking fast')), approach: calls(at('final: sinking fast'), at('spoilers stowed')) };
+  });
+  assert.ok(passed.some((e) => e.skipped), 'the seek passed calls over');
+  assert.ok(approach.every((e) => !e.skipped), 'the approach was played');
+  assert.deepEqual(approach.slice(0, 2).map((e) => e.name), ['ZV4SINKRT', 'ZV4SINKRT']);
+  const heard = await page.evaluate((n) => window.bench.heard.slice(n).map((h) => h.file.split('\\').pop()), heardBefore);
+  assert.ok(heard.includes('ZV4500.wav') && !heard.includes('ZV4Signs.wav'), `sounded: ${heard}`);
+  // A seek back starts the flight afresh.
+  await page.selectOption('#seek', '0');
+  await page.waitForFunction(() => window.bench.state.frame < 100 && window.bench.log.length > 0);
+  assert.equal(await page.evaluate(() => window.bench.log[0].name), await page.evaluate(() => window.bench.playback.marks[0].label));
+  await page.selectOption('#speed', '1');
 });
