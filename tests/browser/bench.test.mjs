@@ -275,12 +275,16 @@ test("the VSI needle's pixels sit where the display list aims it", async () => {
 });
 
 test('with "fly" on, radio altitude, altitude and vertical speed move together', async () => {
-  const tokens = () => page.evaluate(() => window.bench.state.tokens);
+  const tokens = () => page.evaluate(() => ({ ...window.bench.state.tokens, frame: window.bench.state.frame }));
+  // Typed in the box's unit; done when the session has it.
   const type = async (token, value) => {
     const input = page.locator(`input[data-token="${token}"]`);
     await input.fill(String(value));
     await input.dispatchEvent('change');
-    await framesLater(2);
+    await page.waitForFunction(({ token, value }) => {
+      const t = window.bench.panel.inputs.find((i) => i.token === token);
+      return Math.abs(window.bench.state.tokens[token] * (t.pilot?.factor ?? 1) - value) < 1e-6;
+    }, { token, value });
   };
   await type(556, 0);
   await type(614, 1000);  // ft, before fly: only the radio altitude
@@ -298,7 +302,8 @@ test('with "fly" on, radio altitude, altitude and vertical speed move together',
   await framesLater(18);
   const end = await tokens();
   const fell = start['74'] - end['74'];
-  assert.ok(fell > 10 && fell < 60, `sank ${fell} ft in about a second at 1800 ft/min`);
+  const due = (30 * (end.frame - start.frame)) / 18;  // 30 ft/s
+  assert.ok(fell > 10 && Math.abs(fell - due) < 5, `sank ${fell} ft in ${end.frame - start.frame} frames at 1800 ft/min`);
   assert.ok(Math.abs((start['614'] - end['614']) / 0.3048 - fell) < 1e-6, 'the radio altitude fell as much');
   await page.uncheck('#fly');
   await type(556, 0);
@@ -351,4 +356,46 @@ test("the default flight played at 16x shows every callout of the main job's tab
   await page.waitForFunction(() => window.bench.state.frame < 100 && window.bench.log.length > 0);
   assert.equal(await page.evaluate(() => window.bench.log[0].name), await page.evaluate(() => window.bench.playback.marks[0].label));
   await page.selectOption('#speed', '1');
+});
+
+test('the gallery shows every gauge of both modules alone at 2x with the reference of docs/gauges.md', async () => {
+  const gallery = await browser.newPage({ viewport: { width: 1400, height: 900 }, deviceScaleFactor: 1 });
+  try {
+    await gallery.goto(base + 'gallery.html');
+    await gallery.waitForFunction(() => window.gallery.ready && window.gallery.painted > 1 && window.gallery.loading === 0);
+    await gallery.waitForFunction((n) => window.gallery.painted > n, await gallery.evaluate(() => window.gallery.painted));
+    const shown = await gallery.evaluate(() => window.gallery.reference.flatMap((m) => m.gauges.map((g) => ({
+      name: `${m.module}!${g.name}`, notes: g.notes, areas: g.areas.map((a) => a.box),
+      canvas: (() => { const c = window.gallery.cards.get(g.name).canvas; return [c.width, c.height]; })(),
+    }))));
+    const listed = execFileSync(tovrix, ['list'], { encoding: 'utf8' }).trim().split('\n');
+    assert.deepEqual(shown.map((g) => g.name), listed, 'all 26 gauges, in registry order');
+    assert.equal(await gallery.locator('section.gauge').count(), 26);
+    // The same reference as docs/gauges.md, and the same click areas as the loaded modules route.
+    const doc = readFileSync(path.join(here, '../../docs/gauges.md'), 'utf8');
+    const panel = await (await fetch(base + 'api/panel')).json();
+    const display = (await (await fetch(base + 'api/state')).json()).display;
+    for (const g of shown) {
+      const name = g.name.split('!')[1];
+      assert.ok(doc.includes(`### ${name}\n\n${g.notes}\n`), `${name}: its notes as docs/gauges.md has them`);
+      const routed = panel.gauges.find((p) => p.gauge === name);
+      assert.deepEqual(g.areas, routed.areas.map((a) => [a.x, a.y, a.w, a.h]), `${name}: click areas`);
+      const d = display.gauges.find((p) => p.gauge === name);
+      assert.deepEqual(g.canvas, [d.width * 2, d.height * 2], `${name}: at 2x its own size`);
+    }
+    // The VSI drawn: its dial's pixels are there.
+    const lit = await gallery.evaluate(() => {
+      const c = window.gallery.cards.get('TOVRIXVSI').canvas;
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] > 300) n++;
+      return n;
+    });
+    assert.ok(lit > 1000, `the VSI's dial drawn: ${lit} bright pixels`);
+    const sgn = await gallery.locator('#TOVRIXSGN').innerText();
+    assert.match(sgn, /ZV4Signs/);
+    assert.match(sgn, /96 x 51 px/);
+  } finally {
+    await gallery.close();
+  }
 });

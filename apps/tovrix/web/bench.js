@@ -217,10 +217,11 @@ function clockOf(frame) {
   return `${Math.floor(seconds / 60)}:${(seconds % 60).toFixed(2).padStart(5, '0')}`;
 }
 
+const logKept = { heard: [], idle: [] };
 function logLine(entry) {
   const li = document.createElement('li');
   li.textContent = `${clockOf(entry.frame)} ${entry.event} ${entry.name}`;
-  if (entry.heard) li.append(` "${entry.heard}"`);
+  if (entry.heard) li.append(` ${entry.heard}`);
   if (entry.cause) {
     const cause = document.createElement('span');
     cause.className = 'cause';
@@ -231,8 +232,11 @@ function logLine(entry) {
   li.hidden = entry.idle && !$('show-idle').checked;
   const ol = $('log');
   ol.append(li);
-  while (ol.children.length > 500) ol.firstChild.remove();
-  ol.scrollTop = ol.scrollHeight;
+  // The latest calls of each kind: idle calls come every frame.
+  const kept = entry.idle ? logKept.idle : logKept.heard;
+  kept.push(li);
+  if (kept.length > (entry.idle ? 300 : 2000)) kept.shift().remove();
+  if (!li.hidden) ol.scrollTop = ol.scrollHeight;
 }
 
 // Each call as the main job's table names it: once, loop, stop, silence,
@@ -277,6 +281,7 @@ function onMark(m) {
 // speed, with seeks to its marks; the timeline strip shows its course.
 const timeline = {
   lanes: new Map(),  // identifier -> [{from, to, name}] (to: null while a loop sounds)
+  left: 90,          // CSS pixels of lane names before the frames
   queued: false,
   sound(e) {
     const id = e.id || e.name;
@@ -299,7 +304,7 @@ const timeline = {
   paint() {
     const c = $('timeline');
     const lanes = [...this.lanes.entries()];
-    const seriesH = 48, laneH = 6;
+    const seriesH = 48, laneH = 9, left = 90;  // the lanes' names on the left
     const cssW = c.clientWidth || 800, cssH = seriesH + lanes.length * laneH + 4;
     const dpr = window.devicePixelRatio || 1;
     if (c.width !== Math.round(cssW * dpr) || c.height !== Math.round(cssH * dpr)) {
@@ -309,7 +314,8 @@ const timeline = {
     g.setTransform(dpr, 0, 0, dpr, 0, 0);
     g.fillStyle = '#17191b';
     g.fillRect(0, 0, cssW, cssH);
-    const span = this.span(), x = (f) => (f / span) * cssW;
+    this.left = left;
+    const span = this.span(), x = (f) => left + (f / span) * (cssW - left);
     const p = bench.playback;
     g.font = '9px sans-serif';
     g.textBaseline = 'top';
@@ -326,18 +332,19 @@ const timeline = {
         v.forEach((value, i) => { const px = x(i * p.every), py = seriesH - 2 - (value - lo) * k; i ? g.lineTo(px, py) : g.moveTo(px, py); });
         g.stroke();
         g.fillStyle = color;
-        g.fillText(label, 4 + n * 90, 2);
+        g.fillText(label, 4, 2 + n * 11);
       });
     }
+    const now = bench.state?.frame ?? 0;
     lanes.forEach(([id, marks], n) => {
       const y = seriesH + 2 + n * laneH;
       g.fillStyle = `hsl(${(n * 67) % 360} 70% 60%)`;
-      for (const m of marks) g.fillRect(x(m.from), y, Math.max(2, x((m.to ?? bench.state?.frame ?? m.from) - m.from)), laneH - 1);
-      g.fillText(id, cssW - 60, y - 2);
+      g.fillText(id, 4, y);
+      for (const m of marks) g.fillRect(x(m.from), y + 1, Math.max(2, x(m.to ?? now) - x(m.from)), laneH - 2);
     });
     if (bench.state) {
       g.fillStyle = '#fff';
-      g.fillRect(x(bench.state.frame), 0, 1, cssH);
+      g.fillRect(x(now), 0, 1, cssH);
     }
   },
   // A click seeks to the last mark at or before it.
@@ -345,7 +352,7 @@ const timeline = {
     const p = bench.playback;
     if (!p) return;
     const r = $('timeline').getBoundingClientRect();
-    const frame = ((event.clientX - r.left) / r.width) * this.span();
+    const frame = ((event.clientX - r.left - this.left) / (r.width - this.left)) * this.span();
     let index = -1;
     p.marks.forEach((m, n) => { if (m.frame <= frame) index = n; });
     if (index >= 0) post('/api/seek', { mark: index });
@@ -367,6 +374,8 @@ function onSession(playback) {
   playing.clear();
   bench.log = [];
   $('log').textContent = '';
+  logKept.heard = [];
+  logKept.idle = [];
   timeline.clear();
   showPlayback(playback);
 }
