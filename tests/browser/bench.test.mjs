@@ -124,10 +124,12 @@ test("the altitude alerter knob's clicks roll the drums", async () => {
   // Up 100 ft a left click, down 100 a right one, never below 0: three down
   // bring three up back only if every click arrives, in order.
   for (let n = 0; n < 3; n++) await page.mouse.click(p.x, p.y);
+  await page.evaluate(() => window.bench.answered());
   await settled(3);
   assert.notDeepEqual(await drums(), start, 'the hundreds drum rolled');
   assert.notEqual(await pixels(await gauge('TOVRIXALTALRT'), windowBox), before, 'the canvas shows it rolled');
   for (let n = 0; n < 3; n++) await page.mouse.click(p.x, p.y, { button: 'right' });
+  await page.evaluate(() => window.bench.answered());
   await framesLater(3);
   assert.deepEqual(await drums(), start, 'back at 0');
 });
@@ -355,6 +357,13 @@ test("the default flight played at 16x shows every callout of the main job's tab
   await page.selectOption('#seek', '0');
   await page.waitForFunction(() => window.bench.state.frame < 100 && window.bench.log.length > 0);
   assert.equal(await page.evaluate(() => window.bench.log[0].name), await page.evaluate(() => window.bench.playback.marks[0].label));
+  // That fresh session, seeks and all, replays to its event log.
+  await fetch(base + 'api/pause', { method: 'POST', body: '{"paused": true}' });
+  const live = await (await fetch(base + 'api/log')).text();
+  writeFileSync(path.join(dir, 'recording.json'), await (await fetch(base + 'api/recording')).text());
+  await fetch(base + 'api/pause', { method: 'POST', body: '{"paused": false}' });
+  execFileSync(tovrix, ['run', path.join(dir, 'recording.json'), '--events', path.join(dir, 'events.jsonl')]);
+  assert.ok(readFileSync(path.join(dir, 'events.jsonl'), 'utf8').startsWith(live), 'the replay logs the session byte for byte');
   await page.selectOption('#speed', '1');
 });
 

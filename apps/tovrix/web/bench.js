@@ -134,6 +134,8 @@ function post(path, body) {
   sent = done.catch(() => false);
   return done;
 }
+// Once every request made so far is answered.
+bench.answered = () => sent;
 
 const repeatMs = 100;  // areas that repeat while held: ten clicks a second
 let holding = null;
@@ -376,6 +378,7 @@ function onSession(playback) {
   $('log').textContent = '';
   logKept.heard = [];
   logKept.idle = [];
+  fly.at = null;  // from the new session's heights, at its first frame
   timeline.clear();
   showPlayback(playback);
 }
@@ -504,8 +507,13 @@ const fly = {
   at: null,  // {frame, ft (altitude), ra (m)} as last sent
   toggle(on) {
     this.on = on;
-    const t = bench.state?.tokens;
-    this.at = on && t ? { frame: bench.state.frame, ft: t['74'] ?? 0, ra: t['614'] ?? 0 } : null;
+    this.at = null;
+    this.start(bench.state);
+  },
+  // From the aircraft's heights as the session has them.
+  start(state) {
+    const t = state?.tokens;
+    if (this.on && t) this.at = { frame: state.frame, ft: t['74'] ?? 0, ra: t['614'] ?? 0 };
   },
   // The tokens to set for one input changed to v (in the gauge's unit).
   linked(token, v) {
@@ -523,6 +531,7 @@ const fly = {
   heights() { return { 74: this.at.ft, 73: this.at.ft * m_per_ft, 614: this.at.ra }; },
   // Each frame, the climb or sink since the one before, unless a scenario flies.
   frame(state) {
+    if (this.on && !this.at) this.start(state);
     if (!this.on || !this.at) return;
     const frames = state.frame - this.at.frame;
     this.at.frame = state.frame;
