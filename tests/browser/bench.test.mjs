@@ -367,6 +367,18 @@ test("the default flight played at 16x shows every callout of the main job's tab
   await page.selectOption('#speed', '1');
 });
 
+test('a scenario opened on the page plays; one that cannot be played is refused and the one playing goes on', async () => {
+  await page.setInputFiles('#file', path.join(here, 'live_scenario.json'));
+  await page.waitForFunction(() => window.bench.playback?.name === 'live_scenario.json');
+  const seeks = await page.locator('#seek option').allTextContents();
+  assert.deepEqual(seeks.slice(1), ['0:01.28 below 500 ft'], 'its marks to seek to, at their times');
+  await page.waitForFunction(() => window.bench.log.some((e) => e.event === 'mark' && e.name === 'below 500 ft'));
+  await page.setInputFiles('#file', { name: 'bad.json', mimeType: 'application/json', buffer: Buffer.from('{"steps": [{"place": "TOVRIXVSI"}]}') });
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('bad.json: '));
+  assert.equal(await page.evaluate(() => window.bench.playback.name), 'live_scenario.json');
+  assert.ok(await page.evaluate(() => window.bench.log.some((e) => e.name === 'below 500 ft')), 'nothing of it lost');
+});
+
 test('the gallery shows every gauge of both modules alone at 2x with the reference of docs/gauges.md', async () => {
   const gallery = await browser.newPage({ viewport: { width: 1400, height: 900 }, deviceScaleFactor: 1 });
   try {
