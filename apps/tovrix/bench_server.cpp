@@ -558,7 +558,8 @@ private:
                 {"rate_hz", m_rate_hz},
                 {"windows", std::move(windows)},
                 {"gauges", std::move(gauges)},
-                {"inputs", inputs_json(m_session->panel())}};
+                {"inputs", inputs_json(m_session->panel())},
+                {"named_inputs", named_inputs_json()}};
     }
 
     json areas(const std::string& gauge)

@@ -466,11 +466,15 @@ function buildInputs() {
     f.number.dataset.token = t.token;
     fields.set(String(t.token), f);
   }
-  const h = document.createElement('h3');
-  h.textContent = 'XML variables';
-  root.append(h);
-  bench.namedBox = document.createElement('div');
-  root.append(bench.namedBox);
+  // The named variables, as they register: the cockpit's switches (known
+  // from the gauges' notes), then any others.
+  bench.namedBoxes = {};
+  for (const group of ['Cockpit switches', 'XML variables']) {
+    const h = Object.assign(document.createElement('h3'), { textContent: group, hidden: true });
+    const box = document.createElement('div');
+    root.append(h, box);
+    bench.namedBoxes[group] = { h, box };
+  }
 }
 
 // Shows the aircraft's values where the user is not typing.
@@ -486,13 +490,18 @@ function showInputs(state) {
   for (const [name, value] of Object.entries(state.named)) {
     let f = fields.get('named:' + name);
     if (!f) {
-      f = inputRow(bench.namedBox, name, '', null, 0, 1, 1, (v) => post('/api/set', { named: { [name]: v } }));
+      const known = bench.panel.named_inputs.find((n) => n.name === name);
+      const { h, box } = bench.namedBoxes[known ? known.group : 'XML variables'];
+      h.hidden = false;
+      f = inputRow(box, known ? `${name} ${known.what}` : name, known?.unit ?? '', null, 0, 1, 1,
+        (v) => post('/api/set', { named: { [name]: v } }));
       f.number.dataset.named = name;
       fields.set('named:' + name, f);
     }
     if (document.activeElement !== f.number && document.activeElement !== f.range) {
       f.number.value = value;
       f.range.value = value;
+      f.show(value);
     }
   }
 }
