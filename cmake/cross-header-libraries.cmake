@@ -23,3 +23,11 @@ endfunction()
 
 tovrix_cross_header_library(nlohmann_json nlohmann_json::nlohmann_json nlohmann)
 tovrix_cross_header_library(CLI11 CLI11::CLI11 CLI)
+
+# stb's image writer (libstb-dev), which encodes the bench's bitmaps as PNG
+# where Cairo is not to be had: its folder alone, as above.
+find_path(STB_HEADERS stb/stb_image_write.h PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/cross-packages/stb/include)
+file(CREATE_LINK ${STB_HEADERS}/stb ${CMAKE_BINARY_DIR}/cross-packages/stb/include/stb SYMBOLIC)
+add_library(tovrix_stb INTERFACE IMPORTED)
+set_target_properties(tovrix_stb PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/cross-packages/stb/include)

@@ -8,7 +8,14 @@
 #                             LoadLibraryA("GaugeSound")
 #   Gauges/                   both modules
 #   sound/TOVRIX/             the wave files the gauges play
-#   TOVRIX example/panel.cfg  panels/panel.cfg, which places every gauge
+#   TOVRIX example/panel.cfg  panels/panel.cfg, which places every gauge,
+#   TOVRIX example/*.bmp      and the faces of its windows (tools/artgen)
+#   TOVRIX bench/             the live bench (tovrix serve) on the installed
+#                             gauges: bench.cmd starts it; bin/ holds
+#                             tovrix.exe and a GaugeSound.dll of its own,
+#                             share/tovrix/web/ the page, share/tovrix/
+#                             scenarios/ the flights it plays and
+#                             share/tovrix/gauges.json its gallery's reference
 #   INSTALL-TOVRIX.txt
 # named TOVRIX-VERSION.zip after the project's version. scripts/package.sh
 # builds it (CPack's ZIP generator).
@@ -25,6 +32,17 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/INSTALL.txt ${package_tex
 configure_file(${PROJECT_SOURCE_DIR}/panels/panel.cfg ${package_texts}/panel.cfg @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${package_texts}/INSTALL-TOVRIX.txt DESTINATION .)
 install(FILES ${package_texts}/panel.cfg DESTINATION "TOVRIX example")
+install(DIRECTORY ${TOVRIX_ART_DIR}/panel/ DESTINATION "TOVRIX example" FILES_MATCHING PATTERN "*.bmp")
+
+# The bench, laid out as the build lays it out so that tovrix.exe finds its
+# page in ../share/tovrix/web; its GaugeSound.dll beside the program, where
+# the modules it flies find it first and report their sounds to the page.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/bench.cmd ${package_texts}/bench.cmd @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${package_texts}/bench.cmd DESTINATION "TOVRIX bench")
+install(FILES $<TARGET_FILE:tovrix> $<TARGET_FILE:GaugeSound> DESTINATION "TOVRIX bench/bin")
+install(DIRECTORY ${TOVRIX_SHARE_DIR}/web/ DESTINATION "TOVRIX bench/share/tovrix/web")
+install(DIRECTORY ${TOVRIX_SHARE_DIR}/scenarios/ DESTINATION "TOVRIX bench/share/tovrix/scenarios")
+install(FILES ${TOVRIX_SHARE_DIR}/gauges.json DESTINATION "TOVRIX bench/share/tovrix")
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME TOVRIX)

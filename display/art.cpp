@@ -6,7 +6,11 @@
 
 namespace tovrix::host {
 
-Art::Art(std::vector<ArtModule> modules)
+namespace {
+constexpr std::string_view file_prefix = "file:";
+}
+
+Art::Art(std::vector<ArtModule> modules, std::filesystem::path faces) : m_faces(std::move(faces))
 {
     for (ArtModule& m : modules) {
         std::string name = m.module;
@@ -19,6 +23,10 @@ const Bitmap& Art::bitmap(const std::string& module, int32_t id)
     auto key = std::make_pair(module, id);
     if (auto found = m_bitmaps.find(key); found != m_bitmaps.end()) return found->second;
 
+    if (module.starts_with(file_prefix)) {
+        if (id != 0) throw ResourceError(module.substr(file_prefix.size()) + ": a bitmap file has only bitmap 0");
+        return m_bitmaps.emplace(key, read_bitmap(module.substr(file_prefix.size()))).first->second;
+    }
     auto script = m_scripts.find(module);
     if (script == m_scripts.end()) throw ResourceError("no resource script for module " + module);
     Script& s = script->second;
@@ -62,6 +70,10 @@ std::vector<ArtModule> art_folder(const std::filesystem::path& folder)
     }
     return out;
 }
+
+std::string file_module(const std::filesystem::path& file) { return std::string(file_prefix) + file.string(); }
+
+std::filesystem::path face_folder(const std::filesystem::path& folder) { return folder / "panel"; }
 
 std::filesystem::path default_art_dir()
 {

@@ -26,13 +26,19 @@ struct ArtModule {
 class Art {
 public:
     Art() = default;
-    explicit Art(std::vector<ArtModule> modules);
+    // `faces`: the folder of the drawn panel faces (window backgrounds), if any.
+    explicit Art(std::vector<ArtModule> modules, std::filesystem::path faces = {});
 
     // Bitmap `id` of the module, read at its first use. ResourceError when
     // the module has no script here, its script cannot be read or does not
     // list the identifier ("SCRIPT: ..."), or the file cannot be read
     // ("SCRIPT:LINE: FILE: ...").
+    //
+    // A module named file_module(FILE) has one bitmap, 0: the bitmap file
+    // itself (a panel window's background, which no module carries).
     const Bitmap& bitmap(const std::string& module, int32_t id);
+
+    const std::filesystem::path& face_folder() const { return m_faces; }
 
     // Gives a bitmap directly, in place of a script's entry.
     void add(const std::string& module, int32_t id, Bitmap bitmap);
@@ -44,6 +50,7 @@ private:
         std::map<int32_t, ResourceEntry> entries;
     };
 
+    std::filesystem::path m_faces;
     std::map<std::string, Script> m_scripts;
     std::map<std::pair<std::string, int32_t>, Bitmap> m_bitmaps;
 };
@@ -53,6 +60,12 @@ private:
 // resource script: folder/main/TOVRIX.rc where that exists, else the one in
 // the sources' resources/main (likewise flood/TOVRIX_PNLFLD.rc).
 std::vector<ArtModule> art_folder(const std::filesystem::path& folder);
+
+// The name under which Art gives a bitmap file as bitmap 0.
+std::string file_module(const std::filesystem::path& file);
+
+// The drawn panel faces of an art folder as the build lays it out: panel/.
+std::filesystem::path face_folder(const std::filesystem::path& folder);
 
 // Where the art is when nothing says otherwise: TOVRIX_ART_DIR, else ../art
 // beside the running program.

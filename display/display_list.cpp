@@ -176,11 +176,15 @@ nlohmann::json to_json(const DisplayList& list)
                           {"scale", {g.scale_x, g.scale_y}},
                           {"items", std::move(items)}});
     }
+    json faces = json::array();
+    for (const WindowFace& f : list.faces)
+        faces.push_back({{"window", f.window}, {"x", f.x}, {"y", f.y}, {"width", f.width}, {"height", f.height}});
     return {{"width", list.width},
             {"height", list.height},
             {"background", color_text(list.background)},
             {"night", list.night},
             {"night_level", list.night_level},
+            {"faces", std::move(faces)},
             {"gauges", std::move(gauges)}};
 }
 

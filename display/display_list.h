@@ -63,11 +63,21 @@ struct GaugeDisplay {
     std::vector<DisplayItem> items;
 };
 
+// A panel window's background bitmap, stretched over the window's rectangle
+// under its gauges, with pure black see-through and dimmed at night: bitmap 0
+// of `module` (file_module of the bitmap file).
+struct WindowFace {
+    size_t window = 0;  // the panel file's window, counted from 0
+    std::string module;
+    double x = 0.0, y = 0.0, width = 0.0, height = 0.0;
+};
+
 struct DisplayList {
     double width = 0.0, height = 0.0;  // the picture, before any painter's scale
     uint32_t background = 0x2b2e31;    // 0xRRGGBB under every gauge (dimmed at night)
     bool night = false;
     double night_level = 0.3;          // brightness of dimmed colours, 0 to 1
+    std::vector<WindowFace> faces;     // drawn over the background, under the gauges
     std::vector<GaugeDisplay> gauges;  // in drawing order
 };
 

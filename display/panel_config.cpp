@@ -6,6 +6,8 @@
 #include <map>
 #include <string_view>
 
+#include "sim/runner.h"
+
 namespace tovrix::host {
 
 namespace {
@@ -103,7 +105,7 @@ private:
             fail("section [" + one_line(m_section, 40) + "] is given twice (first on line " +
                  std::to_string(m_sections[name]) + ")");
         if (numbered(name, "window")) {
-            m_config.windows.push_back({m_section, {}, {}, {}, {}, m_line});
+            m_config.windows.push_back({m_section, {}, {}, {}, {}, m_line, {}, 0});
             m_window = &m_config.windows.back();
         }
     }
@@ -129,6 +131,12 @@ private:
             m_window->height = number(fields[1], "size_mm height", 1);
             return;
         }
+        if (key == "file") {
+            if (value.empty()) fail("file: expected the name of a bitmap");
+            m_window->file = std::string(value);
+            m_window->file_line = m_line;
+            return;
+        }
         if (!numbered(key, "gauge")) return;
         auto fields = split(value, ',');
         if (fields.size() < 3 || fields.size() > 5)
@@ -141,6 +149,9 @@ private:
         }
         if (g.module.empty() || g.gauge.empty() || g.gauge.find('!') != std::string::npos)
             fail(one_line(key, 40) + ": expected MODULE!GAUGE, found " + echoed(fields[0]));
+        // The panel system opens MODULE.gau, and Windows' file names ignore case.
+        for (const char* ours : module_names)
+            if (lower(g.module) == lower(ours)) g.module = ours;
         g.x = number(fields[1], "x", -largest_coordinate);
         g.y = number(fields[2], "y", -largest_coordinate);
         if (fields.size() > 3) g.width = number(fields[3], "width", 1);
@@ -157,6 +168,13 @@ private:
     std::map<std::string, int> m_sections;  // line first given
     std::map<std::string, std::string> m_titles;
 };
+
+// Digits as the number they write: "007" -> "7", "00" -> "0".
+std::string_view without_leading_zeros(std::string_view digits)
+{
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    return digits;
+}
 
 }  // namespace
 
@@ -183,6 +201,34 @@ PanelConfig load_panel_config(const std::filesystem::path& file)
         throw PanelConfigError(e.what());
     }
     return parse_panel_config(text, file.string());
+}
+
+size_t find_window(const PanelConfig& config, const std::string& which)
+{
+    // A number, or a section name ("window" and digits), is the window of that number.
+    std::string asked = lower(trim(which));
+    if (numbered(asked, "window")) asked.erase(0, 6);
+    const bool number =
+        !asked.empty() && std::all_of(asked.begin(), asked.end(), [](unsigned char c) { return std::isdigit(c); });
+    std::vector<size_t> found;
+    for (size_t w = 0; w < config.windows.size(); ++w) {
+        const PanelWindow& window = config.windows[w];
+        const std::string section = lower(window.section);  // "window" and digits
+        if (number ? without_leading_zeros(std::string_view(section).substr(6)) == without_leading_zeros(asked)
+                   : !window.title.empty() && lower(trim(window.title)) == asked)
+            found.push_back(w);
+    }
+    if (found.size() == 1) return found.front();
+    if (config.windows.empty()) throw PanelConfigError(config.source + ": the file has no [WindowNN] section");
+    std::string windows;
+    for (const PanelWindow& w : config.windows) {
+        if (!windows.empty()) windows += ", ";
+        windows += one_line(w.section, 40);
+        if (!w.title.empty()) windows.append(" ").append(echoed(w.title));
+    }
+    throw PanelConfigError(config.source + ": " + (found.empty() ? "no window " : "more than one window is ") +
+                           echoed(which) + "; the windows are " + windows +
+                           " (a window is named by its number, section or title)");
 }
 
 }  // namespace tovrix::host

@@ -1,8 +1,11 @@
 // Panel configuration files in the simulator's format: `[WindowNN]` sections
 // whose `gaugeNN=MODULE!GAUGE, x, y[, w[, h]]` lines place gauges, optionally
-// `size_mm=W,H` for the window's size in the same units, and window titles
-// in `[Window Titles]`. Every other section and key is read for its form
+// `size_mm=W,H` for the window's size in the same units, `file=NAME.bmp`
+// for the bitmap under its gauges, and window titles in `[Window Titles]`. Every other section and key is read for its form
 // only. Comments start with `//` or `;`.
+//
+// Module names match in any letter case, as the panel system finds module
+// files on Windows; gauge names match exactly, as the modules spell them.
 #pragma once
 
 #include <filesystem>
@@ -22,7 +25,7 @@ public:
 };
 
 struct PanelGauge {
-    std::string module;
+    std::string module;  // one of ours as the modules spell it, whatever the file's case; else as written
     std::string gauge;
     int x = 0, y = 0;
     std::optional<int> width, height;  // the size to stretch to
@@ -35,6 +38,8 @@ struct PanelWindow {
     std::optional<int> width, height;  // size_mm
     std::vector<PanelGauge> gauges;    // in key order as written
     int line = 0;
+    std::string file;  // file=: the bitmap under its gauges, or empty
+    int file_line = 0;
 };
 
 struct PanelConfig {
@@ -45,5 +50,11 @@ struct PanelConfig {
 PanelConfig parse_panel_config(const std::string& text, const std::string& source);
 // The file must be a regular file of at most panel_file_limit bytes.
 PanelConfig load_panel_config(const std::filesystem::path& file);
+
+// The place in `windows` of the window `which` names: a number, that of its
+// section ("1" or "01" for [Window01]), or its section name or its title in
+// any letter case. PanelConfigError "FILE: ..." listing the windows when no
+// window, or more than one, answers to it.
+size_t find_window(const PanelConfig& config, const std::string& which);
 
 }  // namespace tovrix::host

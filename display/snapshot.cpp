@@ -1,8 +1,11 @@
 #include "display/snapshot.h"
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
 #include <map>
+#include <set>
+#include <string_view>
 
 #include "sim/module.h"
 #include "sim/runner.h"
@@ -21,6 +24,14 @@ std::map<std::string, std::string> gauge_modules(const std::filesystem::path& mo
         for (GAUGEHDR* g : module.gauges()) out.emplace(g->gauge_name, name);
     }
     return out;
+}
+
+// Whether two names differ at most in letter case.
+bool same_letters(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        return std::tolower(x) == std::tolower(y);
+    });
 }
 
 std::string where(const SnapshotOptions& options)
@@ -78,6 +89,30 @@ DisplayList snapshot_gauge(const Scenario& scenario, const std::string& gauge, A
     });
 }
 
+std::vector<DisplayList> snapshot_each_gauge(const Scenario& scenario, Art& art, const SnapshotOptions& options)
+{
+    auto modules = gauge_modules(options.module_dir);
+    DisplayList all = run_to(scenario, options, [&](const Panel& panel) {
+        DisplayList list;
+        std::set<std::string> seen;
+        for (const GaugeInstance& i : panel.instances()) {
+            auto module = modules.find(i.gauge->gauge_name);
+            if (module == modules.end() || !seen.insert(module->first).second) continue;
+            list.gauges.push_back(display_gauge(i, module->second, art, {}, options.night));
+        }
+        return list;
+    });
+    std::vector<DisplayList> each;
+    for (GaugeDisplay& g : all.gauges) {
+        DisplayList& one = each.emplace_back();
+        one.width = g.width;
+        one.height = g.height;
+        one.night = all.night;
+        one.gauges.push_back(std::move(g));
+    }
+    return each;
+}
+
 PanelLayout::PanelLayout(const PanelConfig& config, const std::filesystem::path& module_dir) : m_config(config)
 {
     auto modules = gauge_modules(module_dir);
@@ -90,14 +125,44 @@ PanelLayout::PanelLayout(const PanelConfig& config, const std::filesystem::path&
             if (std::find(std::begin(module_names), std::end(module_names), g.module) == std::end(module_names))
                 fail("unknown module \"" + g.module + "\"");
             auto m = modules.find(g.gauge);
-            if (m == modules.end() || m->second != g.module)
+            if (m == modules.end() || m->second != g.module) {
+                // The panel system finds gauges by their exact names.
+                for (const auto& [name, module] : modules)
+                    if (module == g.module && same_letters(name, g.gauge))
+                        fail("module " + g.module + " has no gauge \"" + g.gauge + "\"; did you mean \"" + name +
+                             "\"? (gauge names match in their exact case)");
                 fail("module " + g.module + " has no gauge \"" + g.gauge + "\"");
+            }
             m_placement.push_back(g.gauge);
             m_lines[g.gauge].push_back({&g, w, order++});
         }
     }
     if (m_placement.empty())
         throw PanelConfigError(config.source + ": no window places a gauge: there is nothing to draw");
+}
+
+// Where a window's background bitmap is: beside the panel file, as the
+// simulator finds it, else among the drawn panel faces. Read here, so that a
+// bitmap that is missing or unreadable is named with its panel line.
+std::string PanelLayout::face_module(const PanelWindow& window, Art& art) const
+{
+    std::string name = window.file;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    const std::filesystem::path beside = std::filesystem::path(m_config.source).parent_path() / name;
+    std::error_code ec;
+    std::filesystem::path file = beside;
+    if (!std::filesystem::exists(beside, ec) && !art.face_folder().empty()) file = art.face_folder() / name;
+    const std::string module = file_module(file);
+    try {
+        art.bitmap(module, 0);
+    } catch (const ResourceError& e) {
+        std::string where = m_config.source + ":" + std::to_string(window.file_line) + ": file=" + window.file + ": ";
+        if (!std::filesystem::exists(file, ec))
+            throw ResourceError(where + "no such bitmap beside the panel file" +
+                                (art.face_folder().empty() ? std::string() : " or in " + art.face_folder().string()));
+        throw ResourceError(where + e.what());
+    }
+    return module;
 }
 
 DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night) const
@@ -110,19 +175,29 @@ DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night) const
     std::vector<Drawn> drawn;
     std::map<std::string, size_t> seen;
     std::vector<std::pair<double, double>> reach(m_config.windows.size());
-    for (const GaugeInstance& i : panel.instances()) {
-        auto of_name = m_lines.find(i.gauge->gauge_name);
-        if (of_name == m_lines.end()) continue;
-        size_t k = seen[i.gauge->gauge_name]++;
-        if (k >= of_name->second.size()) continue;
-        const Line& line = of_name->second[k];
+    std::map<std::string, const GaugeInstance*> last;
+    auto take = [&](const GaugeInstance& i, const Line& line) {
         drawn.push_back({&i, line});
         const PanelGauge& g = *line.gauge;
         auto [width, height] = gauge_size(i, g.module, art);
         double right = g.x + (g.width ? *g.width : width);
         double bottom = g.y + (g.height ? *g.height : g.width && width ? height * double(*g.width) / width : height);
         reach[line.window] = {std::max(reach[line.window].first, right), std::max(reach[line.window].second, bottom)};
+    };
+    for (const GaugeInstance& i : panel.instances()) {
+        auto of_name = m_lines.find(i.gauge->gauge_name);
+        if (of_name == m_lines.end()) continue;
+        last[of_name->first] = &i;
+        size_t k = seen[i.gauge->gauge_name]++;
+        if (k >= of_name->second.size()) continue;
+        take(i, of_name->second[k]);
     }
+    // The lines of a name beyond its placed instances show the last of them
+    // again: a gauge's placements share its declarations and values, so a
+    // second one shows what the first does (the first officer's instruments
+    // of a panel flown by a scenario that places each gauge once).
+    for (const auto& [name, instance] : last)
+        for (size_t k = seen[name]; k < m_lines.at(name).size(); ++k) take(*instance, m_lines.at(name)[k]);
     std::sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) { return a.line.order < b.line.order; });
 
     DisplayList list;
@@ -130,8 +205,12 @@ DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night) const
     for (size_t w = 0; w < m_config.windows.size(); ++w) {
         const PanelWindow& window = m_config.windows[w];
         top[w] = list.height;
-        list.width = std::max(list.width, window.width ? double(*window.width) : reach[w].first);
-        list.height += window.height ? double(*window.height) : reach[w].second;
+        const double width = window.width ? double(*window.width) : reach[w].first;
+        const double height = window.height ? double(*window.height) : reach[w].second;
+        if (!window.file.empty() && width > 0 && height > 0)
+            list.faces.push_back({w, face_module(window, art), 0.0, top[w], width, height});
+        list.width = std::max(list.width, width);
+        list.height += height;
     }
     for (const Drawn& d : drawn) {
         const PanelGauge& g = *d.line.gauge;
@@ -152,7 +231,16 @@ DisplayList snapshot_panel(const Scenario& scenario,
     PanelLayout layout(config, options.module_dir);
     Scenario placed = scenario;
     placed.gauges = layout.placement();
-    return run_to(placed, options, [&](const Panel& panel) { return layout.draw(panel, art, options.night); });
+    if (!options.window)
+        return run_to(placed, options, [&](const Panel& panel) { return layout.draw(panel, art, options.night); });
+    // The whole panel flies, so the scenario finds every gauge it clicks;
+    // one window of it is drawn.
+    PanelConfig one{config.source, {config.windows.at(*options.window)}};
+    if (one.windows[0].gauges.empty())
+        throw PanelConfigError(config.source + ": [" + one_line(one.windows[0].section, 40) +
+                               "] places no gauge: there is nothing to draw");
+    PanelLayout drawn(one, options.module_dir);
+    return run_to(placed, options, [&](const Panel& panel) { return drawn.draw(panel, art, options.night); });
 }
 
 }  // namespace tovrix::host

@@ -30,6 +30,8 @@ struct SnapshotOptions {
     std::optional<int64_t> frame;     // after this frame (from 1) ...
     std::optional<std::string> mark;  // ... or at the first mark of this label
     bool night = false;
+    // Panels: draw only this window of the file (every window's gauges fly).
+    std::optional<size_t> window{};
 };
 
 // One gauge at its own size, as the scenario places it (the first placed
@@ -38,6 +40,10 @@ DisplayList snapshot_gauge(const Scenario& scenario,
                            const std::string& gauge,
                            Art& art,
                            const SnapshotOptions& options);
+
+// Every gauge of both modules the scenario places, each alone at its own
+// size (the first placed instance of each name), in the order placed.
+std::vector<DisplayList> snapshot_each_gauge(const Scenario& scenario, Art& art, const SnapshotOptions& options);
 
 // A panel file's gauges checked against the modules: what it places, and
 // how to draw a panel that places them.
@@ -53,10 +59,17 @@ public:
     // order: the windows stand one below the other, each as wide and high as
     // its size_mm (or as its gauges reach). The n-th placed instance of a
     // name takes the n-th line of that name; instances beyond those, and
-    // gauges the file does not name, are not drawn.
+    // gauges the file does not name, are not drawn. Lines of a placed name
+    // beyond its instances show its last instance again (placements of a
+    // gauge share what they show). A window that names a
+    // background bitmap (file=) has it drawn under its gauges: the one
+    // beside the panel file, else the drawn face of that name in the art
+    // (ResourceError naming the panel line when neither can be read).
     DisplayList draw(const Panel& panel, Art& art, bool night) const;
 
 private:
+    std::string face_module(const PanelWindow& window, Art& art) const;
+
     struct Line {
         const PanelGauge* gauge;
         size_t window;
@@ -71,7 +84,8 @@ private:
 // stead), in window order and each window's order; the windows stand one
 // below the other, each as wide and high as its size_mm (or as its gauges
 // reach). A gauge takes the place of the panel line of the same name and
-// occurrence; one placed by a scenario step beyond those is not drawn.
+// occurrence; one placed by a scenario step beyond those is not drawn. With
+// options.window, only that window is drawn, at the top of the picture.
 DisplayList snapshot_panel(const Scenario& scenario,
                            const PanelConfig& panel,
                            Art& art,

@@ -26,8 +26,6 @@ constexpr int64_t largest_area = int64_t(1) << 25;  // pixels: 128 MiB in memory
 
 Bitmap read_bitmap(const std::filesystem::path& bmp)
 {
-    auto fail = [&](const std::string& what) -> Bitmap { throw ResourceError(bmp.string() + ": " + what); };
-
     std::vector<uint8_t> data;
     try {
         const std::string file = read_input_file(bmp, bitmap_file_limit);
@@ -35,6 +33,12 @@ Bitmap read_bitmap(const std::filesystem::path& bmp)
     } catch (const InputError& e) {
         throw ResourceError(e.what());
     }
+    return decode_bitmap(data, bmp.string());
+}
+
+Bitmap decode_bitmap(const std::vector<uint8_t>& data, const std::string& name)
+{
+    auto fail = [&](const std::string& what) -> Bitmap { throw ResourceError(name + ": " + what); };
 
     if (data.size() < file_header_size + info_header_size || data[0] != 'B' || data[1] != 'M')
         return fail("not a Windows bitmap file");

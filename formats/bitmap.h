@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "formats/resource_script.h"
@@ -20,5 +21,9 @@ struct Bitmap {
 // palette, or 24 bits per pixel, stored bottom-up or top-down. Throws
 // ResourceError naming the file on anything it cannot read.
 Bitmap read_bitmap(const std::filesystem::path& bmp);
+
+// The same from a bitmap file's bytes held in memory, `name` standing for
+// the file in the messages.
+Bitmap decode_bitmap(const std::vector<uint8_t>& data, const std::string& name);
 
 }  // namespace tovrix::host

@@ -178,7 +178,20 @@ void CairoPainter::paint(cairo_t* cr, const host::DisplayList& list)
     set_rgb(cr, list.background, level);
     cairo_rectangle(cr, 0, 0, list.width, list.height);
     cairo_fill(cr);
+    for (const host::WindowFace& f : list.faces) paint_face(cr, f, list.night, list.night_level);
     for (const host::GaugeDisplay& g : list.gauges) paint_gauge(cr, g, list.night_level);
+    cairo_restore(cr);
+}
+
+void CairoPainter::paint_face(cairo_t* cr, const host::WindowFace& f, bool night, double level)
+{
+    const host::Bitmap& b = m_art.bitmap(f.module, 0);
+    if (b.width <= 0 || b.height <= 0 || !(f.width > 0.0 && f.height > 0.0)) return;
+    cairo_save(cr);
+    cairo_translate(cr, f.x, f.y);
+    cairo_scale(cr, f.width / b.width, f.height / b.height);
+    clip_box(cr, 0, 0, b.width, b.height);
+    place(cr, f.module, 0, night ? Look::keyed_dimmed : Look::keyed, level, 0, 0);
     cairo_restore(cr);
 }
 

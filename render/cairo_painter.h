@@ -85,6 +85,9 @@ private:
     const Image& image(
         const std::string& module, int32_t id, Look look, double level, int width = 0, int height = 0, Part part = {});
     cairo_font_face_t* font(const std::string& asked);
+    // A window's background, under its gauges: dimmed at night like the
+    // gauges' elements that are not bright.
+    void paint_face(cairo_t* cr, const host::WindowFace& face, bool night, double level);
     void paint_gauge(cairo_t* cr, const host::GaugeDisplay& gauge, double level);
     void paint_item(cairo_t* cr, const std::string& module, const host::DisplayItem& item, double level);
     // Draws an image unturned with its top-left at (x, y).

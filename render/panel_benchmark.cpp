@@ -22,7 +22,7 @@ DisplayList main_panel(Art& art, const char* mark, bool night)
 
 void draw(benchmark::State& state, const char* mark, bool night)
 {
-    Art art(art_folder(TOVRIX_ART_DIR));
+    Art art(art_folder(TOVRIX_ART_DIR), face_folder(TOVRIX_ART_DIR));
     DisplayList list = main_panel(art, mark, night);
     tovrix::render::CairoPainter painter(art);
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> picture(

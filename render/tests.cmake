@@ -33,3 +33,43 @@ add_test(NAME cli.render.bad.bitmap
          COMMAND ${CMAKE_COMMAND} -DTOVRIX=$<TARGET_FILE:tovrix> -DSCENARIO=${tour}
                  -DART=${PROJECT_SOURCE_DIR}/tests/render/bad_art -DEXPECT=TOVRIX.rc:2: -DWORK=${render_work}/bitmap
                  -P ${expect_error})
+
+# The gallery draws with the generated art.
+if(TARGET tovrix_art)
+  target_compile_definitions(host_tests PRIVATE TOVRIX_TEST_ART_DIR="${TOVRIX_ART_DIR}")
+endif()
+
+# One window of a panel file by number, section name or title, or all of them
+# one below the other: name | --window (none: every window) | picture size.
+set(two_windows ${PROJECT_SOURCE_DIR}/tests/render/two_windows.cfg)
+set(climb ${PROJECT_SOURCE_DIR}/scenarios/vsi_climb.json)
+if(TARGET tovrix_art)
+  foreach(case "all||600x500" "number|1|400x200" "title|instruments|600x300" "section|WINDOW00|600x300")
+    string(REPLACE "|" ";" fields "${case}")
+    list(GET fields 0 name)
+    list(GET fields 1 window)
+    list(GET fields 2 size)
+    set(png ${render_work}/window_${name}.png)
+    set(args render,${climb},--panel,${two_windows},--frame,1,--out,${png})
+    if(window)
+      string(APPEND args ",--window,${window}")
+    endif()
+    add_test(NAME cli.render.window.${name}
+             COMMAND ${CMAKE_COMMAND} -DTOVRIX=$<TARGET_FILE:tovrix> -DARGS=${args} -DPNG=${png} -DSIZE=${size}
+                     -P ${PROJECT_SOURCE_DIR}/tests/render/expect_png_size.cmake)
+  endforeach()
+endif()
+# What is refused: name | exit status | part of the one line | the arguments.
+set(expect_refusal ${PROJECT_SOURCE_DIR}/tests/app/expect_refusal.cmake)
+foreach(case
+  "window_missing|2|the windows are Window00 \"Instruments\", Window01 \"Engines\"|render,${climb},--panel,${two_windows},--window,2,--frame,1,--out,${render_work}/w.png"
+  "gallery_out_a_file|1|two_windows.cfg: cannot be created|gallery,--out,${two_windows}")
+  string(REPLACE "|" ";" fields "${case}")
+  list(GET fields 0 name)
+  list(GET fields 1 status)
+  list(GET fields 2 text)
+  list(GET fields 3 args)
+  add_test(NAME cli.render.refused.${name}
+           COMMAND ${CMAKE_COMMAND} -DTOVRIX=$<TARGET_FILE:tovrix> -DSTATUS=${status} "-DEXPECT=${text}" "-DARGS=${args}"
+                   -P ${expect_refusal})
+endforeach()

@@ -2,8 +2,9 @@
 # The Windows deliverables under Wine's real loader, against the native build:
 #  - tovrix.exe loads both .gau files and lists all 26 gauges, as natively;
 #  - every scenario (the case tables' tests/*/cases/*.json, the bundled
-#    scenarios/*.json and tests/windows/*.json) gives the same event log and
-#    trace, byte for byte, and every bad scenario the same refusal;
+#    scenarios/*.json, a flight profile and tests/windows/*.json) gives the
+#    same event log and trace, byte for byte, and every bad scenario or
+#    profile the same refusal;
 #  - every bitmap the resource scripts list is a resource of its .gau, with
 #    the width, height and bit depth of the file it was made from;
 #  - GaugeSound.dll in a program without the sink plays (or stays silent),
@@ -15,7 +16,9 @@
 #    (__cdecl): the main module's sound calls bear either convention;
 #  - a gauge module of someone else's (tests/foreign_gauge), written from
 #    the panel system's interface alone, flies as it does natively, and its
-#    default-convention twin is refused by the stack check with one line.
+#    default-convention twin is refused by the stack check with one line;
+#  - tovrix.exe serve, its bitmaps read from the .gau files, answers as the
+#    native bench does (scripts/check-windows-serve.sh).
 # Usage: scripts/check-windows-host.sh NATIVE_TOVRIX WINDOWS_BUILD_FOLDER
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -79,11 +82,11 @@ for case in tests/*/cases/*.json; do
   jq '.setup + {steps: [.cases[] | {mark: .name}, (.steps[] | del(.why))]}' "$case" >"$file"
   scenarios+=("$file")
 done
-scenarios+=(scenarios/*.json tests/windows/*.json)
+scenarios+=(scenarios/*.json scenarios/profiles/go_around.json tests/windows/*.json)
 printf '%s\n' "${scenarios[@]}" |
   xargs -P "$(nproc)" -I{} bash -c 'same_as_native "run.$(basename {} .json)" run {} --trace' || fail=1
 
-bad=(tests/host/bad/*.json)
+bad=(tests/host/bad/*.json tests/app/bad_profiles/*.json)
 printf '%s\n' "${bad[@]}" |
   xargs -P "$(nproc)" -I{} bash -c 'same_as_native "bad.$(basename {} .json)" run {}' || fail=1
 
@@ -152,6 +155,9 @@ want="tovrix: FOREIGN_GAUGE: its gauge callback left 12 bytes of its arguments o
 if [ $status -ne 1 ] || [ "$(cat "$work/foreign-cdecl.err")" != "$want" ]; then
   report "FOREIGN_CDECL.gau: exit status $status (expected 1), said: $(cat "$work/foreign-cdecl.err")"
 fi
+
+# The live bench.
+scripts/check-windows-serve.sh "$native" "$build" || fail=1
 
 [ $fail -eq 0 ] && echo "Windows host under Wine: ${#scenarios[@]} scenarios and ${#bad[@]} bad ones as natively, with a __stdcall GaugeSound as with ours; someone else's gauge flown, its cdecl twin refused"
 exit $fail

@@ -11,6 +11,9 @@
 #    GaugeSound where the package puts it: the sound scenarios and the
 #    default flight give the event logs they give from the build;
 #  - every wave file the gauges played in those runs is in sound/TOVRIX;
+#  - the bench's bench.cmd, run as the user double-clicks it, serves the
+#    example panel from the installed gauges: the panel the build's bench
+#    serves, its bitmaps, its page and the sounds;
 #  - the zip and the install text carry the project's version, and the
 #    install text's removal section names everything the zip installs while
 #    keeping GaugeSound.dll.
@@ -52,14 +55,21 @@ while read -r entry; do
 done < <(cmake -E tar tf "$zip" | grep -v '/$')
 grep -qF "Keep GaugeSound.dll" <<<"$removal" || report "INSTALL-TOVRIX.txt: removing does not keep GaugeSound.dll"
 
-for file in "TOVRIX GaugeSound/GaugeSound.dll" Gauges/TOVRIX.gau Gauges/TOVRIX_PNLFLD.gau INSTALL-TOVRIX.txt "TOVRIX example/panel.cfg"; do
+for file in "TOVRIX GaugeSound/GaugeSound.dll" Gauges/TOVRIX.gau Gauges/TOVRIX_PNLFLD.gau INSTALL-TOVRIX.txt "TOVRIX example/panel.cfg" \
+  "TOVRIX bench/bench.cmd" "TOVRIX bench/bin/tovrix.exe" "TOVRIX bench/bin/GaugeSound.dll" "TOVRIX bench/share/tovrix/web/index.html" \
+  "TOVRIX bench/share/tovrix/gauges.json" "TOVRIX bench/share/tovrix/scenarios/default_flight.json"; do
   [ -f "$root/$file" ] || report "$file missing"
 done
 [ ! -e "$root/GaugeSound.dll" ] || report "GaugeSound.dll at the top: unpacking would replace the user's own"
-for module in Gauges/TOVRIX.gau Gauges/TOVRIX_PNLFLD.gau "TOVRIX GaugeSound/GaugeSound.dll"; do
+for module in Gauges/TOVRIX.gau Gauges/TOVRIX_PNLFLD.gau "TOVRIX GaugeSound/GaugeSound.dll" "TOVRIX bench/bin/GaugeSound.dll"; do
   cmp -s "$root/$module" "$build/lib/$(basename "$module")" || report "$module is not the one built"
 done
-for text in INSTALL-TOVRIX.txt "TOVRIX example/panel.cfg"; do
+cmp -s "$root/TOVRIX bench/bin/tovrix.exe" "$build/bin/tovrix.exe" || report "TOVRIX bench/bin/tovrix.exe is not the one built"
+for file in "$build"/share/tovrix/web/* "$build"/share/tovrix/scenarios/* "$build"/share/tovrix/gauges.json; do
+  part=${file#"$build"/share/tovrix/}
+  cmp -s "$file" "$root/TOVRIX bench/share/tovrix/$part" || report "TOVRIX bench/share/tovrix/$part is not the build's"
+done
+for text in INSTALL-TOVRIX.txt "TOVRIX example/panel.cfg" "TOVRIX bench/bench.cmd"; do
   [ "$(grep -c $'\r$' "$root/$text")" = "$(wc -l <"$root/$text")" ] || report "$text: not every line ends in CR LF"
 done
 
@@ -92,6 +102,46 @@ while read -r file; do
   name=${file#sound\\TOVRIX\\}
   [ -f "$root/sound/TOVRIX/$name" ] || report "sound/TOVRIX/$name missing (played as $file)"
 done <<<"$played"
+
+# The bench as bench.cmd starts it, from another folder, on a free port; the
+# browser it asks for is not started here (nor any program Wine would run
+# for it), so it warns. Its panel is the build's bench's, but for the file
+# name; it shows the installed modules' bitmaps and plays the installed sounds.
+top=$(realpath "$root")
+bench_out=$top/bench.out build_out=$top/build-bench.out
+: >"$bench_out"
+: >"$build_out"
+(cd "$top/TOVRIX example" && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winebrowser.exe=d" \
+  wine cmd /c "$(winepath -w "$top/TOVRIX bench/bench.cmd" 2>/dev/null)" --port 0 >"$bench_out" 2>"$top/bench.err") &
+bench_url=""
+for _ in $(seq 600); do
+  bench_url=$(tr -d '\r' <"$bench_out" | sed -n 's/^tovrix: serving the bench at \(http[^[:space:]]*\)\/$/\1/p' | head -1)
+  [ -n "$bench_url" ] && break
+  sleep 0.1
+done
+wine "$build/bin/tovrix.exe" serve --port 0 --panel panels/panel.cfg >"$build_out" 2>/dev/null &
+build_bench=$!
+build_url=""
+for _ in $(seq 600); do
+  build_url=$(tr -d '\r' <"$build_out" | sed -n 's/^tovrix: serving the bench at \(http[^[:space:]]*\)\/$/\1/p' | head -1)
+  [ -n "$build_url" ] && break
+  sleep 0.1
+done
+if [ -z "$bench_url" ] || [ -z "$build_url" ]; then
+  report "TOVRIX bench/bench.cmd: the bench did not start: $(tr -d '\r' <"$root/bench.err" | head -3)"
+else
+  panel() { curl -sS --fail --max-time 20 "$1/api/panel" | jq -S 'del(.source)'; }
+  [ "$(panel "$bench_url")" = "$(panel "$build_url")" ] ||
+    report "TOVRIX bench/bench.cmd: the bench serves another panel than the build's"
+  bitmap=$(curl -sS --fail --max-time 20 "$bench_url/api/state" |
+    jq -r 'first(.display.gauges[] | .module as $m | .items[] | select(.bitmap != null) | "\($m)/\(.bitmap)")')
+  for path in / /gallery.html /api/gauges "/api/bitmap/$bitmap.png" /sound/TOVRIX/ZV4Signs.wav; do
+    curl -sS --fail --max-time 20 -o /dev/null "$bench_url$path" || report "TOVRIX bench/bench.cmd: $path is not served"
+  done
+  grep -q "could not be started" <(tr -d '\r' <"$root/bench.err") ||
+    report "TOVRIX bench/bench.cmd: no word of the browser it was to open"
+fi
+kill "$build_bench" 2>/dev/null || true
 
 [ $fail -eq 0 ] && echo "Package: $(cmake -E tar tf "$zip" | grep -vc '/$') files in the simulator's layout"
 exit $fail

@@ -3,11 +3,9 @@
 // and serve() with its signal handling.
 #include "apps/tovrix/bench_server.h"
 
+#ifndef _WIN32
 #include <arpa/inet.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <chrono>
 #include <condition_variable>
@@ -28,6 +26,8 @@
 #include "apps/tovrix/aural_catalog.h"
 #include "apps/tovrix/bench_inputs.h"
 #include "apps/tovrix/bench_playback.h"
+#include "apps/tovrix/bench_system.h"
+#include "apps/tovrix/flight_file.h"
 #include "display/art.h"
 #include "display/display_list.h"
 #include "display/panel_config.h"
@@ -213,11 +213,11 @@ public:
           m_relay(broadcast),
           m_config(host::load_panel_config(options.panel_file)),
           m_layout(m_config, options.module_dir),
-          m_art(host::art_folder(options.art_dir)),
+          m_art(bench_art(options)),
           m_options(options)
     {
         std::optional<host::Scenario> s;
-        if (options.scenario_file) s = checked(host::load_scenario(*options.scenario_file));
+        if (options.scenario_file) s = checked(load_flight(*options.scenario_file));
         start_locked(std::move(s), options.scenario_file ? options.scenario_file->filename().string() : "");
     }
 
@@ -388,6 +388,19 @@ public:
         }
     }
 
+    // A window's background bitmap as PNG, pure black see-through.
+    std::optional<std::string> face_png(size_t window)
+    {
+        std::string module;
+        {
+            std::lock_guard lock(m_mutex);
+            auto face = m_faces.find(window);
+            if (face == m_faces.end()) return std::nullopt;
+            module = face->second;
+        }
+        return bitmap_png(module, 0, render::BlackKey::see_through);
+    }
+
 private:
     void frame_locked()
     {
@@ -533,6 +546,7 @@ private:
     json panel_json()
     {
         host::DisplayList list = m_layout.draw(m_session->panel(), m_art, false);
+        for (const host::WindowFace& f : list.faces) m_faces[f.window] = f.module;
         json windows = json::array();
         json gauges = json::array();
         size_t next = 0;
@@ -616,6 +630,7 @@ private:
     bool m_unshown = false;                             // a frame flown and not shown yet
     json m_panel;
     std::map<std::tuple<std::string, int32_t, render::BlackKey>, std::string> m_pngs;
+    std::map<size_t, std::string> m_faces;  // window to its background bitmap's module
 };
 
 void error(httplib::Response& res, int status, const std::string& what)
@@ -656,10 +671,10 @@ void playback_routes(httplib::Server& svr, Bench& bench, const ServeOptions& opt
                 auto bundled = bundled_scenarios(scenarios);
                 if (std::find(bundled.begin(), bundled.end(), name) == bundled.end())
                     return error(res, 404, "no bundled scenario \"" + name + "\"");
-                bench.play(Bench::checked(host::load_scenario(scenarios / name)), name);
+                bench.play(Bench::checked(load_flight(scenarios / name)), name);
             } else if (body.is_object() && body.contains("text") && body["text"].is_string()) {
                 std::string name = body.value("name", "dropped.json");
-                bench.play(Bench::checked(host::parse_scenario(body["text"], name)), name);
+                bench.play(Bench::checked(parse_flight(body["text"], name)), name);
             } else {
                 return error(
                     res, 400, "request: {\"scenario\": NAME|null} or {\"name\": NAME, \"text\": SCENARIO} expected");
@@ -705,6 +720,13 @@ void routes(httplib::Server& svr, Bench& bench, Broadcast& broadcast, const Serv
         // Only a scenario to play may be larger than an action's body.
         if (req.path != "/api/play" && req.get_header_value<uint64_t>("Content-Length") > max_request_body) {
             error(res, 413, "request: the body is too large");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // The library refuses ".." parts between slashes only; on Windows a
+        // backslash parts folders too, and a colon names a drive or stream.
+        // No path of ours has either.
+        if (req.path.find_first_of("\\:") != std::string::npos) {
+            error(res, 404, "not found");
             return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;
@@ -753,6 +775,12 @@ void routes(httplib::Server& svr, Bench& bench, Broadcast& broadcast, const Serv
                 res.set_header("Cache-Control", "max-age=3600");
                 res.set_content(*png, "image/png");
             });
+    svr.Get(R"(/api/face/(\d{1,4})\.png)", [&](const httplib::Request& req, httplib::Response& res) {
+        auto png = bench.face_png(std::stoul(req.matches[1]));
+        if (!png) return error(res, 404, "that window has no background bitmap");
+        res.set_header("Cache-Control", "max-age=3600");
+        res.set_content(*png, "image/png");
+    });
     svr.Get("/api/events", [&](const httplib::Request&, httplib::Response& res) {
         auto client = broadcast.join();
         res.set_header("Cache-Control", "no-store");
@@ -809,26 +837,6 @@ void routes(httplib::Server& svr, Bench& bench, Broadcast& broadcast, const Serv
     svr.set_file_extension_and_mimetype_mapping("mjs", "text/javascript");
 }
 
-// The desktop's browser, without a shell between; its signals are not ours
-// to block.
-void open_in_browser(const std::string& url, std::ostream& err)
-{
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
-    std::string program = "xdg-open";
-    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, &attr, argv, environ) != 0)
-        err << "tovrix: warning: xdg-open could not be started: open " << url << " yourself\n";
-    else
-        std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-    posix_spawnattr_destroy(&attr);
-}
-
 }  // namespace
 
 bool is_loopback(const std::string& host)
@@ -843,12 +851,8 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err)
     if (!std::filesystem::is_regular_file(options.share_dir / "web" / "index.html"))
         throw std::runtime_error((options.share_dir / "web").string() + ": the bench's page is not there");
 
-    // Signals go to a thread of their own, so the server stops cleanly.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // The user's request to stop goes to a thread of its own, so the server stops cleanly.
+    StopRequests stop_requests;
 
     Broadcast broadcast;
     Bench bench(options, broadcast);
@@ -876,17 +880,14 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err)
     std::atomic<bool> stopping = false;
     std::thread clock([&] { bench.fly(stopping); });
     std::thread waiter([&] {
-        int signal = 0;
-        sigwait(&signals, &signal);
+        stop_requests.wait();
         stopping = true;
         broadcast.close();
         svr.stop();
     });
     if (options.open) open_in_browser(url, err);
     bool listened = svr.listen_after_bind();
-    if (!stopping) {  // the server failed on its own: let the waiter go
-        kill(getpid(), SIGTERM);
-    }
+    if (!stopping) stop_requests.stop();  // the server failed on its own: let the waiter go
     waiter.join();
     clock.join();
     if (!listened && !stopping) throw std::runtime_error(url + ": the server stopped");

@@ -1,7 +1,5 @@
 #include "apps/tovrix/flight_job.h"
 
-#include <cctype>
-#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <optional>
@@ -9,8 +7,8 @@
 #include <stdexcept>
 
 #include "apps/tovrix/aural_table.h"
-#include "apps/tovrix/picture_encoder.h"
 #include "apps/tovrix/flight_record.h"
+#include "apps/tovrix/mark_pictures.h"
 #include "apps/tovrix/progress.h"
 #include "apps/tovrix/timeline.h"
 #include "audio/cockpit_track.h"
@@ -59,24 +57,6 @@ void naming_target(const std::filesystem::path& temporary, const std::filesystem
 
 std::filesystem::path share_dir() { return host::os::program_folder().parent_path() / "share" / "tovrix"; }
 
-// "03-final: sinking fast" -> "03-final-sinking-fast"
-std::string picture_name(size_t number, const std::string& label)
-{
-    char prefix[24];
-    std::snprintf(prefix, sizeof prefix, "%02zu-", number);
-    std::string name = prefix;
-    for (char c : label) {
-        bool keep = std::isalnum(static_cast<unsigned char>(c));
-        if (keep)
-            name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        else if (name.back() != '-')
-            name += '-';
-        if (name.size() > 60) break;
-    }
-    while (name.back() == '-') name.pop_back();
-    return name + ".png";
-}
-
 // The panel file's first window: the instruments, the part of the panel a
 // flight changes.
 host::PanelConfig first_window(host::PanelConfig config)
@@ -85,42 +65,55 @@ host::PanelConfig first_window(host::PanelConfig config)
     return config;
 }
 
-// Draws the panel's first window at each mark of the run into `dir`.
+std::filesystem::path art_dir(const FlightJob& job)
+{
+    return job.art_dir.empty() ? host::default_art_dir() : job.art_dir;
+}
+
+// Draws the panel's first window at each mark of the run into `dir`, once
+// the mark's phase has settled (see picture_moments).
 class MarkPictures {
 public:
-    MarkPictures(const FlightJob& job, std::filesystem::path dir)
+    MarkPictures(const FlightJob& job, const host::Scenario& scenario, std::filesystem::path dir)
         : m_config(first_window(host::load_panel_config(job.panel_file))),
           m_layout(m_config, job.module_dir),
-          m_art(host::art_folder(job.art_dir.empty() ? host::default_art_dir() : job.art_dir)),
+          m_art(host::art_folder(art_dir(job)), host::face_folder(art_dir(job))),
           m_painter(m_art),
-          m_dir(std::move(dir))
+          m_clock(picture_moments(scenario)),
+          m_dir(std::move(dir)),
+          m_series(m_dir, std::filesystem::path(scenario.source).filename().string(), scenario.rate_hz)
     {
         std::error_code ec;
         std::filesystem::create_directories(m_dir, ec);
         if (ec) throw std::runtime_error(m_dir.string() + ": cannot be created: " + ec.message());
     }
 
-    // Paints here and now; the encoding goes to the workers.
-    void draw(const host::Panel& panel, const std::string& label)
+    // At every checkpoint of the run: paints here and now the picture due
+    // there, if any; the encoding goes to the workers.
+    void checkpoint(const host::Checkpoint& at)
     {
-        const std::filesystem::path file = m_dir / picture_name(++m_count, label);
-        m_encoder.encode(m_painter.draw(m_layout.draw(panel, m_art, false), 1.0, file), file);
+        const std::optional<size_t> due = at.mark ? m_clock.at_mark() : m_clock.at_frame(at.frame);
+        if (!due) return;
+        const PictureMoment& moment = m_clock.moments()[*due];
+        // A picture that cannot be made is named as if it stood alone.
+        const std::filesystem::path file = m_dir / picture_file_name(*due + 1, *due + 1, moment.label);
+        m_series.add(m_painter.draw(m_layout.draw(at.panel, m_art, false), 1.0, file), moment.label, moment.frame);
     }
 
-    // Every picture written; throws the first that could not be (a picture
-    // that cannot be painted throws from draw() at once).
-    void finish() { m_encoder.finish(); }
+    // Every picture and the index written; throws the first that could not
+    // be (a picture that cannot be painted throws from checkpoint() at once).
+    void finish() { m_series.finish(); }
 
-    size_t count() const { return m_count; }
+    size_t count() const { return m_series.files(); }
 
 private:
     host::PanelConfig m_config;
     host::PanelLayout m_layout;
     host::Art m_art;
     render::CairoPainter m_painter;
+    PictureClock m_clock;
     std::filesystem::path m_dir;
-    size_t m_count = 0;
-    PictureEncoder m_encoder;
+    PictureSeries m_series;
 };
 
 }  // namespace
@@ -144,7 +137,7 @@ FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ost
         throw std::runtime_error(job.out_dir.string() + ": cannot be locked");
     host::PendingOutput pictures_dir(job.out_dir / "pictures");
     std::optional<MarkPictures> pictures;
-    if (!job.panel_file.empty()) pictures.emplace(job, pictures_dir.temporary());
+    if (!job.panel_file.empty()) pictures.emplace(job, scenario, pictures_dir.temporary());
 
     host::PendingOutput events_file(job.out_dir / "events.jsonl");
     std::ofstream events = open_for_writing(events_file);
@@ -168,9 +161,10 @@ FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ost
         if (!at.mark) {
             record.frame(at.frame, at.sim);
             progress.update(at.frame);
-        } else if (pictures) {
+        }
+        if (pictures) {
             try {
-                pictures->draw(at.panel, *at.mark);
+                pictures->checkpoint(at);
             } catch (...) {
                 failed = std::current_exception();
                 return true;

@@ -36,8 +36,11 @@ struct FlightJob {
 // - cockpit.wav: the cockpit's audio track;
 // - timeline.svg: radio altitude and vertical speed over time, every aural
 //   event marked and named;
-// - pictures/NN-LABEL.png: the instruments as they stand at each mark, laid
-//   out by the first window of the job's panel file (when it names one);
+// - pictures/NN-LABEL.png: the instruments at each mark once its phase has
+//   settled (see picture_moments), laid out by the first window of the job's
+//   panel file (when it names one); marks in a row that look the same share
+//   one picture (NN-MM-LABEL.png), and pictures/index.md lists every mark
+//   with its picture;
 // and the table of aural events to `table`. ScenarioError, ModuleError or
 // audio::AudioError as the run meets them; PanelConfigError or ResourceError
 // for the pictures; std::runtime_error for a file that cannot be written.
@@ -45,7 +48,7 @@ struct FlightSummary {
     double seconds;  // flown
     size_t aural_events;
     size_t unreadable;  // sound files that could not be read: silent in the track, the table says why
-    size_t pictures;    // written into pictures/
+    size_t pictures;    // files written into pictures/ (index.md aside)
     size_t refused;     // sound paths GaugeSound refused: silent, the table says why
 };
 FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ostream& table);

@@ -12,10 +12,13 @@
 #if TOVRIX_WITH_MAIN_JOB
 #include "apps/tovrix/aural_table.h"
 #include "apps/tovrix/flight_job.h"
+#include "apps/tovrix/gallery.h"
 #endif
 #if TOVRIX_WITH_SERVE
 #include "apps/tovrix/bench_server.h"
+#include "apps/tovrix/bench_system.h"
 #endif
+#include "apps/tovrix/flight_file.h"
 #include "display/art.h"
 #include "display/panel_config.h"
 #include "display/snapshot.h"
@@ -68,7 +71,7 @@ struct RunArguments {
 int report(const RunArguments& a, const std::string& module_dir)
 {
     std::string file = a.scenario_file.empty() ? app::default_flight_file().string() : a.scenario_file;
-    host::Scenario scenario = host::load_scenario(file);
+    host::Scenario scenario = app::load_flight(file);
     app::FlightJob job{a.out_dir.empty() ? "out" : a.out_dir, modules_or_default(module_dir), a.sound_root, a.trace};
     job.panel_file = a.panel_file.empty() ? app::default_panel_file() : std::filesystem::path(a.panel_file);
     app::FlightSummary flown = app::fly(scenario, job, std::cout);
@@ -96,7 +99,7 @@ int run(const RunArguments& a, const std::string& module_dir)
     if (a.scenario_file.empty() || !a.out_dir.empty()) return report(a, module_dir);
 #endif
 
-    host::Scenario scenario = host::load_scenario(a.scenario_file);
+    host::Scenario scenario = tovrix::app::load_flight(a.scenario_file);
     // The event log goes under a temporary name and takes its place once the
     // run has succeeded.
     std::optional<host::PendingOutput> events_output;
@@ -156,6 +159,7 @@ struct RenderArgs {
     std::string scenario;
     std::string gauge;
     std::string panel;
+    std::string window;  // empty: every window
     int64_t frame = 0;
     std::string mark;
     std::string out;
@@ -169,8 +173,11 @@ int render(const RenderArgs& a, bool by_frame, const std::string& module_dir)
     host::Scenario scenario = host::load_scenario(a.scenario);
     std::optional<host::PanelConfig> panel;
     if (!a.panel.empty()) panel = host::load_panel_config(a.panel);
-    host::Art art(host::art_folder(a.art_dir.empty() ? host::default_art_dir() : std::filesystem::path(a.art_dir)));
+    const std::filesystem::path art_dir =
+        a.art_dir.empty() ? host::default_art_dir() : std::filesystem::path(a.art_dir);
+    host::Art art(host::art_folder(art_dir), host::face_folder(art_dir));
     host::SnapshotOptions options{modules_or_default(module_dir), {}, {}, a.night};
+    if (panel && !a.window.empty()) options.window = host::find_window(*panel, a.window);
     if (by_frame)
         options.frame = a.frame;
     else
@@ -207,10 +214,11 @@ Command run_command(CLI::App& app, const std::string& module_dir)
 #if TOVRIX_WITH_MAIN_JOB
     auto* cmd = app.add_subcommand(
         "run", "Run a scenario and write its event log; without a scenario, fly the default flight and report it");
-    cmd->add_option("scenario", a->scenario_file, "Scenario file (JSON); without it, the bundled default flight");
+    cmd->add_option(
+        "scenario", a->scenario_file, "Scenario or flight profile file (JSON); without it, the bundled default flight");
 #else
     auto* cmd = app.add_subcommand("run", "Run a scenario and write its event log");
-    cmd->add_option("scenario", a->scenario_file, "Scenario file (JSON)")->required();
+    cmd->add_option("scenario", a->scenario_file, "Scenario or flight profile file (JSON)")->required();
 #endif
     auto* events =
         cmd->add_option("--events", a->events_file, "Event log file, or - for standard output")->capture_default_str();
@@ -262,6 +270,10 @@ Command render_command(CLI::App& app, const std::string& module_dir)
     auto* gauge = cmd->add_option("--gauge", a->gauge, "Draw this gauge at its own size");
     auto* panel = cmd->add_option("--panel", a->panel, "Draw the gauges this panel file places");
     gauge->excludes(panel);
+    cmd->add_option("--window",
+                    a->window,
+                    "With --panel: draw only this window: its number (0 for [Window00]), section name or title")
+        ->needs(panel);
     auto* frame = cmd->add_option("--frame", a->frame, "Draw after this frame (from 1)")->check(CLI::PositiveNumber);
     auto* mark = cmd->add_option("--mark", a->mark, "Draw at the first mark of this label");
     frame->excludes(mark);
@@ -280,6 +292,59 @@ Command render_command(CLI::App& app, const std::string& module_dir)
     return {cmd, [a, frame, &module_dir] { return render(*a, bool(*frame), module_dir); }};
 }
 #endif
+
+#if TOVRIX_WITH_MAIN_JOB
+Command gallery_command(CLI::App& app, const std::string& module_dir)
+{
+    auto out = std::make_shared<std::string>(), art = std::make_shared<std::string>();
+    auto* cmd = app.add_subcommand("gallery", "Draw every gauge alone at 2x: one PNG each and a contact sheet");
+    cmd->add_option("--out", *out, "Folder to write gallery.png and MODULE-GAUGE.png into (created if missing)")
+        ->required();
+    cmd->add_option("--art", *art, "Folder of the generated bitmaps (default as for render)");
+    return {cmd, [out, art, &module_dir] {
+                app::GallerySummary done =
+                    app::write_gallery({*out,
+                                        modules_or_default(module_dir),
+                                        art->empty() ? host::default_art_dir() : std::filesystem::path(*art)});
+                std::cerr << "tovrix: wrote " << done.sheet.string() << " and " << done.gauges
+                          << " pictures of one gauge each beside it\n";
+                return 0;
+            }};
+}
+#endif
+
+struct ConvertArguments {
+    std::string profile;
+    std::string out = "-";
+};
+
+// The scenario a flight profile flies, on standard output or under a
+// temporary name put in place once written whole.
+int convert(const ConvertArguments& a)
+{
+    const std::string text = tovrix::app::convert_profile(a.profile);
+    if (a.out == "-") {
+        std::cout << text << std::flush;
+        if (!std::cout) throw std::runtime_error("writing the scenario failed");
+        return 0;
+    }
+    host::PendingOutput output(a.out);
+    std::ofstream file(output.temporary(), std::ios::binary | std::ios::trunc);
+    file << text;
+    file.close();
+    if (!file) throw std::runtime_error(a.out + ": cannot be written");
+    output.commit();
+    return 0;
+}
+
+Command convert_command(CLI::App& app)
+{
+    auto a = std::make_shared<ConvertArguments>();
+    auto* cmd = app.add_subcommand("convert", "Write the scenario a flight profile flies (docs/flight-profile.md)");
+    cmd->add_option("profile", a->profile, "Flight profile file (JSON)")->required();
+    cmd->add_option("--out", a->out, "Scenario file to write, or - for standard output")->capture_default_str();
+    return {cmd, [a] { return convert(*a); }};
+}
 
 #if TOVRIX_WITH_SERVE
 struct ServeArguments {
@@ -300,12 +365,15 @@ Command serve_command(CLI::App& app, const std::string& module_dir)
         ->capture_default_str();
     cmd->add_flag("--open", a->options.open, "Open the page in the desktop's browser");
     cmd->add_option("--sounds", a->sounds, "Sound root, the folder holding sound/TOVRIX/ (default as for run)");
+#ifndef _WIN32  // on Windows the bitmaps are the modules' own resources
     cmd->add_option("--art", a->art, "Folder of the generated bitmaps (default as for render)");
+#endif
     return {cmd, [a, &module_dir] {
                 tovrix::app::ServeOptions& o = a->options;
                 o.module_dir = modules_or_default(module_dir);
-                o.panel_file = a->panel.empty() ? app::default_panel_file() : std::filesystem::path(a->panel);
-                o.share_dir = app::default_panel_file().parent_path().parent_path();
+                o.share_dir = tovrix::app::default_share_dir();
+                o.panel_file =
+                    a->panel.empty() ? o.share_dir / "panels" / "panel.cfg" : std::filesystem::path(a->panel);
                 o.sound_root = a->sounds.empty() ? host::default_sound_root() : std::filesystem::path(a->sounds);
                 o.art_dir = a->art.empty() ? host::default_art_dir() : std::filesystem::path(a->art);
                 if (!a->scenario.empty()) o.scenario_file = a->scenario;
@@ -349,9 +417,13 @@ int main(int argc, char** argv)
 #if TOVRIX_WITH_RENDERER
     commands.push_back(render_command(app, module_dir));
 #endif
+#if TOVRIX_WITH_MAIN_JOB
+    commands.push_back(gallery_command(app, module_dir));
+#endif
 #if TOVRIX_WITH_SERVE
     commands.push_back(serve_command(app, module_dir));
 #endif
+    commands.push_back(convert_command(app));
 
     if (argc == 2 && std::string_view(argv[1]) == "help") {
         std::cout << app.help();

@@ -173,6 +173,36 @@ TEST(Artwork, SeeThroughWhereTheGaugesNeedIt)
     }
 }
 
+// Nothing of a signs switch touches its bitmap's edges: the right switch
+// stands at the gauge's right edge, where a drawn pixel would look cut off.
+TEST(Artwork, SignsSwitchesKeepClearOfTheirEdges)
+{
+    for (int id : {4368, 4369}) {
+        const Bitmap& b = bitmap("main", id);
+        for (int y = 0; y < b.height; ++y)
+            for (int x = 0; x < b.width; ++x) {
+                const bool edge = x < 2 || y < 2 || x >= b.width - 2 || y >= b.height - 2;
+                if (!edge) continue;
+                EXPECT_TRUE(see_through(b.argb[size_t(y) * size_t(b.width) + size_t(x)]))
+                    << "signs switch " << id << " is drawn at its edge, pixel (" << x << ", " << y << ")";
+            }
+    }
+}
+
+// The example panel's faces lie under every gauge: pure black, which the
+// simulator leaves see-through in a panel's background, is nowhere.
+TEST(Artwork, PanelFacesAreOpaque)
+{
+    size_t faces = 0;
+    for (const auto& entry : fs::directory_iterator(art_dir() / "panel")) {
+        if (entry.path().extension() != ".bmp") continue;
+        ++faces;
+        const Bitmap b = read_bitmap(entry.path());
+        EXPECT_EQ(std::count_if(b.argb.begin(), b.argb.end(), see_through), 0) << entry.path();
+    }
+    EXPECT_GE(faces, 3u) << "the example panel names three faces";
+}
+
 // Along the needle's ray towards each calibration point, near the point, the
 // face carries bright scale paint: a mark stands where the needle aims.
 TEST(Artwork, MarksLieWhereTheTablesAimTheNeedles)

@@ -97,6 +97,25 @@ test('a click on a signs switch turns its icon on and plays the chime', async ()
   assert.equal(await heard('ZV4Signs.wav'), 1);
 });
 
+test('the window face lies under the gauges, dimmed at night', async () => {
+  // Panel paint between the radio altimeter and the heading indicator's plate.
+  const paint = () => page.evaluate(() => {
+    const k = window.bench.scale * window.devicePixelRatio;
+    return Array.from(document.getElementById('panel').getContext('2d').getImageData(Math.round(200 * k), Math.round(300 * k), 1, 1).data);
+  });
+  assert.equal((await page.request.get(`${base}api/face/0.png`)).headers()['content-type'], 'image/png');
+  assert.equal((await page.request.get(`${base}api/face/99.png`)).status(), 404);
+  await settled();
+  const [r, g, b] = await paint();
+  assert.ok(Math.abs(r - 74) <= 4 && Math.abs(g - 79) <= 4 && Math.abs(b - 84) <= 4, `the face's paint by day: ${r},${g},${b}`);
+  await page.locator('#night').check();
+  await settled();
+  const [nr] = await paint();
+  assert.ok(nr < r / 2, `the face dimmed at night: ${nr} after ${r}`);
+  await page.locator('#night').uncheck();
+  await settled();
+});
+
 test('the radio altitude moved down through the 500 ft band plays the callout once', async () => {
   const type = async (selector, value) => {
     const input = page.locator(selector);
@@ -130,8 +149,14 @@ test("the altitude alerter knob's clicks roll the drums", async () => {
   assert.notEqual(await pixels(await gauge('TOVRIXALTALRT'), windowBox), before, 'the canvas shows it rolled');
   for (let n = 0; n < 3; n++) await page.mouse.click(p.x, p.y, { button: 'right' });
   await page.evaluate(() => window.bench.answered());
-  await framesLater(3);
-  assert.deepEqual(await drums(), start, 'back at 0');
+  // The drums roll back over a few frames once the third click is in: on a
+  // busy machine the page may paint only every few frames.
+  let back = await drums();
+  for (let frames = 0; frames < 36 && JSON.stringify(back) !== JSON.stringify(start); frames += 3) {
+    await framesLater(3);
+    back = await drums();
+  }
+  assert.deepEqual(back, start, 'back at 0');
 });
 
 test('what was done on the page, saved as a scenario, replays to the same event log', async () => {
@@ -377,6 +402,28 @@ test('a scenario opened on the page plays; one that cannot be played is refused 
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('bad.json: '));
   assert.equal(await page.evaluate(() => window.bench.playback.name), 'live_scenario.json');
   assert.ok(await page.evaluate(() => window.bench.log.some((e) => e.name === 'below 500 ft')), 'nothing of it lost');
+});
+
+test('a flight profile plays from the picker or a file as the scenario it converts to; a bad one is refused', async () => {
+  const profile = path.join(here, '../../scenarios/profiles/go_around.json');
+  const phases = JSON.parse(readFileSync(profile, 'utf8')).phases.map((p) => p.name);
+  await page.selectOption('#scenario', 'go_around.json');
+  await page.waitForFunction(() => window.bench.playback?.name === 'go_around.json');
+  const played = await page.evaluate(() => window.bench.playback);
+  assert.deepEqual(played.marks.map((m) => m.label), phases, 'a mark at each phase');
+  const converted = execFileSync(tovrix, ['convert', profile, '--out', '-'], { encoding: 'utf8' });
+  const asScenario = await (await fetch(base + 'api/play', { method: 'POST', body: JSON.stringify({ name: 'go_around.json', text: converted }) })).json();
+  assert.deepEqual(asScenario, played, 'the same marks, length and timeline as its scenario');
+  // A profile of one's own, opened on the page; then one the profile reader refuses.
+  await page.setInputFiles('#file', profile);
+  await page.waitForFunction(() => window.bench.playback?.marks.length > 0 && window.bench.log.some((e) => e.event === 'mark' && e.name === 'power on'));
+  const bad = readFileSync(path.join(here, '../app/bad_profiles/unknown_quantity.json'));
+  await page.setInputFiles('#file', { name: 'bad_profile.json', mimeType: 'application/json', buffer: bad });
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('bad_profile.json: '));
+  assert.match(await page.locator('#status').textContent(), /phase/, 'the profile reader\'s message');
+  assert.equal(await page.evaluate(() => window.bench.playback.name), 'go_around.json', 'the one playing goes on');
+  await fetch(base + 'api/play', { method: 'POST', body: '{"scenario": null}' });
+  await page.waitForFunction(() => window.bench.playback === null);
 });
 
 test('the gallery shows every gauge of both modules alone at 2x with the reference of docs/gauges.md', async () => {

@@ -401,4 +401,43 @@ TEST(Painter, MissingBitmapIsAnError)
     EXPECT_THROW(display_gauge(g.instance, module, art, {}, false), ResourceError);
 }
 
+// A window's face: stretched over its rectangle, over the background and
+// under the gauges, its black see-through, and dimmed at night.
+TEST(Painter, WindowFaceLiesUnderTheGaugesDimmedAtNight)
+{
+    Art art;
+    const std::string face = file_module("face.bmp");
+    Bitmap b = solid(4, 2, white);
+    b.argb[0] = black;  // top-left quarter see-through once stretched
+    art.add(face, 0, b);
+    art.add(module, 1, solid(2, 2, red));
+    for (bool night : {false, true}) {
+        DisplayList list;
+        list.width = 8;
+        list.height = 4;
+        list.background = 0x102030;
+        list.night = night;
+        list.night_level = 0.5;
+        list.faces.push_back({0, face, 0, 0, 8, 4});
+        ELEMENT_STATIC_IMAGE back = image(1, {0, 0}, 0x83);
+        Gauge g({&back.header});
+        list.gauges.push_back(display_gauge(g.instance, module, art, {6, 2, {}, {}}, night));
+        std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> s(
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 4), cairo_surface_destroy);
+        cairo_t* cr = cairo_create(s.get());
+        CairoPainter painter(art);
+        painter.paint(cr, list);
+        cairo_destroy(cr);
+        cairo_surface_flush(s.get());
+        auto at = [&](int x, int y) {
+            auto* data = cairo_image_surface_get_data(s.get());
+            return reinterpret_cast<uint32_t*>(data + y * cairo_image_surface_get_stride(s.get()))[x] | 0xFF000000;
+        };
+        EXPECT_EQ(at(4, 2), night ? 0xFF808080 : white) << "the face, dimmed at night";
+        EXPECT_EQ(at(0, 0), night ? 0xFF081018 : 0xFF102030) << "the background through the face's black";
+        EXPECT_EQ(brightness(at(7, 3)), night ? 0x80 : 0xFF) << "the gauge over the face";
+        EXPECT_EQ(at(7, 3) & 0xFFFF, 0u) << "the gauge over the face";
+    }
+}
+
 }  // namespace

@@ -16,7 +16,7 @@ TEST(PanelConfig, ReadsWindowsAndTheirGauges)
         "Window01=Overhead\r\n"
         "\r\n"
         "[WINDOW00]\r\n"
-        "file=ignored.bmp\r\n"
+        "file=main face.bmp\r\n"
         "size_mm=1024, 512\r\n"
         "gauge00=TOVRIX!TOVRIXVSI, 10, 20   // at its own size\r\n"
         "gauge01=TOVRIX!TOVRIXASPD,-5,0,115\r\n"
@@ -32,6 +32,8 @@ TEST(PanelConfig, ReadsWindowsAndTheirGauges)
     EXPECT_EQ(main.title, "Main panel");
     EXPECT_EQ(main.width, 1024);
     EXPECT_EQ(main.height, 512);
+    EXPECT_EQ(main.file, "main face.bmp");
+    EXPECT_EQ(main.file_line, 7);
     ASSERT_EQ(main.gauges.size(), 3u);
     EXPECT_EQ(main.gauges[0].module, "TOVRIX");
     EXPECT_EQ(main.gauges[0].gauge, "TOVRIXVSI");
@@ -48,6 +50,60 @@ TEST(PanelConfig, ReadsWindowsAndTheirGauges)
     EXPECT_EQ(c.windows[1].title, "Overhead");
     EXPECT_TRUE(c.windows[1].gauges.empty());
     EXPECT_FALSE(c.windows[1].width);
+}
+
+// Module names as Windows finds module files: in any case; gauge names as written.
+TEST(PanelConfig, MatchesModuleNamesInAnyCase)
+{
+    PanelConfig c = parse_panel_config(
+        "[Window00]\n"
+        "gauge00=tovrix!TOVRIXVSI,0,0\n"
+        "gauge01=Tovrix_PnlFld!TOVRIXCPNL,0,0\n"
+        "gauge02=TOVRIX!tovrixasPD,0,0\n"
+        "gauge03=TOVRIX2!TOVRIXVSI,0,0\n",
+        "panel.cfg");
+    const auto& g = c.windows[0].gauges;
+    EXPECT_EQ(g[0].module, "TOVRIX");
+    EXPECT_EQ(g[1].module, "TOVRIX_PNLFLD");
+    EXPECT_EQ(g[2].gauge, "tovrixasPD");
+    EXPECT_EQ(g[3].module, "TOVRIX2");
+}
+
+TEST(PanelConfig, OnlyWindowByNumberSectionOrTitle)
+{
+    PanelConfig c = parse_panel_config(
+        "[Window Titles]\nWindow00=Main panel\nWindow03=Overhead\nWindow7=overhead\n"
+        "[Window00]\ngauge00=TOVRIX!TOVRIXVSI,0,0\n"
+        "[window03]\ngauge00=TOVRIX_PNLFLD!TOVRIXOVHD,0,0\n"
+        "[Window7]\n"
+        "[Window8]\n",
+        "panel.cfg");
+    // The section of the one window chosen, or the error.
+    auto chosen = [&](const char* which) {
+        try {
+            return c.windows.at(find_window(c, which)).section;
+        } catch (const PanelConfigError& e) {
+            return std::string(e.what());
+        }
+    };
+    struct Case {
+        const char* which;
+        std::string expected;
+    } cases[] = {
+        {"0", "Window00"},
+        {"00", "Window00"},
+        {"3", "window03"},
+        {"007", "Window7"},
+        {"WINDOW08", "Window8"},
+        {" Main Panel ", "Window00"},
+        {"1",
+         "panel.cfg: no window \"1\"; the windows are Window00 \"Main panel\", window03 \"Overhead\", Window7 "
+         "\"overhead\", Window8 (a window is named by its number, section or title)"},
+        {"Engines", "panel.cfg: no window \"Engines\"; the windows are Window00 \"Main panel\", window03"},
+        {"", "panel.cfg: no window \"\"; the windows are Window00"},
+        {"OVERHEAD", "panel.cfg: more than one window is \"OVERHEAD\"; the windows are Window00"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(chosen(k.which).substr(0, k.expected.size()), k.expected) << k.which;
 }
 
 TEST(PanelConfig, RefusesMalformedFilesNamingTheLine)
@@ -73,6 +129,7 @@ TEST(PanelConfig, RefusesMalformedFilesNamingTheLine)
         {"[Window00]\ngauge00=TOVRIX!TOVRIXVSI,0,0,10,-1", "panel.cfg:2: height: -1 is outside 1 to 100000"},
         {"[Window00]\ngauge00=TOVRIX!TOVRIXVSI,99999999999,0", "panel.cfg:2: x: expected a whole number"},
         {"[Window00]\nsize_mm=1024", "panel.cfg:2: size_mm: expected WIDTH,HEIGHT"},
+        {"[Window00]\nfile= ", "panel.cfg:2: file: expected the name of a bitmap"},
         {"[Window00]\nsize_mm=0,10", "panel.cfg:2: size_mm width: 0 is outside"},
         {"[Window00]\ngauge00=TOVRIX!A,0,0\ngauge00=TOVRIX!B,0,0",
          "panel.cfg:3: \"gauge00\" is given twice in [Window00] (first on line 2)"},

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "display/snapshot.h"
+#include "sim/runner.h"
 
 namespace {
 
@@ -99,11 +100,92 @@ TEST(Snapshot, PanelStacksItsWindowsAndStretchesItsGauges)
     EXPECT_EQ(list.gauges[2].scale_x, 1.0);
 }
 
+TEST(Snapshot, OneWindowDrawnWhileTheWholePanelFlies)
+{
+    Art art = test_art();
+    // The click reaches a gauge of the window not drawn.
+    Scenario s = parse_scenario(R"({"steps": [{"click": {"gauge": "TOVRIXVSI", "x": 1, "y": 1}}, {"frames": 1}]})",
+                                "click.json");
+    PanelConfig panel = parse_panel_config(
+        "[Window00]\nsize_mm=600,300\ngauge00=TOVRIX!TOVRIXVSI,10,20\n"
+        "[Window01]\ngauge00=TOVRIX_PNLFLD!TOVRIXCPNL,5,7,512,128\n",
+        "panel.cfg");
+    SnapshotOptions options{TOVRIX_TEST_MODULE_DIR, 1, {}, false};
+    options.window = 1;
+    DisplayList list = snapshot_panel(s, panel, art, options);
+    ASSERT_EQ(list.gauges.size(), 1u);
+    EXPECT_EQ(list.gauges[0].gauge, "TOVRIXCPNL");
+    EXPECT_EQ(list.gauges[0].y, 7) << "the window at the top";
+    EXPECT_EQ(list.width, 517);
+    EXPECT_EQ(list.height, 135);
+}
+
+TEST(Snapshot, PanelModuleInOtherCaseIsOurs)
+{
+    Art art = test_art();
+    Scenario s = parse_scenario(climb, "climb.json");
+    PanelConfig panel = parse_panel_config("[Window00]\ngauge00=tovrix!TOVRIXVSI,0,0\n", "panel.cfg");
+    DisplayList list = snapshot_panel(s, panel, art, at_mark("level"));
+    ASSERT_EQ(list.gauges.size(), 1u);
+    EXPECT_EQ(list.gauges[0].module, "TOVRIX");
+    EXPECT_EQ(list.width, 255);
+}
+
+// A window's face lies under its gauges, and a gauge the scenario places once
+// shows at every line of its name (the first officer's instruments).
+TEST(Snapshot, PanelDrawsWindowFacesAndRepeatsAGaugeAtItsFurtherLines)
+{
+    const std::filesystem::path faces = std::filesystem::path(TOVRIX_TEST_MODULE_DIR).parent_path() / "art" / "panel";
+    Art art = test_art();
+    Scenario s = parse_scenario(R"({"gauges": ["TOVRIXVSI"], "steps": [{"frames": 1}, {"mark": "here"}]})", "one.json");
+    // As if the panel file stood beside the drawn faces.
+    PanelConfig config = parse_panel_config(
+        "[Window00]\n"
+        "file=tovrix_main.bmp\n"
+        "size_mm=600,300\n"
+        "gauge00=TOVRIX!TOVRIXVSI,0,0\n"
+        "gauge01=TOVRIX!TOVRIXVSI,300,0\n",
+        (faces / "panel.cfg").string());
+    PanelLayout layout(config, TOVRIX_TEST_MODULE_DIR);
+    std::optional<DisplayList> list;
+    run_scenario(s, {TOVRIX_TEST_MODULE_DIR, nullptr, false, [&](const Checkpoint& c) {
+                         if (c.mark) list = layout.draw(c.panel, art, true);
+                         return c.mark != nullptr;
+                     }});
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->faces.size(), 1u);
+    EXPECT_EQ(list->faces[0].module, file_module(faces / "tovrix_main.bmp"));
+    EXPECT_EQ(list->faces[0].width, 600);
+    EXPECT_EQ(list->faces[0].height, 300);
+    EXPECT_EQ(art.bitmap(list->faces[0].module, 0).width, 1624) << "the face is read through the art";
+    EXPECT_EQ(to_json(*list)["faces"][0]["window"], 0);
+    ASSERT_EQ(list->gauges.size(), 2u) << "the one placed indicator at both its lines";
+    EXPECT_EQ(list->gauges[1].x, 300);
+    EXPECT_EQ(list->gauges[1].items.size(), list->gauges[0].items.size());
+
+    // A face that is nowhere stops the picture, naming its line.
+    PanelConfig missing = parse_panel_config("[Window00]\nfile=none.bmp\ngauge00=TOVRIX!TOVRIXVSI,0,0\n", "p.cfg");
+    Art elsewhere({}, "/nonexistent/panel");
+    elsewhere.add("TOVRIX", 4421, solid(255, 254));
+    elsewhere.add("TOVRIX", 4422, solid(148, 17));
+    try {
+        snapshot_panel(s, missing, elsewhere, at_mark("here"));
+        ADD_FAILURE() << "a missing face was taken";
+    } catch (const ResourceError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "p.cfg:2: file=none.bmp: no such bitmap beside the panel file or in /nonexistent/panel");
+    }
+}
+
 TEST(Snapshot, RefusesWhatCannotBeShown)
 {
     Scenario s = parse_scenario(climb, "climb.json");
     PanelConfig wrong_module = parse_panel_config("[Window00]\n\ngauge00=TOVRIX_PNLFLD!TOVRIXVSI,0,0\n", "p.cfg");
     PanelConfig no_such_module = parse_panel_config("[Window00]\ngauge00=TOVRIX2!TOVRIXVSI,0,0\n", "p.cfg");
+    PanelConfig gauge_case = parse_panel_config("[Window00]\ngauge00=TOVRIX!TovrixVsi,0,0\n", "p.cfg");
+    PanelConfig empty_window = parse_panel_config("[Window00]\ngauge00=TOVRIX!TOVRIXVSI,0,0\n[Window01]\n", "p.cfg");
+    SnapshotOptions second_window = at_mark("level");
+    second_window.window = 1;
     PanelConfig no_gauges = parse_panel_config("[Window00]\nsize_mm=100,100\n[Window01]\n", "p.cfg");
     auto message = [](auto take) {
         try {
@@ -129,8 +211,13 @@ TEST(Snapshot, RefusesWhatCannotBeShown)
          "no module has a gauge \"TOVRIXVS\""},
         {message([&](Art& a) { snapshot_panel(s, wrong_module, a, at_mark("level")); }),
          "p.cfg:3: module TOVRIX_PNLFLD has no gauge \"TOVRIXVSI\""},
+        {message([&](Art& a) { snapshot_panel(s, gauge_case, a, at_mark("level")); }),
+         "p.cfg:2: module TOVRIX has no gauge \"TovrixVsi\"; did you mean \"TOVRIXVSI\"? (gauge names match in their "
+         "exact case)"},
         {message([&](Art& a) { snapshot_panel(s, no_such_module, a, at_mark("level")); }),
          "p.cfg:2: unknown module \"TOVRIX2\""},
+        {message([&](Art& a) { snapshot_panel(s, empty_window, a, second_window); }),
+         "p.cfg: [Window01] places no gauge: there is nothing to draw"},
         {message([&](Art& a) { snapshot_panel(s, no_gauges, a, at_mark("level")); }),
          "p.cfg: no window places a gauge: there is nothing to draw"},
         {message([&](Art&) {

@@ -28,7 +28,7 @@ inline constexpr Colour marking{0.95, 0.95, 0.93};  // white scale paint
 inline constexpr Colour pointer{0.97, 0.97, 0.95};
 inline constexpr Colour hub{0.13, 0.13, 0.14};
 inline constexpr Colour amber{1.0, 0.62, 0.08};
-inline constexpr Colour amber_dark{0.35, 0.20, 0.03};
+inline constexpr Colour amber_dark{0.22, 0.13, 0.02};  // an unlit lamp's glass
 inline constexpr Colour red{0.86, 0.10, 0.08};
 inline constexpr Colour orange{0.98, 0.45, 0.05};
 inline constexpr Colour yellow{1.0, 0.86, 0.10};

@@ -187,7 +187,7 @@ void lamp(const Canvas& c, double x, double y, double w, double h, const std::st
            x + w / 2,
            y + h / 2,
            size,
-           lit ? Colour{0.25, 0.12, 0.0} : Colour{0.55, 0.40, 0.20},
+           lit ? Colour{0.25, 0.12, 0.0} : Colour{0.75, 0.56, 0.28},  // an unlit legend still reads
            Weight::bold,
            0.9);
 }

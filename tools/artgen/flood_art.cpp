@@ -10,6 +10,7 @@
 #include "tools/artgen/art.h"
 #include "tools/artgen/canvas.h"
 #include "tools/artgen/drawing.h"
+#include "tools/artgen/panel_layout.h"
 
 namespace tovrix::artgen {
 
@@ -17,131 +18,7 @@ namespace {
 
 using Ctx = const ArtContext&;
 
-constexpr int panel_w = 1024, panel_h = 512;
-
 // ---- Flood-lit main panels ------------------------------------------------------
-
-// A hole in the panel for an instrument: round or square, with its legend
-// below. The holes stay see-through, so the instruments under the flood
-// picture show.
-struct Hole {
-    bool round;
-    double x, y, w, h;
-    const char* legend;
-};
-
-struct Layout {
-    std::vector<Hole> holes;
-    std::vector<double> seams;  // x of the joints between panel sections
-};
-
-// Gauges of this cockpit by their panel rectangle (see docs/artwork.md);
-// the others are the aircraft's own instruments. One hole a line.
-// clang-format off
-Layout captain_layout()
-{
-    return {{
-                {true, 30, 30, 160, 161, "AIRSPEED"},          // TOVRIXASPD
-                {true, 210, 20, 180, 180, "ATTITUDE"},
-                {true, 410, 30, 160, 160, "ALTITUDE"},
-                {true, 30, 215, 160, 160, "RADIO ALT"},        // TOVRIXRADALT
-                {true, 210, 222, 180, 180, "HEADING"},
-                {true, 410, 215, 160, 159, "VERT SPEED"},      // TOVRIXVSI
-                {false, 410, 400, 160, 79, ""},                // TOVRIXALTALRT
-                {true, 576, 441, 25, 25, ""},                  // TOVRIXALTALRTKNB
-                {true, 60, 400, 90, 90, "CLOCK"},
-                {false, 210, 425, 180, 44, ""},
-                {false, 620, 20, 120, 120, "EPR 1"},           // TOVRIX_EPR1
-                {false, 760, 20, 120, 120, "EPR 2"},           // TOVRIX_EPR2
-                {true, 666, 160, 29, 29, ""},                  // TOVRIX_EPRKNB1
-                {true, 806, 160, 29, 29, ""},                  // TOVRIX_EPRKNB2
-                {false, 620, 200, 120, 120, "N1"},             // TOVRIX_E1N1
-                {false, 760, 200, 120, 120, ""},               // TOVRIX_E2N1
-                {false, 620, 347, 120, 120, "N2"},             // TOVRIX_E1N2
-                {false, 760, 347, 120, 120, ""},               // TOVRIX_E2N2
-                {true, 905, 40, 100, 100, "FLAPS"},
-                {false, 905, 200, 100, 250, ""},
-            },
-            {598, 892}};
-}
-
-Layout first_officer_layout()
-{
-    return {{
-                {false, 20, 20, 120, 120, "EPR 1"},
-                {false, 160, 20, 120, 120, "EPR 2"},
-                {true, 66, 160, 29, 29, ""},
-                {true, 206, 160, 29, 29, ""},
-                {false, 20, 200, 120, 120, "N1"},
-                {false, 160, 200, 120, 120, ""},
-                {false, 20, 347, 120, 120, "N2"},
-                {false, 160, 347, 120, 120, ""},
-                {false, 300, 40, 120, 420, ""},
-                {true, 454, 30, 160, 161, "AIRSPEED"},
-                {true, 634, 20, 180, 180, "ATTITUDE"},
-                {true, 834, 30, 160, 160, "ALTITUDE"},
-                {true, 454, 215, 160, 160, "RADIO ALT"},
-                {true, 634, 222, 180, 180, "HEADING"},
-                {true, 834, 215, 160, 159, "VERT SPEED"},
-                {false, 834, 400, 160, 79, ""},
-                {true, 1000 - 3, 441, 25, 25, ""},
-                {true, 484, 400, 90, 90, "CLOCK"},
-                {false, 634, 425, 180, 44, ""},
-            },
-            {436}};
-}
-
-Layout captain_layout_2()
-{
-    return {{
-                {true, 30, 20, 160, 161, "AIRSPEED"},
-                {true, 210, 14, 180, 180, "ATTITUDE"},
-                {true, 410, 20, 160, 160, "ALTITUDE"},
-                {true, 30, 205, 160, 159, "VERT SPEED"},
-                {true, 210, 216, 180, 180, "HEADING"},
-                {true, 410, 205, 160, 160, "RADIO ALT"},
-                {false, 30, 400, 160, 79, ""},
-                {true, 196, 441, 25, 25, ""},
-                {true, 440, 395, 100, 100, "CLOCK"},
-                {false, 230, 420, 180, 44, ""},
-                {false, 620, 20, 120, 120, "N1"},
-                {false, 760, 20, 120, 120, ""},
-                {false, 620, 180, 120, 120, "EPR 1"},
-                {false, 760, 180, 120, 120, "EPR 2"},
-                {true, 666, 318, 29, 29, ""},
-                {true, 806, 318, 29, 29, ""},
-                {false, 620, 360, 120, 120, "N2"},
-                {false, 760, 360, 120, 120, ""},
-                {false, 905, 20, 100, 460, ""},
-            },
-            {598, 892}};
-}
-
-Layout first_officer_layout_2()
-{
-    return {{
-                {false, 20, 20, 120, 120, "N1"},
-                {false, 160, 20, 120, 120, ""},
-                {false, 20, 180, 120, 120, "EPR 1"},
-                {false, 160, 180, 120, 120, "EPR 2"},
-                {true, 66, 318, 29, 29, ""},
-                {true, 206, 318, 29, 29, ""},
-                {false, 20, 360, 120, 120, "N2"},
-                {false, 160, 360, 120, 120, ""},
-                {true, 454, 20, 160, 161, "AIRSPEED"},
-                {true, 634, 14, 180, 180, "ATTITUDE"},
-                {true, 834, 20, 160, 160, "ALTITUDE"},
-                {true, 454, 205, 160, 159, "VERT SPEED"},
-                {true, 634, 216, 180, 180, "HEADING"},
-                {true, 834, 205, 160, 160, "RADIO ALT"},
-                {false, 454, 400, 160, 79, ""},
-                {true, 620, 441, 25, 25, ""},
-                {true, 864, 395, 100, 100, "CLOCK"},
-                {false, 300, 40, 120, 420, ""},
-            },
-            {436}};
-}
-// clang-format on
 
 // The light of the flood lamps along the glareshield: pools from the top
 // edge, fading downwards, over a little ambient light.
@@ -167,34 +44,39 @@ const std::vector<float>& light_map()
     return map;
 }
 
+// The panel under the flood light: its paint lit by the lamps, the holes
+// see-through. The legends are backlit, as a lit panel's lettering is: they
+// keep their brightness where the flood light fades, so they read on the
+// whole panel.
 Picture flood_panel(const Layout& layout, const Colour& light)
 {
     Canvas c(panel_w, panel_h);
     cairo_t* cr = c.cr();
-    c.fill(Colour{0.42, 0.44, 0.46});  // panel paint, as lit by white light
+    c.fill(Colour{0.34, 0.355, 0.37});  // panel paint, as lit by white light
     // Joints between panel sections, and the glareshield's shadow line.
     for (double x : layout.seams) {
         cairo_rectangle(cr, x - 1.5, 0, 3, panel_h);
-        c.set(Colour{0.20, 0.21, 0.22});
+        c.set(Colour{0.17, 0.18, 0.19});
         cairo_fill(cr);
     }
     cairo_rectangle(cr, 0, 0, panel_w, 4);
-    c.set(Colour{0.16, 0.16, 0.17});
+    c.set(Colour{0.14, 0.14, 0.15});
     cairo_fill(cr);
+    Canvas ink(panel_w, panel_h);
     for (const Hole& h : layout.holes) {
         const double cx = h.x + h.w / 2, cy = h.y + h.h / 2;
         // A lit rim round the hole, screws at its corners, the legend below.
         if (h.round) {
-            c.fill_circle(cx, cy, h.w / 2 + 4, Colour{0.55, 0.57, 0.58});
+            c.fill_circle(cx, cy, h.w / 2 + 4, Colour{0.46, 0.475, 0.49});
         } else {
             c.rounded_rect(h.x - 4, h.y - 4, h.w + 8, h.h + 8, 6);
-            c.set(Colour{0.55, 0.57, 0.58});
+            c.set(Colour{0.46, 0.475, 0.49});
             cairo_fill(cr);
         }
         if (h.w >= 80)
             for (int sx : {-1, 1})
                 for (int sy : {-1, 1}) screw(c, cx + sx * (h.w / 2 + 1), cy + sy * (h.h / 2 + 1), 3.2);
-        if (*h.legend) c.text(h.legend, cx, h.y + h.h + 11, 10, Colour{0.92, 0.92, 0.9});
+        if (*h.legend) ink.text(h.legend, cx, h.y + h.h + 11, 10, Colour{1.0, 1.0, 1.0});
     }
     for (const Hole& h : layout.holes) {
         if (h.round)
@@ -207,14 +89,19 @@ Picture flood_panel(const Layout& layout, const Colour& light)
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
 
     Picture p = c.picture();
+    const Picture legends = ink.picture();
+    p.texts = legends.texts;
     for (int y = 0; y < panel_h; ++y)
         for (int x = 0; x < panel_w; ++x) {
-            uint32_t& px = p.rgb[size_t(y) * panel_w + size_t(x)];
+            const size_t at = size_t(y) * panel_w + size_t(x);
+            uint32_t& px = p.rgb[at];
             if (px == 0) continue;  // a hole: see-through
-            const double l = light_map()[size_t(y) * panel_w + size_t(x)];
+            const double l = light_map()[at];
+            const uint32_t glow = legends.rgb[at];
             auto channel = [&](int shift, double tint) {
-                const double v = ((px >> shift) & 0xFF) * l * tint;
-                return uint32_t(std::clamp(std::lround(v), 0L, 255L));
+                const double lit = ((px >> shift) & 0xFF) * l * tint;
+                const double lettered = ((glow >> shift) & 0xFF) * tint;
+                return uint32_t(std::clamp(std::lround(std::max(lit, lettered)), 0L, 255L));
             };
             const uint32_t lit = channel(16, light.r) << 16 | channel(8, light.g) << 8 | channel(0, light.b);
             px = lit == 0 ? 0x010101 : lit;
@@ -504,7 +391,7 @@ Picture overhead_panel(bool second)
         }
     }
     // The painted lettering, unlit.
-    lettering(c, sections, Colour{0.78, 0.78, 0.76});
+    lettering(c, sections, Colour{0.93, 0.93, 0.91});
     return c.picture();
 }
 

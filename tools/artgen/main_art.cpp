@@ -61,16 +61,18 @@ Art pointer_art(int id, int width, int height, int bits_per_pixel, PointerDesign
 Picture signs_switch(bool on)
 {
     Canvas c(20, 48);
-    // Mounting nut and its washer in the middle, the bat lever up (on) or down (off).
-    c.fill_circle(10, 24, 9, paint::bezel_dark);
-    c.shaded_disc(10, 24, 7.5, paint::bezel_light, paint::bezel);
+    // Mounting nut and its washer in the middle, the bat lever up (on) or
+    // down (off). Two pixels clear of the sides: the right switch stands at
+    // the gauge's right edge.
+    c.fill_circle(10, 24, 8, paint::bezel_dark);
+    c.shaded_disc(10, 24, 6.5, paint::bezel_light, paint::bezel);
     cairo_t* cr = c.cr();
     const double dir = on ? -1 : 1;
     cairo_new_path(cr);
     cairo_move_to(cr, 7.5, 24);
     cairo_line_to(cr, 12.5, 24);
-    cairo_line_to(cr, 14, 24 + dir * 19);
-    cairo_line_to(cr, 6, 24 + dir * 19);
+    cairo_line_to(cr, 14, 24 + dir * 17);
+    cairo_line_to(cr, 6, 24 + dir * 17);
     cairo_close_path(cr);
     cairo_pattern_t* p = cairo_pattern_create_linear(6, 0, 14, 0);
     cairo_pattern_add_color_stop_rgb(p, 0, 0.55, 0.56, 0.58);
@@ -79,7 +81,7 @@ Picture signs_switch(bool on)
     cairo_set_source(cr, p);
     cairo_fill(cr);
     cairo_pattern_destroy(p);
-    c.fill_circle(10, 24 + dir * 19, 4.2, Colour{0.85, 0.85, 0.86});
+    c.fill_circle(10, 24 + dir * 17, 4, Colour{0.85, 0.85, 0.86});
     c.fill_circle(10, 24, 2.2, paint::bezel_dark);
     return c.picture();
 }

@@ -2,7 +2,7 @@
 // sends clicks and inputs back, and plays the sounds the gauges call for.
 // Everything the tests look at is on window.bench.
 
-import { bitmaps, hex, paintGauge } from './painter.js';
+import { bitmaps, hex, paintFaces, paintGauge } from './painter.js';
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('panel');
@@ -59,6 +59,7 @@ function paint() {
   ctx.setTransform(pixel, 0, 0, pixel, 0, -w.top * pixel);
   ctx.fillStyle = hex(list.background, level);
   ctx.fillRect(0, w.top, w.width, w.height);
+  paintFaces(ctx, list, bench.window, level);  // the window's background bitmap, dimmed at night
   for (const g of list.gauges) {
     if (g.y >= w.top + w.height || g.y + g.height * g.scale[1] <= w.top) continue;
     ctx.save();

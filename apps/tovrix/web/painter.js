@@ -1,6 +1,7 @@
 // Paints a gauge from its display list on a canvas: static images, needles
 // turned about their pivots, icons, drums seen through their windows,
-// strings in their boxes. Shared by the bench and the gallery.
+// strings in their boxes; and a window's face, the panel's background
+// bitmap. Shared by the bench and the gallery.
 
 // ---- Bitmaps, as PNG from the server; black see-through where keyed.
 // `loading` counts those asked for and not here yet (not drawn until they
@@ -8,7 +9,9 @@
 export const bitmaps = { loading: 0, onLoad: () => {} };
 const images = new Map();
 export function image(module, id, keyed) {
-  const url = `/api/bitmap/${module}/${id}.png${keyed ? '?key=black' : ''}`;
+  return loaded(`/api/bitmap/${module}/${id}.png${keyed ? '?key=black' : ''}`);
+}
+export function loaded(url) {
   let img = images.get(url);
   if (!img) {
     img = new Image();
@@ -24,6 +27,18 @@ export function hex(color, level) {
   const n = parseInt(color.slice(1), 16);
   const c = (v) => Math.round(((n >> v) & 255) * level);
   return `rgb(${c(16)},${c(8)},${c(0)})`;
+}
+
+// The faces of window `window` in the display list, under its gauges,
+// dimmed by `level`; the context is in panel pixels.
+export function paintFaces(ctx, list, window, level) {
+  for (const f of list.faces ?? []) {
+    const img = f.window === window ? loaded(`/api/face/${f.window}.png`) : null;
+    if (!img) continue;
+    ctx.filter = level < 1 ? `brightness(${level})` : 'none';
+    ctx.drawImage(img, f.x, f.y, f.width, f.height);
+    ctx.filter = 'none';
+  }
 }
 
 // The gauge's items in its own pixels, clipped to its box; the context is

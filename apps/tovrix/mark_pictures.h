@@ -1,0 +1,110 @@
+// The main job's pictures: when each mark's picture is taken, what its file
+// is called, and how marks in a row that look the same share one file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/tovrix/picture_encoder.h"
+#include "render/cairo_painter.h"
+#include "sim/scenario.h"
+
+namespace tovrix::app {
+
+// How long a phase is given to settle before its picture is taken, at most:
+// enough for every needle to reach what the phase's start set (the slowest,
+// at 7 degrees a frame, turns a whole turn in under 3 s at 18 frames a
+// second) and for the default flight's take-off thrust, ramped over 8 s, to
+// reach its target.
+inline constexpr double picture_settle_seconds = 10.0;
+
+// The moment of one mark's picture. The phase of a mark runs from it to the
+// next mark (or the end of the run).
+struct PictureMoment {
+    std::string label;
+    int64_t mark_frame;  // frames flown when the mark is reached
+    // Pictured after this frame: the phase's last frame, or the settle time
+    // after the mark, whichever is earlier; mark_frame itself for a phase of
+    // no frames (the panel as it stands at the mark).
+    int64_t frame;
+};
+
+// Every mark of the scenario, in order, with the moment of its picture; the
+// settle time is rounded to whole frames at the scenario's rate, at least one.
+std::vector<PictureMoment> picture_moments(const host::Scenario& scenario,
+                                           double settle_seconds = picture_settle_seconds);
+
+// Says which mark's picture is due as a run passes its checkpoints: after
+// every frame, and at every mark (in the order the runner calls them).
+class PictureClock {
+public:
+    explicit PictureClock(std::vector<PictureMoment> moments) : m_moments(std::move(moments)) {}
+
+    // The index of the mark whose picture is due at this checkpoint, if any.
+    std::optional<size_t> at_frame(int64_t frame);
+    std::optional<size_t> at_mark();
+
+    const std::vector<PictureMoment>& moments() const { return m_moments; }
+
+private:
+    std::vector<PictureMoment> m_moments;
+    size_t m_marks = 0;  // reached so far
+    size_t m_next = 0;   // the first mark not pictured yet
+};
+
+// The longest part of a picture's name taken from its label, in characters.
+inline constexpr size_t picture_label_limit = 72;
+
+// A label as a file name's part: its letters and digits in lower case,
+// every other run of characters one '-' (apostrophes dropped: "captain's"
+// -> "captains"), cut at the last word boundary within `limit` (a first
+// word longer than the limit is the only one cut inside).
+std::string picture_slug(const std::string& label, size_t limit = picture_label_limit);
+
+// The file of the picture of marks `first` to `last` (numbered from 1),
+// named after the first's label: "07-fire-test.png", "07-09-fire-test.png";
+// "07.png" when the label has no letter or digit.
+std::string picture_file_name(size_t first, size_t last, const std::string& label);
+
+// The pictures of a run's marks, in mark order, into a folder: a picture
+// the same pixels as the one before it is not written again; its mark
+// shares the file of the one before, whose name then gives the range of
+// marks it stands for. The PNGs are encoded on worker threads; finish()
+// writes index.md, every mark with its time and its picture.
+class PictureSeries {
+public:
+    // `title` heads the index; `rate_hz` turns frames into times.
+    PictureSeries(std::filesystem::path dir, std::string title, double rate_hz);
+
+    // The picture of the next mark, taken after `frame`.
+    void add(render::CairoPainter::Surface picture, const std::string& label, int64_t frame);
+    // Every picture and the index written; throws the first that could not be.
+    void finish();
+
+    // Files written (or queued) so far.
+    size_t files() const { return m_files; }
+
+    struct Entry {
+        std::string label;
+        int64_t frame;
+        std::string file;  // filled in once the run of same pictures it belongs to ends
+    };
+    const std::vector<Entry>& entries() const { return m_entries; }
+
+private:
+    void flush();
+
+    std::filesystem::path m_dir;
+    std::string m_title;
+    double m_rate_hz;
+    std::vector<Entry> m_entries;
+    render::CairoPainter::Surface m_pending;  // the latest picture, not yet queued
+    size_t m_pending_first = 0;               // its first mark's index in m_entries
+    size_t m_files = 0;
+    PictureEncoder m_encoder;
+};
+
+}  // namespace tovrix::app

@@ -1,0 +1,215 @@
+// The main job's pictures: each taken once its mark's phase has settled,
+// marks in a row that look the same sharing one file, and names cut between
+// words.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+
+#include "apps/tovrix/mark_pictures.h"
+#include "display/snapshot.h"
+#include "sim/runner.h"
+
+namespace {
+
+using namespace tovrix::app;
+namespace host = tovrix::host;
+
+// The vertical speed indicator through phases of every shape: a short one,
+// a climb set at its mark whose needle needs 8 frames to get there (8
+// degrees a frame), a ramp, a phase of no frames, and a mark at the very end.
+const char* phases = R"({"gauges": ["TOVRIXVSI"], "tokens": {"65": 0},
+    "steps": [{"mark": "gate"}, {"frames": 2},
+              {"mark": "climbing at 1000 ft/min"}, {"set": {"tokens": {"65": 1300.37}}}, {"frames": 60},
+              {"mark": "level off"}, {"ramp": {"tokens": {"65": 0}}, "frames": 3}, {"frames": 1},
+              {"mark": "check one"}, {"mark": "check two"}, {"frames": 5},
+              {"mark": "end"}]})";
+
+constexpr double settle_seconds = 1.0;  // 18 frames at the scenario's 18 a second
+
+TEST(PictureMoments, EachMarkIsPicturedAtItsPhasesLastFrameOrOnceSettledWhicheverIsEarlier)
+{
+    const host::Scenario s = host::parse_scenario(phases, "phases.json");
+    struct Expected {
+        const char* label;
+        int64_t mark_frame, frame;
+        const char* why;
+    };
+    const Expected expected[] = {
+        {"gate", 0, 2, "a phase shorter than the settle time: its last frame"},
+        {"climbing at 1000 ft/min", 2, 20, "a long phase: the settle time after its mark"},
+        {"level off", 62, 66, "a ramp and a frame after it: the phase's last frame"},
+        {"check one", 66, 66, "no frames before the next mark: the panel as it stands"},
+        {"check two", 66, 71, "the phase after an empty one"},
+        {"end", 71, 71, "the last mark, after every frame"},
+    };
+    const std::vector<PictureMoment> moments = picture_moments(s, settle_seconds);
+    ASSERT_EQ(moments.size(), std::size(expected));
+    for (size_t i = 0; i < moments.size(); ++i) {
+        EXPECT_EQ(moments[i].label, expected[i].label);
+        EXPECT_EQ(moments[i].mark_frame, expected[i].mark_frame) << expected[i].label;
+        EXPECT_EQ(moments[i].frame, expected[i].frame) << expected[i].label << ": " << expected[i].why;
+    }
+    // At least one frame of settling, however low the rate.
+    EXPECT_EQ(picture_moments(s, 0.0)[1].frame, 3);
+}
+
+double toward(int x, int y) { return std::atan2(y - 127.0, x - 127.0) * 180.0 / std::numbers::pi; }
+double apart(double a, double b) { return std::abs(std::remainder(a - b, 360.0)); }
+
+TEST(PictureMoments, TheFrameChosenShowsWhatTheMarkSet)
+{
+    const host::Scenario s = host::parse_scenario(phases, "phases.json");
+    const PictureMoment climbing = picture_moments(s, settle_seconds)[1];
+    host::Art art;
+    art.add("TOVRIX", 4421, {255, 254, 8, std::vector<uint32_t>(255 * 254, 0xFF404040)});
+    art.add("TOVRIX", 4422, {148, 17, 8, std::vector<uint32_t>(148 * 17, 0xFFFFFFFF)});
+    auto needle_after = [&](int64_t frame) {
+        return host::snapshot_gauge(s, "TOVRIXVSI", art, {TOVRIX_TEST_MODULE_DIR, frame, {}, false})
+            .gauges.at(0)
+            .items.at(1)
+            .angle;
+    };
+    // 1300.37 x 0.76894 = 999.9 ft/min: on the 1000 mark; at the mark itself
+    // the needle still stood at 0, at nine o'clock.
+    EXPECT_NEAR(apart(needle_after(climbing.frame), toward(82, 34)), 0, 0.01);
+    EXPECT_NEAR(apart(needle_after(climbing.mark_frame), toward(23, 127)), 0, 1e-9);
+}
+
+TEST(PictureClock, NamesEachMarkAtTheCheckpointOfItsMoment)
+{
+    const host::Scenario s = host::parse_scenario(phases, "phases.json");
+    PictureClock clock(picture_moments(s, settle_seconds));
+    struct Taken {
+        size_t mark;
+        int64_t frame;
+        bool at_mark;
+    };
+    std::vector<Taken> taken;
+    host::RunOptions options{TOVRIX_TEST_MODULE_DIR, nullptr, false};
+    options.checkpoint = [&](const host::Checkpoint& at) {
+        if (auto due = at.mark ? clock.at_mark() : clock.at_frame(at.frame))
+            taken.push_back({*due, at.frame, at.mark != nullptr});
+        return false;
+    };
+    host::run_scenario(s, options);
+    ASSERT_EQ(taken.size(), clock.moments().size());
+    for (size_t i = 0; i < taken.size(); ++i) {
+        const PictureMoment& moment = clock.moments()[i];
+        EXPECT_EQ(taken[i].mark, i);
+        EXPECT_EQ(taken[i].frame, moment.frame) << moment.label;
+        EXPECT_EQ(taken[i].at_mark, moment.frame == moment.mark_frame) << moment.label;
+    }
+}
+
+// A picture of one colour, as the painter makes them (RGB); the unused
+// fourth byte of each pixel set to `unused`, which makes no difference.
+tovrix::render::CairoPainter::Surface filled(uint32_t rgb, int width = 4, uint32_t unused = 0xFF)
+{
+    tovrix::render::CairoPainter::Surface s(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, 2),
+                                            cairo_surface_destroy);
+    cairo_surface_flush(s.get());
+    unsigned char* data = cairo_image_surface_get_data(s.get());
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < width; ++x)
+            reinterpret_cast<uint32_t*>(data + y * cairo_image_surface_get_stride(s.get()))[x] =
+                (unused << 24) | (rgb & 0xFFFFFF);
+    cairo_surface_mark_dirty(s.get());
+    return s;
+}
+
+TEST(PictureSeries, MarksInARowThatLookTheSameShareOneFileAndTheIndexListsEveryMark)
+{
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "picture_series";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    PictureSeries series(dir, "phases.json", 18);
+    const uint32_t grey = 0x404040, white = 0xFFFFFF;
+    struct Mark {
+        tovrix::render::CairoPainter::Surface picture;
+        const char* label;
+        const char* file;
+    };
+    Mark marks[] = {
+        {filled(grey), "gate: panel on", "01-02-gate-panel-on.png"},
+        {filled(grey, 4, 0), "gate: battery on", "01-02-gate-panel-on.png"},
+        {filled(white), "fire | test", "03-fire-test.png"},
+        {filled(grey), "fire test released", "04-fire-test-released.png"},  // the same as two before: kept
+        {filled(grey, 5), "wider", "05-wider.png"},
+        {filled(white), "taxi", "06-08-taxi.png"},
+        {filled(white), "line up", "06-08-taxi.png"},
+        {filled(white), "take-off thrust", "06-08-taxi.png"},
+    };
+    int64_t frame = 0;
+    for (Mark& m : marks) series.add(std::move(m.picture), m.label, frame += 18);
+    series.finish();
+
+    EXPECT_EQ(series.files(), 5u);
+    ASSERT_EQ(series.entries().size(), std::size(marks));
+    std::vector<std::string> on_disk;
+    for (const auto& f : std::filesystem::directory_iterator(dir)) on_disk.push_back(f.path().filename().string());
+    std::sort(on_disk.begin(), on_disk.end());
+    EXPECT_EQ(on_disk,
+              (std::vector<std::string>{"01-02-gate-panel-on.png",
+                                        "03-fire-test.png",
+                                        "04-fire-test-released.png",
+                                        "05-wider.png",
+                                        "06-08-taxi.png",
+                                        "index.md"}));
+
+    std::ifstream in(dir / "index.md");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string index = text.str();
+    for (size_t i = 0; i < std::size(marks); ++i) {
+        EXPECT_EQ(series.entries()[i].file, marks[i].file) << marks[i].label;
+        EXPECT_NE(index.find(" | [" + std::string(marks[i].file) + "](" + marks[i].file + ") |"), std::string::npos)
+            << marks[i].file;
+    }
+    EXPECT_NE(index.find("| 2 | gate: battery on | 0:02.00 | [01-02-gate-panel-on.png](01-02-gate-panel-on.png) |"),
+              std::string::npos)
+        << index;
+    EXPECT_NE(index.find("| 3 | fire \\| test |"), std::string::npos) << "a bar in a label stays in its cell";
+    std::filesystem::remove_all(dir);
+}
+
+TEST(PictureNames, LabelsAreCutBetweenWordsNeverInside)
+{
+    struct Case {
+        const char* label;
+        size_t limit;
+        const char* slug;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"final: sinking fast", 72, "final-sinking-fast", "punctuation and spaces: one dash"},
+        {"  Take-Off  THRUST! ", 72, "take-off-thrust", "lower case, no dash at either end"},
+        {"captain's flood", 72, "captains-flood", "an apostrophe inside a word"},
+        {"captain\xE2\x80\x99s flood", 72, "captains-flood", "a typographic apostrophe"},
+        {"'quoted' pilots' seats", 72, "quoted-pilots-seats", "apostrophes around words"},
+        {"gate: altitude alerter set to 3000 ft", 72, "gate-altitude-alerter-set-to-3000-ft", "fits whole"},
+        {"turning final: alerter set", 20, "turning-final", "the next word would pass the limit"},
+        {"turning final alerter", 21, "turning-final-alerter", "exactly the limit"},
+        {"decision height", 10, "decision", "one word fits"},
+        {"supercalifragilistic word", 10, "supercalif", "a first word past the limit: the only cut inside"},
+        {"1.5 \xC2\xB0"
+         "C",
+         72,
+         "1-5-c",
+         "other characters than ASCII letters and digits separate"},
+        {"!!!", 72, "", "nothing to name it by"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(picture_slug(c.label, c.limit), c.slug) << c.label << ": " << c.why;
+
+    EXPECT_EQ(picture_file_name(7, 7, "Fire test"), "07-fire-test.png");
+    EXPECT_EQ(picture_file_name(7, 9, "Fire test"), "07-09-fire-test.png");
+    EXPECT_EQ(picture_file_name(100, 100, "x"), "100-x.png");
+    EXPECT_EQ(picture_file_name(3, 3, "???"), "03.png");
+    EXPECT_EQ(
+        picture_file_name(1, 1, "gate: panel on; flaps, gear and parking brake reported as they stand, every one"),
+        "01-gate-panel-on-flaps-gear-and-parking-brake-reported-as-they-stand-every.png");
+}
+
+}  // namespace
