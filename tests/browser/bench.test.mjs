@@ -323,18 +323,28 @@ test('with "fly" on, radio altitude, altitude and vertical speed move together',
   await type(614, 1000);  // the radio altitude 500 ft down: the altitude too
   t = await tokens();
   assert.ok(Math.abs(t['74'] - 3000) < 1e-6, JSON.stringify(t));
-  await type(556, -1800);  // ft/min down: both vertical speeds, and the aircraft sinks
-  const start = await tokens();
-  assert.ok(Math.abs(start['65'] - (-30 * 0.3048 * 256)) < 1e-6, `the VSI's token follows: ${start['65']}`);
-  await framesLater(18);
-  const end = await tokens();
-  const fell = start['74'] - end['74'];
-  const due = (30 * (end.frame - start.frame)) / 18;  // 30 ft/s
-  assert.ok(fell > 10 && Math.abs(fell - due) < 5, `sank ${fell} ft in ${end.frame - start.frame} frames at 1800 ft/min`);
-  assert.ok(Math.abs((start['614'] - end['614']) / 0.3048 - fell) < 1e-6, 'the radio altitude fell as much');
-  await page.uncheck('#fly');
-  await type(556, 0);
-  await type(65, 0);
+  try {
+    await type(556, -1800);  // ft/min down: both vertical speeds, and the aircraft sinks
+    const start = await tokens();
+    assert.ok(Math.abs(start['65'] - (-30 * 0.3048 * 256)) < 1e-6, `the VSI's token follows: ${start['65']}`);
+    // The heights the page sent, frame by frame; on a busy machine the
+    // session has them a few frames late.
+    const sent = () => page.evaluate(() => ({ ...window.bench.fly.at }));
+    const from = await sent();
+    await framesLater(18);
+    const to = await sent();
+    const fell = from.ft - to.ft;
+    const due = (30 * (to.frame - from.frame)) / 18;  // 30 ft/s
+    assert.ok(fell > 10 && Math.abs(fell - due) < 1e-6, `sank ${fell} ft in ${to.frame - from.frame} frames at 1800 ft/min`);
+    assert.ok(Math.abs((from.ra - to.ra) / 0.3048 - fell) < 1e-6, 'the radio altitude fell as much');
+    await page.waitForFunction((ft) => window.bench.state.tokens['74'] <= ft + 1e-6, to.ft);
+    t = await tokens();
+    assert.ok(Math.abs((start['614'] - t['614']) / 0.3048 - (start['74'] - t['74'])) < 1e-6, 'the session has them together');
+  } finally {
+    await page.uncheck('#fly');
+    await type(556, 0);
+    await type(65, 0);
+  }
 });
 
 test("the default flight played at 16x shows every callout of the main job's table in the log, in order", async () => {

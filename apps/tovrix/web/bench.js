@@ -553,6 +553,7 @@ const fly = {
     post('/api/set', { tokens: this.heights() });
   },
 };
+bench.fly = fly;  // the heights it last sent, for the tests
 
 // ---- The controls and the stream.
 function pickWindow() {
