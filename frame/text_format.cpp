@@ -98,7 +98,53 @@ size_t put_number(char* text, float value, int decimals)
 
 }  // namespace
 
-size_t format_fixed(char* out, size_t size, const char* format, float value)
+namespace {
+
+// The texts last written, by buffer. A gauge writes the same value into the
+// same buffer frame after frame: when the buffer still holds exactly what
+// was written there for the same size, format text and value bits, writing
+// again would change no byte, so nothing is written. Formats and texts too
+// long for a slot are not kept.
+struct Written {
+    char* out;  // null: the slot keeps nothing
+    size_t size;
+    const char* format;
+    uint32_t bits;
+    size_t length;         // what format_fixed returned
+    char format_text[32];  // the format as it was, its NUL included
+    char text[64];         // the bytes written to out, the NUL included
+    size_t text_bytes;
+};
+constexpr size_t written_slots = 64;
+Written written[written_slots];
+
+// Each buffer has two slots it may be kept in, picked by two parts of its
+// address's Fibonacci hash, so two buffers rarely push each other out.
+Written& written_slot(const char* out, int choice)
+{
+    const uint64_t hash = reinterpret_cast<uintptr_t>(out) * uint64_t{0x9E3779B97F4A7C15};
+    return written[(choice == 0 ? hash >> 58 : hash >> 52) % written_slots];
+}
+
+// The slot holding what was last written to `out`, or null.
+Written* written_to(const char* out)
+{
+    for (int choice = 0; choice < 2; ++choice)
+        if (Written& w = written_slot(out, choice); w.out == out) return &w;
+    return nullptr;
+}
+
+// Where to keep what is written to `out`: the slot already keeping it, else
+// a free one of its two, else the first.
+Written& slot_for(const char* out)
+{
+    if (Written* w = written_to(out)) return *w;
+    Written& first = written_slot(out, 0);
+    Written& second = written_slot(out, 1);
+    return !first.out || second.out ? first : second;
+}
+
+size_t write_fixed(char* out, size_t size, const char* format, float value)
 {
     const char* percent = std::strchr(format, '%');
     const size_t text_length = percent ? static_cast<size_t>(percent - format) : std::strlen(format);
@@ -121,4 +167,34 @@ size_t format_fixed(char* out, size_t size, const char* format, float value)
         out[at + copied] = '\0';
     }
     return text_length + number_length;
+}
+
+}  // namespace
+
+size_t format_fixed(char* out, size_t size, const char* format, float value)
+{
+    if (size == 0) return write_fixed(out, size, format, value);
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (const Written* k = written_to(out))
+        if (k->size == size && k->format == format && k->bits == bits && std::strcmp(k->format_text, format) == 0 &&
+            std::memcmp(out, k->text, k->text_bytes) == 0)
+            return k->length;
+    const size_t length = write_fixed(out, size, format, value);
+    Written& w = slot_for(out);
+    const size_t format_bytes = std::strlen(format) + 1;
+    const size_t text_bytes = (length < size - 1 ? length : size - 1) + 1;
+    if (format_bytes <= sizeof w.format_text && text_bytes <= sizeof w.text) {
+        w.out = out;
+        w.size = size;
+        w.format = format;
+        w.bits = bits;
+        w.length = length;
+        w.text_bytes = text_bytes;
+        std::memcpy(w.format_text, format, format_bytes);
+        std::memcpy(w.text, out, text_bytes);
+    } else {
+        w.out = nullptr;
+    }
+    return length;
 }

@@ -23,7 +23,7 @@
 
 namespace {
 
-enum { max_file = 4096, max_folders = 8192, max_candidates = 64, max_name = 256, max_symbols = 8 };
+enum { max_file = 4096, max_folders = 8192, max_candidates = 64, max_name = 256, max_symbols = 16 };
 
 // The loader's counts of libraries added to and removed from the process.
 struct LoaderGeneration {
@@ -77,9 +77,17 @@ struct KnownSymbol {
     void* symbol;
     LoaderGeneration generation;
 };
+// Kept by where the name was asked for, so a caller asking again with the
+// same text finds its entry at once; an entry whose slot is taken goes to
+// the next in turn.
 KnownSymbol knownSymbols[max_symbols];
-int knownSymbolCount = 0;
 int nextSymbolSlot = 0;
+
+KnownSymbol& symbol_slot(const char* asked)
+{
+    // Fibonacci hashing of the address: its top four bits pick the slot.
+    return knownSymbols[(reinterpret_cast<uintptr_t>(asked) * 0x9E3779B97F4A7C15ull) >> 60];
+}
 
 void read_search()
 {
@@ -191,14 +199,14 @@ bool answers(const KnownSymbol& known, HMODULE module, const char* name, const L
     return known.module == module && known.generation == now && std::strcmp(known.name, name) == 0;
 }
 
-// Callers pass the same texts again: an entry asked for with the same text is
+// Callers pass the same texts again: the entry asked for with the same text is
 // tried first, so a hit costs one comparison of names.
 const KnownSymbol* find_known(HMODULE module, const char* name, const LoaderGeneration& now)
 {
-    for (int i = 0; i < knownSymbolCount; ++i)
-        if (knownSymbols[i].asked == name && answers(knownSymbols[i], module, name, now)) return &knownSymbols[i];
-    for (int i = 0; i < knownSymbolCount; ++i)
-        if (answers(knownSymbols[i], module, name, now)) return &knownSymbols[i];
+    const KnownSymbol& same_text = symbol_slot(name);
+    if (same_text.asked == name && answers(same_text, module, name, now)) return &same_text;
+    for (const KnownSymbol& known : knownSymbols)
+        if (known.module && answers(known, module, name, now)) return &known;
     return nullptr;
 }
 
@@ -240,9 +248,12 @@ FARPROC GetProcAddress(HMODULE module, const char* name)
     if (!known) {
         symbol = dlsym(module, name);
         if (std::strlen(name) < max_name) {
-            KnownSymbol& slot = knownSymbols[nextSymbolSlot];
-            nextSymbolSlot = (nextSymbolSlot + 1) % max_symbols;
-            if (knownSymbolCount < max_symbols) ++knownSymbolCount;
+            KnownSymbol* chosen = &symbol_slot(name);
+            if (chosen->module && chosen->asked != name) {
+                chosen = &knownSymbols[nextSymbolSlot];
+                nextSymbolSlot = (nextSymbolSlot + 1) % max_symbols;
+            }
+            KnownSymbol& slot = *chosen;
             slot.module = module;
             slot.asked = name;
             std::strcpy(slot.name, name);

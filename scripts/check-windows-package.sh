@@ -119,7 +119,10 @@ for _ in $(seq 600); do
   [ -n "$bench_url" ] && break
   sleep 0.1
 done
-wine "$build/bin/tovrix.exe" serve --port 0 --panel panels/panel.cfg >"$build_out" 2>/dev/null &
+# The build's panel, its windows' faces beside it as the simulator wants them.
+mkdir -p "$top/build-panel"
+cp panels/panel.cfg "$build"/art/panel/*.bmp "$top/build-panel/"
+wine "$build/bin/tovrix.exe" serve --port 0 --panel "$top/build-panel/panel.cfg" >"$build_out" 2>/dev/null &
 build_bench=$!
 build_url=""
 for _ in $(seq 600); do

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The live bench of tovrix.exe under Wine against the native one: both serve
-# the bundled panel with the same scenario flown live, each on a free
-# loopback port. Both are paused, the one behind stepped to the other's
-# frame, and then they must answer alike, byte for byte:
+# the bundled panel (its windows' faces beside it) with the same scenario
+# flown live, each on a free loopback port. Both are paused, the one behind
+# stepped to the other's frame, and then they must answer alike, byte for
+# byte:
 #  - /api/panel: the windows, the gauges' places and click areas, the inputs
 #    and the gauges' first sizes;
 #  - /api/state: that frame's display list, tokens and named variables;
@@ -28,6 +29,11 @@ own_wine=0
 [ -n "${WINEPREFIX:-}" ] || { source scripts/wine-env.sh; own_wine=1; }
 
 scenario=scenarios/default_flight.json
+# The bundled panel as the package lays it out: its windows' faces beside it.
+panel=$work/example/panel.cfg
+mkdir -p "$work/example"
+cp panels/panel.cfg "$work/example/"
+cp "$build"/art/panel/*.bmp "$work/example/"
 pids=()
 stop_servers() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -41,7 +47,7 @@ report() { echo "serve: $*" >&2; fail=1; }
 start() {
   local name=$1; shift
   : >"$work/$name.out"
-  "$@" serve --port 0 --panel panels/panel.cfg --scenario "$scenario" >"$work/$name.out" 2>"$work/$name.err" &
+  "$@" serve --port 0 --panel "$panel" --scenario "$scenario" >"$work/$name.out" 2>"$work/$name.err" &
   local pid=$!
   pids+=("$pid")
   url=""

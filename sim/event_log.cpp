@@ -23,13 +23,6 @@ const char* kind_name(int32_t kind)
     }
 }
 
-void append_integer(std::string& out, int64_t value)
-{
-    char buffer[24];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
-
 // The characters append_quoted escapes.
 constexpr auto escaped = [] {
     std::array<bool, 256> table{};
@@ -64,18 +57,21 @@ void EventLog::put(std::string_view text)
     m_used += text.size();
 }
 
-// append_quoted's text, the common one that needs no escape copied whole.
+// append_quoted's text. The common one, which needs no escape, is checked
+// and copied in one pass.
 void EventLog::put_quoted(std::string_view text)
 {
-    for (char c : text)
-        if (escaped[static_cast<unsigned char>(c)]) {
+    char* at = room(text.size() + 2);
+    at[0] = '"';
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (escaped[static_cast<unsigned char>(c)]) [[unlikely]] {
             m_scratch.clear();
             append_quoted(m_scratch, text);
             return put(m_scratch);
         }
-    char* at = room(text.size() + 2);
-    at[0] = '"';
-    std::memcpy(at + 1, text.data(), text.size());
+        at[i + 1] = c;
+    }
     at[text.size() + 1] = '"';
     m_used += text.size() + 2;
 }
@@ -99,18 +95,52 @@ void EventLog::flush()
     m_used = 0;
 }
 
-void EventLog::begin(const char* event)
+void EventLog::start_frame()
+{
+    static constexpr char head[] = "{\"frame\":";
+    static constexpr char tail[] = ",\"event\":\"";
+    char* at = std::copy_n(head, sizeof head - 1, m_start);
+    at = std::to_chars(at, at + 20, m_frame).ptr;  // an int64_t has at most 20 characters
+    at = std::copy_n(tail, sizeof tail - 1, at);
+    m_start_length = static_cast<size_t>(at - m_start);
+    m_start_frame = m_frame;
+}
+
+template <size_t N>
+void EventLog::begin(const char (&event)[N])
 {
     // Every line of a frame starts alike.
-    if (m_frame != m_start_frame || m_start.empty()) {
-        m_start = "{\"frame\":";
-        append_integer(m_start, m_frame);
-        m_start += ",\"event\":\"";
-        m_start_frame = m_frame;
+    if (m_frame != m_start_frame || m_start_length == 0) start_frame();
+    char* at = room(start_room + N);
+    std::memcpy(at, m_start, start_room);
+    std::memcpy(at + m_start_length, event, N - 1);
+    at[m_start_length + N - 1] = '"';
+    m_used += m_start_length + N;
+}
+
+// A whole line in one go, for the lines of one text field (a stop line, eight
+// a frame): the frame's start, `middle` (the event's name up to the field's
+// opening quote), the text, and the line's end. False, with nothing
+// written, for a text that needs an escape.
+template <size_t N>
+bool EventLog::put_line_of_one_text(const char (&middle)[N], std::string_view text)
+{
+    if (m_frame != m_start_frame || m_start_length == 0) start_frame();
+    static constexpr char last[] = "\"}\n";
+    char* const line = room(start_room + N + text.size() + sizeof last);
+    std::memcpy(line, m_start, start_room);
+    char* at = line + m_start_length;
+    std::memcpy(at, middle, N - 1);
+    at += N - 1;
+    for (char c : text) {
+        if (escaped[static_cast<unsigned char>(c)]) [[unlikely]]
+            return false;
+        *at++ = c;
     }
-    put(m_start);
-    put(event);
-    put("\"");
+    std::memcpy(at, last, sizeof last - 1);
+    at += sizeof last - 1;
+    m_used = static_cast<size_t>(at - m_lines.data());
+    return true;
 }
 
 void EventLog::end()
@@ -145,10 +175,17 @@ void EventLog::play(const char* file, const char* id, int32_t loop, const char* 
 void EventLog::stop(const char* id)
 {
     id = id ? id : "";
-    begin("stop");
-    put(",\"id\":");
-    put_quoted(id);
-    end();
+    if (put_line_of_one_text("stop\",\"id\":\"", id)) {
+        if (!m_out)
+            m_used = 0;
+        else if (m_used >= block_size)
+            flush();
+    } else {
+        begin("stop");
+        put(",\"id\":");
+        put_quoted(id);
+        end();
+    }
     if (m_listener) m_listener->sound({SoundCall::Kind::stop, m_frame, "", nullptr, id, 0});
 }
 

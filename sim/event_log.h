@@ -75,7 +75,11 @@ public:
     void gauge(const std::string& name, const std::vector<TracedElement>& elements);
 
 private:
-    void begin(const char* event);
+    template <size_t N>
+    void begin(const char (&event)[N]);
+    void start_frame();
+    template <size_t N>
+    bool put_line_of_one_text(const char (&middle)[N], std::string_view text);
     void end();
     char* room(size_t bytes);
     void grow(size_t bytes);
@@ -91,7 +95,12 @@ private:
     int64_t m_frame = 0;
     std::string m_lines;  // its first m_used bytes: whole lines not yet written, then the line being written
     size_t m_used = 0;
-    std::string m_start;  // how a line of m_start_frame starts
+    // How a line of m_start_frame starts: '{"frame":N,"event":"'. It is
+    // copied whole (start_room bytes, whatever its length) so the copy is
+    // a few fixed moves; only its first m_start_length bytes stay.
+    static constexpr size_t start_room = 48;
+    char m_start[start_room] = {};
+    size_t m_start_length = 0;
     int64_t m_start_frame = 0;
     std::string m_scratch;  // a text formatted by json_number
 };

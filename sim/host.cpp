@@ -109,13 +109,6 @@ Host::Host(EventLog& log) : m_log(log), m_table(host_table())
 
 Host::~Host() { s_current = nullptr; }
 
-void refresh_token(Sim& sim, MODULE_VAR& var)
-{
-    var.var_old = var.var_value;
-    var.var_type = VAR_TYPE_FLOAT64;
-    var.var_value.n = sim.token(var.id);
-}
-
 }  // namespace tovrix::host
 
 // GaugeSound looks this up in the program each time it reports.

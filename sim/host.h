@@ -31,7 +31,13 @@ private:
 };
 
 // Refreshes a module's record of a token, as lookup_var does: the value in
-// `n` (every token is a number here), the value before in var_old.
-void refresh_token(Sim& sim, MODULE_VAR& var);
+// `n` (every token is a number here), the value before in var_old. Inline:
+// the panel refreshes the tokens of every element, every frame.
+inline void refresh_token(Sim& sim, MODULE_VAR& var)
+{
+    var.var_old = var.var_value;
+    var.var_type = VAR_TYPE_FLOAT64;
+    var.var_value.n = sim.token(var.id);
+}
 
 }  // namespace tovrix::host

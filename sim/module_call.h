@@ -74,26 +74,60 @@ uint32_t as_cell(T value)
 
 }  // namespace detail
 
-// Calls `fn` for `gauge`; `routine` names it in a fault ("gauge callback").
+namespace detail {
+
+// The call itself, for the gauge already noted as served.
 template <typename R, typename... A, typename... V>
-R call_module(const char* routine, const GAUGEHDR* gauge, R(GAUGE_CALL* fn)(A...), V... values)
+R call_served(const char* routine, R(GAUGE_CALL* fn)(A...), V... values)
 {
     static_assert(sizeof...(A) == sizeof...(V));
-    detail::GaugeScope scope(gauge);
 #if defined(_WIN32) && !defined(_WIN64)
-    using detail::Returns;
-    const uint32_t args[sizeof...(A) + 1] = {detail::as_cell<A>(values)..., 0};
+    const uint32_t args[sizeof...(A) + 1] = {as_cell<A>(values)..., 0};
     constexpr Returns kind = std::is_void_v<R>             ? Returns::nothing
                              : std::is_floating_point_v<R> ? Returns::number
                                                            : Returns::integer;
     std::conditional_t<std::is_void_v<R>, int32_t, R> result{};
     int32_t moved = tovrix_checked_call(reinterpret_cast<const void*>(fn), args, sizeof...(A), kind, &result);
-    if (moved != 0) detail::unbalanced(routine, moved);
+    if (moved != 0) unbalanced(routine, moved);
     if constexpr (!std::is_void_v<R>) return result;
 #else
     (void)routine;
     return fn(static_cast<A>(values)...);
 #endif
 }
+
+}  // namespace detail
+
+// Calls `fn` for `gauge`; `routine` names it in a fault ("gauge callback").
+template <typename R, typename... A, typename... V>
+R call_module(const char* routine, const GAUGEHDR* gauge, R(GAUGE_CALL* fn)(A...), V... values)
+{
+    detail::GaugeScope scope(gauge);
+    return detail::call_served(routine, fn, values...);
+}
+
+// A run of calls into modules (the frame's phases): each call notes the
+// gauge it serves and leaves it noted until the next; the gauge served
+// before the run is noted again when it ends. Between two calls of a run
+// the host runs none of its own code that asks which gauge is served, so
+// this names every gauge as call_module does, for two fewer moves a call
+// (a frame makes some 240 of them).
+class GaugeRun {
+public:
+    GaugeRun() : m_previous(detail::served_gauge) {}
+    ~GaugeRun() { detail::served_gauge = m_previous; }
+    GaugeRun(const GaugeRun&) = delete;
+    GaugeRun& operator=(const GaugeRun&) = delete;
+
+    template <typename R, typename... A, typename... V>
+    R call(const char* routine, const GAUGEHDR* gauge, R(GAUGE_CALL* fn)(A...), V... values)
+    {
+        detail::served_gauge = gauge;
+        return detail::call_served(routine, fn, values...);
+    }
+
+private:
+    const GAUGEHDR* m_previous;
+};
 
 }  // namespace tovrix::host

@@ -1,6 +1,9 @@
 #include "sim/needle.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace tovrix::host {
@@ -35,6 +38,21 @@ NeedleTable needle_table(const ELEMENT_NEEDLE& needle)
 
     std::vector<double> directions(count);
     for (uint32_t i = 0; i < count; ++i) directions[i] = direction(needle, table[i]);
+    t.values.resize(count);
+    for (uint32_t i = 0; i < count; ++i) t.values[i] = table[i].value;
+    // Non-strict on purpose: equal neighbours make a segment the search
+    // skips either way. A NaN makes the table neither.
+    auto never = [&](auto before) {
+        for (uint32_t i = 0; i + 1 < count; ++i)
+            if (!before(t.values[i], t.values[i + 1])) return false;
+        return true;
+    };
+    if (t.values[0] <= t.values[count - 1])
+        t.order =
+            never([](double a, double b) { return a <= b; }) ? NeedleTable::Order::rising : NeedleTable::Order::neither;
+    else
+        t.order = never([](double a, double b) { return a >= b; }) ? NeedleTable::Order::falling
+                                                                   : NeedleTable::Order::neither;
     double total_cw = 0.0, total_ccw = 0.0;
     for (size_t i = 0; i + 1 < directions.size(); ++i) {
         double cw = clockwise(directions[i], directions[i + 1]);
@@ -55,27 +73,48 @@ NeedleTable needle_table(const ELEMENT_NEEDLE& needle)
     return t;
 }
 
-double needle_target_angle(const ELEMENT_NEEDLE& needle, const NeedleTable& t, double value)
+double needle_target_angle(const ELEMENT_NEEDLE&, const NeedleTable& t, double value)
 {
     if (std::isnan(value)) return value;
     if (t.angles.empty()) return value;
-    const NONLINEARITY* table = needle.nonlinearity_table;
+    const double* values = t.values.data();
     const size_t count = t.angles.size();
     if (count == 1) return t.angles[0];
+    auto between = [&](size_t i) {
+        const double from = values[i], to = values[i + 1];
+        return t.angles[i] + t.steps[i] * (value - from) / (to - from);
+    };
 
-    // The walk is written once per direction of the table, so that it
-    // compares without asking which way at every point.
+    // The segment is the first one, from != to, with the value between its
+    // ends (at either end included), in the table's direction: the one
+    // before the first point at or beyond the value (the first point
+    // excepted, which stands for values before it). Where the values never
+    // turn back that point is found by bisection; the segment before it then
+    // has distinct ends, and no earlier one holds the value.
     auto walk = [&](auto before) {
-        if (before(value, table[0].value)) return t.angles[0];
+        if (before(value, values[0])) return t.angles[0];
         for (size_t i = 0; i + 1 < count; ++i) {
-            double from = table[i].value, to = table[i + 1].value;
-            if (from != to && before(value, to) && before(from, value))
-                return t.angles[i] + t.steps[i] * (value - from) / (to - from);
+            double from = values[i], to = values[i + 1];
+            if (from != to && before(value, to) && before(from, value)) return between(i);
         }
         return t.angles[count - 1];  // beyond the last point
     };
-    if (table[0].value <= table[count - 1].value) return walk([](double a, double b) { return a <= b; });
-    return walk([](double a, double b) { return a >= b; });
+    auto bisect = [&](auto before) {
+        if (before(value, values[0])) return t.angles[0];
+        const double* at =
+            std::partition_point(values + 1, values + count, [&](double v) { return !before(value, v); });
+        if (at == values + count) return t.angles[count - 1];  // beyond the last point
+        return between(static_cast<size_t>(at - values) - 1);
+    };
+    auto rising = [](double a, double b) { return a <= b; };
+    auto falling = [](double a, double b) { return a >= b; };
+    switch (t.order) {
+        case NeedleTable::Order::rising: return bisect(rising);
+        case NeedleTable::Order::falling: return bisect(falling);
+        case NeedleTable::Order::neither: break;
+    }
+    if (values[0] <= values[count - 1]) return walk(rising);
+    return walk(falling);
 }
 
 double needle_target_angle(const ELEMENT_NEEDLE& needle, double value)
@@ -83,13 +122,19 @@ double needle_target_angle(const ELEMENT_NEEDLE& needle, double value)
     return needle_target_angle(needle, needle_table(needle), value);
 }
 
-void advance_needle(NeedleState& state, const ELEMENT_NEEDLE& needle)
+void turn_needle(NeedleState& state, const ELEMENT_NEEDLE& needle)
 {
     if (!state.table_ready) {
         state.table = needle_table(needle);
         state.table_ready = true;
     }
-    double target = needle_target_angle(needle, state.table, needle.readout_goal);
+    const double value = needle.readout_goal;
+    if (!state.target_known || std::bit_cast<uint64_t>(value) != std::bit_cast<uint64_t>(state.target_value)) {
+        state.target = needle_target_angle(needle, state.table, value);
+        state.target_value = value;
+        state.target_known = true;
+    }
+    const double target = state.target;
     if (!std::isfinite(target)) return;
     double limit = needle.max_degrees_per_tick;
     if (!state.placed || !(limit > 0.0)) {

@@ -5,6 +5,8 @@
 // the needle bitmap's own x axis: a needle turned by 0 lies as drawn.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "frame/gauge.h"
@@ -20,11 +22,16 @@ namespace tovrix::host {
 // that is not a number.
 double needle_target_angle(const ELEMENT_NEEDLE& needle, double value);
 
-// A calibration table turned into angles once: the angle of each point, and
-// the turn from each point to the next, in table order.
+// A calibration table read once (at a needle's first update): the value and
+// angle of each point, and the turn from each point to the next, in table
+// order. A table whose values never fall (or never rise) is searched by
+// bisection, any other point by point; both find the same segment.
 struct NeedleTable {
+    enum class Order { rising, falling, neither };
+    std::vector<double> values;
     std::vector<double> angles;
     std::vector<double> steps;
+    Order order = Order::neither;
 };
 NeedleTable needle_table(const ELEMENT_NEEDLE& needle);
 
@@ -37,6 +44,11 @@ struct NeedleState {
     bool placed = false;  // false until the first update that gave it a target
     bool table_ready = false;
     NeedleTable table;  // worked out at the first update, so frames do no trigonometry
+    // The latest value and the angle it asked for: the same value (bit for
+    // bit) asks for the same angle again.
+    bool target_known = false;
+    double target_value = 0.0;
+    double target = 0.0;
 };
 
 // One update: turns towards the angle of the needle's latest value (its
@@ -44,7 +56,18 @@ struct NeedleState {
 // its movement limit (none when the limit is 0). The first target places the
 // needle at once; a value without a finite angle (NaN, or an infinite value
 // without a table) leaves it where it is.
-void advance_needle(NeedleState& state, const ELEMENT_NEEDLE& needle);
+void turn_needle(NeedleState& state, const ELEMENT_NEEDLE& needle);
+
+// The same, with the common case inline: a needle standing at the angle
+// its unchanged value (bit for bit) asked for stays where it is.
+inline void advance_needle(NeedleState& state, const ELEMENT_NEEDLE& needle)
+{
+    if (state.placed && state.target_known &&
+        std::bit_cast<uint64_t>(needle.readout_goal) == std::bit_cast<uint64_t>(state.target_value) &&
+        state.angle == state.target)
+        return;
+    turn_needle(state, needle);
+}
 
 // The angle to draw: the state's once placed, else that of the current value
 // (or 0 when that has no finite angle).

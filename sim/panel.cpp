@@ -29,6 +29,18 @@ void routine(GAUGEHDR* gauge, const char* name, Routine fn, V... values)
     if (fn) call_module(name, gauge, fn, values...);
 }
 
+// The same within a run of calls (a frame's phase).
+void callback(GaugeRun& run, GAUGEHDR* gauge, int32_t service)
+{
+    if (gauge->gauge_callback) run.call("gauge callback", gauge, gauge->gauge_callback, gauge, service, uint32_t{0});
+}
+
+template <typename Routine>
+void routine(GaugeRun& run, GAUGEHDR* gauge, const char* name, Routine fn)
+{
+    if (fn) run.call(name, gauge, fn);
+}
+
 void add_subtree(ELEMENT_HEADER* element, ELEMENT_HEADER* parent, std::vector<ELEMENT_HEADER*>& out)
 {
     if (!element || out.size() == max_elements) return;
@@ -79,35 +91,86 @@ std::string_view element_text(const ELEMENT_STRING& string)
     return {string.string, strnlen(string.string, size_t{string.max_string_length} + 1)};
 }
 
-void update_element(Sim& sim, ELEMENT_HEADER* element, ElementValue& value)
+namespace {
+
+// update_element, inlined into the frame's loop over the elements. A plain
+// switch rather than visit_element: a visitor's captures are stored anew
+// for every element, and this runs for every element, every frame.
+template <typename Record>
+Record& as(ELEMENT_HEADER* element)
+{
+    return *reinterpret_cast<Record*>(element);
+}
+
+[[gnu::always_inline]] inline void update_one(GaugeRun& run, Sim& sim, ELEMENT_HEADER* element, ElementValue& value)
 {
     const GAUGEHDR* gauge = element->gauge_header;
-    visit_element(
-        element,
-        Overloaded{
-            [&](ELEMENT_NEEDLE& needle) {
-                refresh(sim, needle.source_var);
-                if (needle.update_cb)
-                    needle.readout_goal = call_module("needle value function", gauge, needle.update_cb, &needle);
-            },
-            [&](ELEMENT_STRING& string) {
-                for (MODULE_VAR& var : string.source_var) refresh(sim, var);
-                if (string.update_cb) call_module("string value function", gauge, string.update_cb, &string);
-            },
-            [&](ELEMENT_ICON& icon) {
-                refresh(sim, icon.source_var);
-                if (icon.update_cb) value.value = call_module("icon value function", gauge, icon.update_cb, &icon);
-            },
-            [&](ELEMENT_MOVING_IMAGE& moving) {
-                refresh(sim, moving.source_var_x);
-                if (moving.update_x_cb)
-                    value.value_x = call_module("moving-image value function", gauge, moving.update_x_cb, &moving);
-                refresh(sim, moving.source_var_y);
-                if (moving.update_y_cb)
-                    value.value = call_module("moving-image value function", gauge, moving.update_y_cb, &moving);
-            },
-            [](ELEMENT_STATIC_IMAGE&) {},
-        });
+    switch (element->element_type) {
+        case ELEMENT_TYPE_NEEDLE: {
+            auto& needle = as<ELEMENT_NEEDLE>(element);
+            refresh(sim, needle.source_var);
+            if (needle.update_cb)
+                needle.readout_goal = run.call("needle value function", gauge, needle.update_cb, &needle);
+            break;
+        }
+        case ELEMENT_TYPE_STRING: {
+            auto& string = as<ELEMENT_STRING>(element);
+            for (MODULE_VAR& var : string.source_var) refresh(sim, var);
+            if (string.update_cb) run.call("string value function", gauge, string.update_cb, &string);
+            if (!value.text.empty()) value.text.back() = '\0';
+            break;
+        }
+        case ELEMENT_TYPE_ICON: {
+            auto& icon = as<ELEMENT_ICON>(element);
+            refresh(sim, icon.source_var);
+            if (icon.update_cb) value.value = run.call("icon value function", gauge, icon.update_cb, &icon);
+            break;
+        }
+        case ELEMENT_TYPE_MOVING_IMAGE: {
+            auto& moving = as<ELEMENT_MOVING_IMAGE>(element);
+            refresh(sim, moving.source_var_x);
+            if (moving.update_x_cb)
+                value.value_x = run.call("moving-image value function", gauge, moving.update_x_cb, &moving);
+            refresh(sim, moving.source_var_y);
+            if (moving.update_y_cb)
+                value.value = run.call("moving-image value function", gauge, moving.update_y_cb, &moving);
+            break;
+        }
+        default: break;  // a static image has nothing to update, nor has a kind the host does not know
+    }
+}
+
+}  // namespace
+
+void update_element(Sim& sim, ELEMENT_HEADER* element, ElementValue& value)
+{
+    GaugeRun run;
+    update_one(run, sim, element, value);
+}
+
+void Panel::plan_frames()
+{
+    m_gauges.clear();
+    m_gauge_steps.clear();
+    m_element_steps.clear();
+    m_needle_steps.clear();
+    for (GaugeInstance& i : m_instances) {
+        m_gauges.push_back(i.gauge);
+        const size_t first = m_element_steps.size();
+        for (size_t e = 0; e < i.elements.size(); ++e) {
+            ELEMENT_HEADER* element = i.elements[e];
+            switch (element->element_type) {
+                case ELEMENT_TYPE_NEEDLE:
+                    m_needle_steps.push_back({&i.needles[e], reinterpret_cast<const ELEMENT_NEEDLE*>(element)});
+                    [[fallthrough]];
+                case ELEMENT_TYPE_STRING:
+                case ELEMENT_TYPE_ICON:
+                case ELEMENT_TYPE_MOVING_IMAGE: m_element_steps.push_back({element, &i.values[e]}); break;
+                default: break;
+            }
+        }
+        m_gauge_steps.push_back({i.gauge, first, m_element_steps.size()});
+    }
 }
 
 // What the panel system fills in a module's records when it installs a
@@ -148,6 +211,7 @@ void Panel::place(GAUGEHDR* gauge)
     callback(gauge, PANEL_SERVICE_POST_INITIALIZE);
 
     m_instances.push_back(std::move(instance));
+    plan_frames();
 }
 
 bool Panel::remove(const std::string& name)
@@ -157,6 +221,7 @@ bool Panel::remove(const std::string& name)
     if (it == m_instances.end()) return false;
     GAUGEHDR* gauge = it->gauge;
     m_instances.erase(it);
+    plan_frames();
     callback(gauge, PANEL_SERVICE_PRE_KILL);
     routine(gauge, "kill routine", gauge->kill_routine);
     callback(gauge, PANEL_SERVICE_POST_KILL);
@@ -180,31 +245,27 @@ void Panel::run_frame(bool trace)
     EventLog& log = m_host.log();
     log.set_frame(log.frame() + 1);
     Sim& sim = m_host.sim();
+    GaugeRun run;
 
-    for (auto& i : m_instances) callback(i.gauge, PANEL_SERVICE_PRE_UPDATE);
-    for (auto& i : m_instances) {
-        routine(i.gauge, "update routine", i.gauge->update_routine);
-        for (size_t e = 0; e < i.elements.size(); ++e) {
-            update_element(sim, i.elements[e], i.values[e]);
-            // The host's text buffer ends in a terminator, whatever the module wrote.
-            if (!i.values[e].text.empty()) i.values[e].text.back() = '\0';
-        }
+    for (GAUGEHDR* gauge : m_gauges) callback(run, gauge, PANEL_SERVICE_PRE_UPDATE);
+    for (const GaugeSteps& g : m_gauge_steps) {
+        routine(run, g.gauge, "update routine", g.gauge->update_routine);
+        for (size_t e = g.first; e < g.end; ++e)
+            update_one(run, sim, m_element_steps[e].element, *m_element_steps[e].value);
     }
-    for (auto& i : m_instances)
-        for (size_t e = 0; e < i.elements.size(); ++e)
-            if (i.elements[e]->element_type == ELEMENT_TYPE_NEEDLE)
-                advance_needle(i.needles[e], *reinterpret_cast<const ELEMENT_NEEDLE*>(i.elements[e]));
-    for (auto& i : m_instances) callback(i.gauge, PANEL_SERVICE_POST_UPDATE);
-    for (auto& i : m_instances) callback(i.gauge, PANEL_SERVICE_PRE_DRAW);
+    for (const NeedleStep& n : m_needle_steps) advance_needle(*n.state, *n.needle);
+    for (GAUGEHDR* gauge : m_gauges) callback(run, gauge, PANEL_SERVICE_POST_UPDATE);
+    for (GAUGEHDR* gauge : m_gauges) callback(run, gauge, PANEL_SERVICE_PRE_DRAW);
+    if (!trace)
+        for (GAUGEHDR* gauge : m_gauges) routine(run, gauge, "draw routine", gauge->draw_routine);
     if (trace) m_drawn.assign(m_instances.size(), {});
-    for (size_t n = 0; n < m_instances.size(); ++n) {
+    for (size_t n = 0; trace && n < m_instances.size(); ++n) {
         GaugeInstance& i = m_instances[n];
-        routine(i.gauge, "draw routine", i.gauge->draw_routine);
-        if (trace)
-            for (size_t e = 0; e < i.elements.size(); ++e)
-                m_drawn[n].push_back(trace_element(static_cast<int>(e), i.elements[e], i.values[e]));
+        routine(run, i.gauge, "draw routine", i.gauge->draw_routine);
+        for (size_t e = 0; e < i.elements.size(); ++e)
+            m_drawn[n].push_back(trace_element(static_cast<int>(e), i.elements[e], i.values[e]));
     }
-    for (auto& i : m_instances) callback(i.gauge, PANEL_SERVICE_POST_DRAW);
+    for (GAUGEHDR* gauge : m_gauges) callback(run, gauge, PANEL_SERVICE_POST_DRAW);
     if (trace) trace_frame();
 }
 

@@ -41,6 +41,9 @@ struct GaugeInstance {
 class Panel {
 public:
     explicit Panel(Host& host) : m_host(host) {}
+    // Its frame lists point into its own instances: not copied.
+    Panel(const Panel&) = delete;
+    Panel& operator=(const Panel&) = delete;
 
     // Installs the gauge (query, install and initialize services with the
     // standard routines); it updates from the next frame.
@@ -66,6 +69,32 @@ private:
     void trace_frame();
     void install_elements(GaugeInstance& instance);
 
+    // The frame's work in flat lists, worked out again whenever an instance
+    // is placed or removed (an element's kind is that of its record, which
+    // the panel took as it stood then, like the tree): the gauges in
+    // placement order; for each, its update routine and then its elements
+    // with anything to update (needles, strings, icons and moving images,
+    // not static images); and every needle. The pointers are into the
+    // instances' own vectors, which keep their place while the instances
+    // move.
+    void plan_frames();
+    struct ElementStep {
+        ELEMENT_HEADER* element;
+        ElementValue* value;
+    };
+    struct GaugeSteps {
+        GAUGEHDR* gauge;
+        size_t first, end;  // its elements' steps in m_element_steps
+    };
+    struct NeedleStep {
+        NeedleState* state;
+        const ELEMENT_NEEDLE* needle;
+    };
+    std::vector<GAUGEHDR*> m_gauges;
+    std::vector<GaugeSteps> m_gauge_steps;
+    std::vector<ElementStep> m_element_steps;
+    std::vector<NeedleStep> m_needle_steps;
+
     Host& m_host;
     std::vector<GaugeInstance> m_instances;
     // The text buffer the host holds for each string element it installed,
@@ -80,7 +109,8 @@ std::vector<ELEMENT_HEADER*> element_chain(ELEMENT_HEADER* root);
 
 // Calls the element's value function (after refreshing its source token)
 // and keeps what it returned: a needle's in its readout_goal, the others' in
-// `value`.
+// `value`. A string element's text buffer ends in a terminator afterwards,
+// whatever the module wrote.
 void update_element(Sim& sim, ELEMENT_HEADER* element, ElementValue& value);
 
 // The text a string element holds: up to its terminator, within the buffer

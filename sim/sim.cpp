@@ -1,13 +1,11 @@
 #include "sim/sim.h"
 
+#include <cstring>
+
 namespace tovrix::host {
 
-double Sim::token(int32_t id) const
+double Sim::other_token(int32_t id) const
 {
-    if (id >= 0 && id < flat_tokens) {
-        auto index = static_cast<size_t>(id);
-        return index < m_flat_tokens.size() ? m_flat_tokens[index] : 0.0;
-    }
     auto it = m_other_tokens.find(id);
     return it == m_other_tokens.end() ? 0.0 : it->second;
 }
@@ -34,24 +32,22 @@ int32_t Sim::register_named(std::string_view name)
 
 int32_t Sim::check_named(std::string_view name) const
 {
-    Recent& recent = m_recent[(reinterpret_cast<uintptr_t>(name.data()) >> 3) % recent_slots];
+    Recent& recent = recent_slot(name.data());
     if (recent.text == name.data() && m_named[static_cast<size_t>(recent.id)].first == name) return recent.id;
     auto it = m_named_ids.find(name);
     if (it == m_named_ids.end()) return -1;
-    recent = {name.data(), it->second};
+    const std::string& found = it->first;
+    recent = {name.data(), it->second, found.find('\0') == std::string::npos};
     return it->second;
 }
 
-double Sim::named_value(int32_t id) const
+int32_t Sim::check_named(const char* name) const
 {
-    if (id < 0 || static_cast<size_t>(id) >= m_named.size()) return 0.0;
-    return m_named[static_cast<size_t>(id)].second;
-}
-
-void Sim::set_named_value(int32_t id, double value)
-{
-    if (id < 0 || static_cast<size_t>(id) >= m_named.size()) return;
-    m_named[static_cast<size_t>(id)].second = value;
+    const Recent& recent = recent_slot(name);
+    if (recent.text == name && recent.whole &&
+        std::strcmp(m_named[static_cast<size_t>(recent.id)].first.c_str(), name) == 0)
+        return recent.id;
+    return check_named(std::string_view(name));
 }
 
 void Sim::set_named(std::string_view name, double value) { set_named_value(register_named(name), value); }

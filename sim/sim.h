@@ -17,15 +17,35 @@ public:
     static constexpr uint32_t key_speed_select = 66037;  // 0x101F5: sets token 116
     static constexpr int token_selected_airspeed = 116;
 
-    double token(int32_t id) const;
+    // Inline: the panel reads tokens for every element, every frame.
+    double token(int32_t id) const
+    {
+        if (id >= 0 && id < flat_tokens) {
+            auto index = static_cast<size_t>(id);
+            return index < m_flat_tokens.size() ? m_flat_tokens[index] : 0.0;
+        }
+        return other_token(id);
+    }
     void set_token(int32_t id, double value);
 
     // Registering or checking an existing name gives its identifier.
     int32_t register_named(std::string_view name);
     // -1 for a name nobody registered. Allocates nothing.
     int32_t check_named(std::string_view name) const;
-    double named_value(int32_t id) const;
-    void set_named_value(int32_t id, double value);
+    // The same for a module's text (up to its terminator), measured only
+    // when it is not the text last found at that address.
+    int32_t check_named(const char* name) const;
+    // Inline: gauges read and write named variables every frame.
+    double named_value(int32_t id) const
+    {
+        if (id < 0 || static_cast<size_t>(id) >= m_named.size()) return 0.0;
+        return m_named[static_cast<size_t>(id)].second;
+    }
+    void set_named_value(int32_t id, double value)
+    {
+        if (id < 0 || static_cast<size_t>(id) >= m_named.size()) return;
+        m_named[static_cast<size_t>(id)].second = value;
+    }
     // Creates the variable if it does not exist.
     void set_named(std::string_view name, double value);
 
@@ -35,6 +55,8 @@ public:
     const std::vector<std::pair<std::string, double>>& named_variables() const { return m_named; }
 
 private:
+    double other_token(int32_t id) const;
+
     // Names are found by a view of their text, without making a string.
     struct NameHash {
         using is_transparent = void;
@@ -50,11 +72,18 @@ private:
     std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> m_named_ids;
     // Gauges ask for the same names from the same texts every frame: the
     // identifier last found for a text's address, trusted only once the name
-    // there is seen to be the variable's.
+    // there is seen to be the variable's. A slot is `whole` when the
+    // variable's name has no terminator inside (so comparing up to the
+    // terminator compares the whole name).
     struct Recent {
         const char* text = nullptr;
         int32_t id = -1;
+        bool whole = false;
     };
+    Recent& recent_slot(const char* text) const
+    {
+        return m_recent[(reinterpret_cast<uintptr_t>(text) >> 3) % recent_slots];
+    }
     static constexpr size_t recent_slots = 64;
     mutable std::array<Recent, recent_slots> m_recent{};
 };

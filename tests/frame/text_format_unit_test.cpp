@@ -165,4 +165,32 @@ TEST(TextFormat, WritesOnlyTheTextOfAFormItDoesNotKnow)
     }
 }
 
+// The same value into the same buffer again: the same text and length,
+// also after the buffer was written over, the format's text changed in
+// place, the size or the value changed (negative zero against zero).
+TEST(TextFormat, WritesAgainWhateverChangedSinceTheLastText)
+{
+    char format[] = "XMLBus = %.0f";
+    char out[32];
+    auto expect = [&](size_t size, float value, const char* text, const char* what) {
+        const size_t length = format_fixed(out, size, format, value);
+        char theirs[32];
+        const int expected = std::snprintf(theirs, size, format, static_cast<double>(value));
+        EXPECT_EQ(length, static_cast<size_t>(expected)) << what;
+        EXPECT_STREQ(out, text) << what;
+    };
+    expect(sizeof out, 1.0f, "XMLBus = 1", "first");
+    expect(sizeof out, 1.0f, "XMLBus = 1", "again");
+    out[0] = 'Y';
+    expect(sizeof out, 1.0f, "XMLBus = 1", "after the buffer was written over");
+    out[10] = 'x';
+    out[11] = '\0';
+    expect(sizeof out, 1.0f, "XMLBus = 1", "after a character was added");
+    format[0] = 'Y';
+    expect(sizeof out, 1.0f, "YMLBus = 1", "after the format changed in place");
+    expect(6, 1.0f, "YMLBu", "a smaller size");
+    expect(sizeof out, 0.0f, "YMLBus = 0", "zero");
+    expect(sizeof out, -0.0f, "YMLBus = -0", "negative zero");
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
+#include <vector>
 
 #include "sim/needle.h"
 #include "sim/panel.h"
@@ -84,6 +86,67 @@ TEST(Needle, WithoutTableTheValueIsTheAngle)
     EXPECT_EQ(needle_target_angle(n, 69), 69);
     EXPECT_EQ(needle_target_angle(n, -30), -30);
     EXPECT_TRUE(std::isnan(needle_target_angle(n, NAN)));
+}
+
+// The segment found point by point, as a table that turns back must be
+// searched: the first one (from != to) whose ends hold the value.
+double walked_angle(const NeedleTable& t, double value)
+{
+    const std::vector<double>& v = t.values;
+    const size_t count = v.size();
+    if (count == 1) return t.angles[0];
+    const bool rising = v[0] <= v[count - 1];
+    auto before = [&](double a, double b) { return rising ? a <= b : a >= b; };
+    if (before(value, v[0])) return t.angles[0];
+    for (size_t i = 0; i + 1 < count; ++i)
+        if (v[i] != v[i + 1] && before(value, v[i + 1]) && before(v[i], value))
+            return t.angles[i] + t.steps[i] * (value - v[i]) / (v[i + 1] - v[i]);
+    return t.angles[count - 1];
+}
+
+// Bisection over a table that never turns back finds, bit for bit, what the
+// walk finds: at every point, just either side of it, between points, beyond
+// both ends, and anywhere at random; equal neighbours included.
+TEST(Needle, SearchFindsWhatTheWalkFinds)
+{
+    auto points = [](std::vector<double> values) {
+        std::vector<NONLINEARITY> table;
+        for (size_t i = 0; i < values.size(); ++i)
+            table.push_back({{static_cast<int32_t>(100 + 40 * std::cos(0.3 * double(i))),
+                              static_cast<int32_t>(100 + 40 * std::sin(0.3 * double(i)))},
+                             values[i],
+                             0});
+        return table;
+    };
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+        NeedleTable::Order order;
+    } cases[] = {
+        {"rising", {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 105}, NeedleTable::Order::rising},
+        {"rising, equal neighbours", {6, 106, 106, 206, 306, 306, 306, 506}, NeedleTable::Order::rising},
+        {"falling", {40000, 37500, 35000, 30000, 2500, 0}, NeedleTable::Order::falling},
+        {"falling, equal neighbours", {5, 5, 3, 3, 1, -2, -2}, NeedleTable::Order::falling},
+        {"all equal", {7, 7, 7}, NeedleTable::Order::rising},
+        {"turns back", {0, 10, 5, 20, 15, 30}, NeedleTable::Order::neither},
+        {"turns back, falling overall", {30, 10, 25, 0}, NeedleTable::Order::neither},
+        {"two points", {-6000, 6000}, NeedleTable::Order::rising},
+    };
+    std::mt19937_64 random(20261218);
+    for (const Case& c : cases) {
+        std::vector<NONLINEARITY> table = points(c.values);
+        ELEMENT_NEEDLE n = needle({100, 100}, table.data(), static_cast<uint32_t>(table.size()));
+        NeedleTable t = needle_table(n);
+        EXPECT_EQ(t.order, c.order) << c.name;
+        std::vector<double> values = {-INFINITY, INFINITY, -1e300, 1e300, 0.0, -0.0};
+        for (double v : c.values)
+            for (double d : {-1.0, -1e-9, 0.0, 1e-9, 1.0})
+                values.insert(values.end(), {v + d, std::nextafter(v, -INFINITY), std::nextafter(v, INFINITY)});
+        for (size_t i = 0; i + 1 < c.values.size(); ++i) values.push_back((c.values[i] + c.values[i + 1]) / 2);
+        std::uniform_real_distribution<double> anywhere(-50000, 50000);
+        for (int i = 0; i < 2000; ++i) values.push_back(anywhere(random));
+        for (double v : values) EXPECT_EQ(needle_target_angle(n, t, v), walked_angle(t, v)) << c.name << ", " << v;
+    }
 }
 
 TEST(Needle, TurnsAtMostItsLimitPerUpdate)
