@@ -13,7 +13,9 @@
 #   TOVRIX bench/             the live bench (tovrix serve) on the installed
 #                             gauges: bench.cmd starts it; bin/ holds
 #                             tovrix.exe and a GaugeSound.dll of its own,
-#                             share/tovrix/web/ the page
+#                             share/tovrix/web/ the page, share/tovrix/
+#                             scenarios/ the flights it plays and
+#                             share/tovrix/gauges.json its gallery's reference
 #   INSTALL-TOVRIX.txt
 # named TOVRIX-VERSION.zip after the project's version. scripts/package.sh
 # builds it (CPack's ZIP generator).
@@ -39,6 +41,8 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/bench.cmd ${package_texts
 install(FILES ${package_texts}/bench.cmd DESTINATION "TOVRIX bench")
 install(FILES $<TARGET_FILE:tovrix> $<TARGET_FILE:GaugeSound> DESTINATION "TOVRIX bench/bin")
 install(DIRECTORY ${TOVRIX_SHARE_DIR}/web/ DESTINATION "TOVRIX bench/share/tovrix/web")
+install(DIRECTORY ${TOVRIX_SHARE_DIR}/scenarios/ DESTINATION "TOVRIX bench/share/tovrix/scenarios")
+install(FILES ${TOVRIX_SHARE_DIR}/gauges.json DESTINATION "TOVRIX bench/share/tovrix")
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME TOVRIX)

@@ -56,7 +56,8 @@ done < <(cmake -E tar tf "$zip" | grep -v '/$')
 grep -qF "Keep GaugeSound.dll" <<<"$removal" || report "INSTALL-TOVRIX.txt: removing does not keep GaugeSound.dll"
 
 for file in "TOVRIX GaugeSound/GaugeSound.dll" Gauges/TOVRIX.gau Gauges/TOVRIX_PNLFLD.gau INSTALL-TOVRIX.txt "TOVRIX example/panel.cfg" \
-  "TOVRIX bench/bench.cmd" "TOVRIX bench/bin/tovrix.exe" "TOVRIX bench/bin/GaugeSound.dll" "TOVRIX bench/share/tovrix/web/index.html"; do
+  "TOVRIX bench/bench.cmd" "TOVRIX bench/bin/tovrix.exe" "TOVRIX bench/bin/GaugeSound.dll" "TOVRIX bench/share/tovrix/web/index.html" \
+  "TOVRIX bench/share/tovrix/gauges.json" "TOVRIX bench/share/tovrix/scenarios/default_flight.json"; do
   [ -f "$root/$file" ] || report "$file missing"
 done
 [ ! -e "$root/GaugeSound.dll" ] || report "GaugeSound.dll at the top: unpacking would replace the user's own"
@@ -64,8 +65,9 @@ for module in Gauges/TOVRIX.gau Gauges/TOVRIX_PNLFLD.gau "TOVRIX GaugeSound/Gaug
   cmp -s "$root/$module" "$build/lib/$(basename "$module")" || report "$module is not the one built"
 done
 cmp -s "$root/TOVRIX bench/bin/tovrix.exe" "$build/bin/tovrix.exe" || report "TOVRIX bench/bin/tovrix.exe is not the one built"
-for file in "$build"/share/tovrix/web/*; do
-  cmp -s "$file" "$root/TOVRIX bench/share/tovrix/web/$(basename "$file")" || report "TOVRIX bench/share/tovrix/web/$(basename "$file") is not the build's"
+for file in "$build"/share/tovrix/web/* "$build"/share/tovrix/scenarios/* "$build"/share/tovrix/gauges.json; do
+  part=${file#"$build"/share/tovrix/}
+  cmp -s "$file" "$root/TOVRIX bench/share/tovrix/$part" || report "TOVRIX bench/share/tovrix/$part is not the build's"
 done
 for text in INSTALL-TOVRIX.txt "TOVRIX example/panel.cfg" "TOVRIX bench/bench.cmd"; do
   [ "$(grep -c $'\r$' "$root/$text")" = "$(wc -l <"$root/$text")" ] || report "$text: not every line ends in CR LF"
@@ -136,7 +138,7 @@ else
     report "TOVRIX bench/bench.cmd: the bench serves another panel than the build's"
   bitmap=$(curl -sS --fail --max-time 20 "$bench_url/api/state" |
     jq -r 'first(.display.gauges[] | .module as $m | .items[] | select(.bitmap != null) | "\($m)/\(.bitmap)")')
-  for path in / "/api/bitmap/$bitmap.png" /sound/TOVRIX/ZV4Signs.wav; do
+  for path in / /gallery.html /api/gauges "/api/bitmap/$bitmap.png" /sound/TOVRIX/ZV4Signs.wav; do
     curl -sS --fail --max-time 20 -o /dev/null "$bench_url$path" || report "TOVRIX bench/bench.cmd: $path is not served"
   done
   grep -q "could not be started" <(tr -d '\r' <"$root/bench.err") ||

@@ -10,6 +10,8 @@
 #  - /api/log: the event log up to that frame;
 #  - a bitmap of each module (the Windows bench reads them from the .gau's
 #    resources, the native one from the art files) and the page itself;
+#  - the bundled flights, the gallery's reference, and the playback of the
+#    scenario flown and of the bundled flight profile, played on both;
 # and the Windows bench refuses paths out of its folders through a
 # backslash or a drive name.
 # Called by scripts/check-windows-host.sh, with Wine set up; alone it sets
@@ -93,6 +95,9 @@ same panel /api/panel
 same state /api/state
 same log /api/log
 same page /index.html
+same scenarios /api/scenarios
+same gauges /api/gauges
+same playback /api/playback
 jq -e '.display | length > 0' "$work/state.wine" >/dev/null || report "/api/state: an empty display list"
 
 # Paths out of the bench's folders through Windows' other separator, plain
@@ -125,5 +130,11 @@ for module in TOVRIX TOVRIX_PNLFLD; do
   done
 done
 
-[ $fail -eq 0 ] && echo "Windows bench under Wine: the panel, frame $wine_frame's state and event log, $checked bitmaps and the page as natively"
+# A flight profile played: its marks and timeline as the native bench has them.
+post "$native_url" /api/play '{"scenario":"go_around.json"}' || report "/api/play: the native bench refused the profile"
+post "$wine_url" /api/play '{"scenario":"go_around.json"}' || report "/api/play: the Windows bench refused the profile"
+same profile /api/playback
+jq -e '.marks | length > 0' "$work/profile.wine" >/dev/null || report "/api/playback: the profile played has no marks"
+
+[ $fail -eq 0 ] && echo "Windows bench under Wine: the panel, frame $wine_frame's state and event log, $checked bitmaps, the page, the gallery's reference and a profile's playback as natively"
 exit $fail

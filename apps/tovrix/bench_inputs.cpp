@@ -139,4 +139,34 @@ nlohmann::json inputs_json(const tovrix::host::Panel& panel)
     return out;
 }
 
+nlohmann::json named_inputs_json()
+{
+    struct Named {
+        const char* name;
+        const char* what;
+        const char* unit;
+    };
+    // clang-format off
+    static const Named named[] = {
+        {"XMLSmoke", "no smoking sign: the chime", "1 chimes once, then 0"},
+        {"XMLBelts", "seat belt sign: the chime", "1 chimes once, then 0"},
+        {"XMLBus", "buses powered", "1 sounds once, then 0"},
+        {"XMLClick1", "switch click 1", "1 sounds once, then 0"},
+        {"XMLClick2", "switch click 2", "1 sounds once, then 0"},
+        {"XMLClick3", "push-button click", "1 sounds once, then 0"},
+        {"XMLRotar", "rotary switch click", "1 sounds once, then 0"},
+        {"XMLRotor", "gyros spin up", "1 sounds once, then 0"},
+        {"XMLFirewarn", "fire warning test", "1 rings while held"},
+        {"XMLStalltst", "stall warning test", "1 shakes while held"},
+        {"XMLOvspd", "overspeed warning test", "1 clacks while held"},
+        {"XMLAltclk", "radio altimeter power", "1 on, 0 failed"},
+        {"XMLOVHDLTS", "overhead lights switch", "1 on"},
+    };
+    // clang-format on
+    nlohmann::json out = nlohmann::json::array();
+    for (const Named& n : named)
+        out.push_back({{"name", n.name}, {"group", "Cockpit switches"}, {"what", n.what}, {"unit", n.unit}});
+    return out;
+}
+
 }  // namespace tovrix::app

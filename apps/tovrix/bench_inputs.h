@@ -34,4 +34,9 @@ const std::vector<TokenInput>& token_inputs();
 // group of their own.
 nlohmann::json inputs_json(const tovrix::host::Panel& panel);
 
+// What the named variables the gauges register mean, as the gauges' notes
+// describe them: name, group ("Cockpit switches"), what, unit. A variable
+// this table does not know is shown in the group "XML variables".
+nlohmann::json named_inputs_json();
+
 }  // namespace tovrix::app

@@ -16,14 +16,18 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "apps/tovrix/aural_catalog.h"
 #include "apps/tovrix/bench_inputs.h"
+#include "apps/tovrix/bench_playback.h"
 #include "apps/tovrix/bench_system.h"
+#include "apps/tovrix/flight_file.h"
 #include "display/art.h"
 #include "display/display_list.h"
 #include "display/panel_config.h"
@@ -41,6 +45,9 @@ using nlohmann::json;
 namespace {
 
 constexpr size_t max_request_body = 64 * 1024;  // an input or click is a few dozen bytes
+constexpr size_t max_scenario_body = 1 << 20;   // a scenario file dropped on the page
+constexpr double min_speed = 0.25, max_speed = 16;
+constexpr std::chrono::steady_clock::duration min_show_interval = std::chrono::milliseconds(16);  // 60 a second
 constexpr auto keepalive = std::chrono::seconds(1);
 constexpr size_t max_mouse_entries = 1024;  // as the panel routes clicks
 // The event log kept for /api/log (about 26 MB an hour of live flying);
@@ -129,24 +136,48 @@ public:
     {
         m_pending.push_back({host::SoundCall::Kind::play, frame, {}, {}, 0, {}, label});
     }
-    void flush()
+    // `skipped`: flown by a seek, for the log and the loops, not to be
+    // played as one-shots; its idle calls (the repeated play of a playing
+    // loop, the stop of a silent identifier: most calls) are not sent.
+    void flush(bool skipped = false)
     {
         static constexpr const char* kinds[] = {"play", "stop", "terminate"};
         for (const Pending& p : m_pending) {
+            bool idle = false;
+            if (!p.mark && p.kind == host::SoundCall::Kind::play && p.loop && !p.refused)
+                idle = !m_loops.insert(p.id).second;
+            else if (!p.mark && p.kind == host::SoundCall::Kind::stop)
+                idle = m_loops.erase(p.id) == 0;
+            else if (!p.mark && p.kind == host::SoundCall::Kind::terminate)
+                m_loops.clear();
+            if (idle && skipped) continue;
             if (p.mark) {
-                m_broadcast.event("mark", {{"frame", p.frame}, {"label", *p.mark}});
+                json j = {{"frame", p.frame}, {"label", *p.mark}};
+                if (skipped) j["skipped"] = true;
+                m_broadcast.event("mark", j);
                 continue;
             }
             json j = {{"kind", kinds[static_cast<int>(p.kind)]}, {"frame", p.frame}};
             if (p.kind == host::SoundCall::Kind::play) {
+                AuralSound sound = aural_sound(p.file);
                 j["file"] = p.file;
                 j["loop"] = p.loop;
+                j["name"] = sound.name;
+                j["heard"] = sound.heard;
+                j["cause"] = sound.cause;
                 if (p.refused) j["refused"] = *p.refused;
             }
             if (p.kind != host::SoundCall::Kind::terminate) j["id"] = p.id;
+            if (skipped) j["skipped"] = true;
             m_broadcast.event("sound", j);
         }
         m_pending.clear();
+    }
+    // A new session: nothing plays.
+    void discard()
+    {
+        m_pending.clear();
+        m_loops.clear();
     }
 
 private:
@@ -160,6 +191,7 @@ private:
     };
     Broadcast& m_broadcast;
     std::vector<Pending> m_pending;
+    std::set<std::string> m_loops;  // the identifiers of the loops sounding
 };
 
 // A step of the page's, checked by the scenario parser as a file's would be.
@@ -181,42 +213,93 @@ public:
           m_relay(broadcast),
           m_config(host::load_panel_config(options.panel_file)),
           m_layout(m_config, options.module_dir),
-          m_art(bench_art(options))
+          m_art(bench_art(options)),
+          m_options(options)
     {
-        host::LiveOptions live;
-        live.module_dir = options.module_dir;
-        live.sound_root = options.sound_root;
-        live.placement = m_layout.placement();
-        if (options.scenario_file) {
-            host::Scenario s = host::load_scenario(*options.scenario_file);
-            live.initial = s.initial;
-            live.sound_library = s.sound_library;
-            live.rate_hz = s.rate_hz;
-            for (const host::Step& step : s.steps)
-                if (std::holds_alternative<host::PlaceStep>(step) || std::holds_alternative<host::RemoveStep>(step))
-                    throw host::ScenarioError(s.source +
-                                              ": the bench keeps the panel's gauges placed: no place or remove steps");
-            m_script.assign(s.steps.begin(), s.steps.end());
+        std::optional<host::Scenario> s;
+        if (options.scenario_file) s = checked(load_flight(*options.scenario_file));
+        start_locked(std::move(s), options.scenario_file ? options.scenario_file->filename().string() : "");
+    }
+
+    // A scenario the bench can play: the panel file places the gauges.
+    static host::Scenario checked(host::Scenario s)
+    {
+        for (const host::Step& step : s.steps)
+            if (std::holds_alternative<host::PlaceStep>(step) || std::holds_alternative<host::RemoveStep>(step))
+                throw host::ScenarioError(s.source +
+                                          ": the bench keeps the panel's gauges placed: no place or remove steps");
+        return s;
+    }
+
+    // Plays the scenario from its start in a fresh session (the panel's
+    // gauges placed anew), or with none, a fresh session of its own.
+    void play(std::optional<host::Scenario> scenario, const std::string& name)
+    {
+        std::lock_guard lock(m_mutex);
+        start_locked(std::move(scenario), name);
+        m_paused = false;
+        m_broadcast.event("session", {{"playback", m_playback_json}});
+        show_locked();
+        m_hurry = true;
+        m_clock.notify_one();
+    }
+
+    void speed(double speed)
+    {
+        std::lock_guard lock(m_mutex);
+        m_speed = speed;
+        m_hurry = true;
+        m_clock.notify_one();
+    }
+
+    // Flies to the scenario's mark (from its start again when it is behind),
+    // as fast as the session goes, and applies it; the frames flown on the
+    // way send their sounds as skipped. False for no such mark.
+    bool seek(size_t index)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_playback || index >= m_marks.size()) return false;
+        const PlaybackMark mark = m_marks[index];  // a restart makes the marks anew
+        if (m_script_index > mark.step) {
+            host::Scenario again = *m_playback;
+            std::string name = m_playback_json["name"];
+            start_locked(std::move(again), name);
+            m_broadcast.event("session", {{"playback", m_playback_json}});
         }
-        live.events = &m_log;
-        live.listener = &m_relay;
-        m_rate_hz = live.rate_hz;
-        m_session = std::make_unique<host::LiveSession>(live);
-        m_panel = panel_json();
+        while (m_script_index < mark.step && !m_script.empty()) {
+            if (play_script(mark.step)) m_session->run_frame();
+            m_relay.flush(true);
+        }
+        if (m_script_index == mark.step && !m_script.empty()) {
+            m_session->mark(std::get<host::MarkStep>(m_script.front()).label);
+            m_script.pop_front();
+            ++m_script_index;
+            m_relay.flush();
+        }
+        show_locked();
+        return true;
+    }
+
+    json playback()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_playback_json;
     }
 
     // Flies frames at the session's rate until stopped.
     void fly(const std::atomic<bool>& stopping)
     {
         using clock = std::chrono::steady_clock;
-        auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / m_rate_hz));
         std::unique_lock lock(m_mutex);
         auto next = clock::now();
         while (!stopping) {
+            auto period =
+                std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / (m_rate_hz * m_speed)));
             if (!m_paused) frame_locked();
             m_hurry = false;
             next += period;
             if (clock::now() > next + 10 * period) next = clock::now();  // far behind: start afresh
+            if (m_unshown && (m_paused || next - clock::now() > m_show_cost)) show_locked();
             // A click is answered by a frame at once (not up to a period
             // later); the clock goes on from there.
             if (m_clock.wait_until(lock, next, [&] { return m_hurry || stopping; })) next = clock::now();
@@ -227,6 +310,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         frame_locked();
+        if (m_unshown) show_locked();
     }
     void pause(bool paused)
     {
@@ -257,7 +341,11 @@ public:
         m_relay.flush();
     }
 
-    const json& panel() const { return m_panel; }
+    json panel()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_panel;
+    }
     json state()
     {
         std::lock_guard lock(m_mutex);
@@ -320,9 +408,15 @@ private:
         play_script();
         auto step = std::chrono::steady_clock::now();
         m_session->run_frame();
-        m_step_time += std::chrono::steady_clock::now() - step;
+        auto now = std::chrono::steady_clock::now();
+        m_step_time += now - step;
         m_relay.flush();
-        m_broadcast.frame(state_locked());
+        // Faster than a page shows frames, or than the server computes
+        // them, frames are shown only now and then (their sounds always).
+        if (now - m_shown_at >= std::max(min_show_interval, m_show_cost))
+            show_locked();
+        else
+            m_unshown = true;
         m_frame_time += std::chrono::steady_clock::now() - start;
         ++m_timed;
         if (m_log.tellp() > max_kept_log) {
@@ -331,18 +425,29 @@ private:
         }
     }
 
-    // The scenario's next frame: its steps up to and including one frame.
-    void play_script()
+    // Sends the latest frame to the pages.
+    void show_locked()
     {
-        while (!m_script.empty()) {
+        auto start = std::chrono::steady_clock::now();
+        m_broadcast.frame(state_locked());
+        m_shown_at = std::chrono::steady_clock::now();
+        m_show_cost = m_shown_at - start;
+        m_unshown = false;
+    }
+
+    // The scenario's next frame: its steps up to and including one frame,
+    // stopping short of step `stop` (false then: no frame is due).
+    bool play_script(size_t stop = SIZE_MAX)
+    {
+        while (!m_script.empty() && m_script_index != stop) {
             host::Step& step = m_script.front();
             if (auto* f = std::get_if<host::FramesStep>(&step)) {
-                if (--f->frames == 0) m_script.pop_front();
-                return;
+                if (--f->frames == 0) next_step();
+                return true;
             }
             if (auto* r = std::get_if<host::RampStep>(&step)) {
                 ramp_frame(*r);
-                return;
+                return true;
             }
             if (auto* s = std::get_if<host::SetStep>(&step)) m_session->set(s->inputs);
             if (auto* c = std::get_if<host::ClickStep>(&step))
@@ -350,8 +455,47 @@ private:
                     m_session->click(
                         c->gauge, c->x, c->y, c->right ? host::MouseButton::right : host::MouseButton::left);
             if (auto* m = std::get_if<host::MarkStep>(&step)) m_session->mark(m->label);
-            m_script.pop_front();
+            next_step();
         }
+        return m_script_index != stop;
+    }
+    void next_step()
+    {
+        m_script.pop_front();
+        ++m_script_index;
+    }
+
+    // A fresh session from the scenario's initial inputs (or none), its
+    // steps to be flown; the event log and recording begin anew.
+    void start_locked(std::optional<host::Scenario> s, const std::string& name)
+    {
+        m_session.reset();  // its end (gauges removed, modules unloaded) belongs to the session before
+        m_relay.discard();
+        m_log.str({});
+        m_log.clear();
+        host::LiveOptions live;
+        live.module_dir = m_options.module_dir;
+        live.sound_root = m_options.sound_root;
+        live.placement = m_layout.placement();
+        m_script.clear();
+        m_script_index = 0;
+        m_ramp_done = 0;
+        m_marks.clear();
+        m_playback_json = nullptr;
+        if (s) {
+            live.initial = s->initial;
+            live.sound_library = s->sound_library;
+            live.rate_hz = s->rate_hz;
+            m_script.assign(s->steps.begin(), s->steps.end());
+            m_marks = playback_marks(*s);
+            m_playback_json = playback_json(*s, name);
+        }
+        m_playback = std::move(s);
+        live.events = &m_log;
+        live.listener = &m_relay;
+        m_rate_hz = live.rate_hz;
+        m_session = std::make_unique<host::LiveSession>(live);
+        m_panel = panel_json();
     }
 
     // One frame of a ramp, as the runner computes it, kept as a set step.
@@ -378,7 +522,7 @@ private:
         m_session->set(now);
         if (k == ramp.frames) {
             m_ramp_done = 0;
-            m_script.pop_front();
+            next_step();
         }
     }
 
@@ -386,7 +530,8 @@ private:
     {
         // Computed with night on: "dim" says what night lighting dims, and
         // the page dims it only when the user asks for night.
-        json j = {{"frame", m_session->frame()}, {"paused", m_paused}, {"script", !m_script.empty()}};
+        json j = {
+            {"frame", m_session->frame()}, {"paused", m_paused}, {"script", !m_script.empty()}, {"speed", m_speed}};
         j["display"] = host::to_json(m_layout.draw(m_session->panel(), m_art, true));
         json tokens = json::object();
         for (const TokenInput& t : token_inputs()) tokens[std::to_string(t.token)] = m_session->sim().token(t.token);
@@ -427,7 +572,8 @@ private:
                 {"rate_hz", m_rate_hz},
                 {"windows", std::move(windows)},
                 {"gauges", std::move(gauges)},
-                {"inputs", inputs_json(m_session->panel())}};
+                {"inputs", inputs_json(m_session->panel())},
+                {"named_inputs", named_inputs_json()}};
     }
 
     json areas(const std::string& gauge)
@@ -461,10 +607,16 @@ private:
     host::PanelConfig m_config;
     host::PanelLayout m_layout;
     host::Art m_art;
+    ServeOptions m_options;
     std::ostringstream m_log;
     std::mutex m_mutex;
     std::unique_ptr<host::LiveSession> m_session;
     std::deque<host::Step> m_script;
+    size_t m_script_index = 0;  // steps of the scenario done
+    std::optional<host::Scenario> m_playback;
+    std::vector<PlaybackMark> m_marks;
+    json m_playback_json;
+    double m_speed = 1;
     host::Inputs m_ramp_start;
     int64_t m_ramp_done = 0;
     double m_rate_hz = 18.0;
@@ -473,6 +625,9 @@ private:
     std::condition_variable m_clock;
     int64_t m_timed = 0;
     std::chrono::nanoseconds m_step_time{}, m_frame_time{};
+    std::chrono::steady_clock::time_point m_shown_at{};
+    std::chrono::steady_clock::duration m_show_cost{};  // of the latest frame shown
+    bool m_unshown = false;                             // a frame flown and not shown yet
     json m_panel;
     std::map<std::tuple<std::string, int32_t, render::BlackKey>, std::string> m_pngs;
     std::map<size_t, std::string> m_faces;  // window to its background bitmap's module
@@ -494,12 +649,77 @@ bool host_header_ok(const httplib::Request& req, bool loopback_only)
     return name == "127.0.0.1" || name == "localhost" || name == "[::1]";
 }
 
+// Scenario playback: the bundled scenarios, a scenario to play (bundled
+// or the text of a file dropped on the page), its speed, a seek to a mark;
+// and the gallery's reference of every gauge.
+void playback_routes(httplib::Server& svr, Bench& bench, const ServeOptions& options)
+{
+    std::filesystem::path scenarios = options.share_dir / "scenarios";
+    svr.Get("/api/scenarios", [scenarios](const httplib::Request&, httplib::Response& res) {
+        res.set_content(json(bundled_scenarios(scenarios)).dump(), "application/json");
+    });
+    svr.Get("/api/playback", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(bench.playback().dump(), "application/json");
+    });
+    svr.Post("/api/play", [&, scenarios](const httplib::Request& req, httplib::Response& res) {
+        json body = json::parse(req.body, nullptr, false);
+        try {
+            if (body.is_object() && body.contains("scenario") && body["scenario"].is_null()) {
+                bench.play(std::nullopt, "");
+            } else if (body.is_object() && body.contains("scenario") && body["scenario"].is_string()) {
+                std::string name = body["scenario"];
+                auto bundled = bundled_scenarios(scenarios);
+                if (std::find(bundled.begin(), bundled.end(), name) == bundled.end())
+                    return error(res, 404, "no bundled scenario \"" + name + "\"");
+                bench.play(Bench::checked(load_flight(scenarios / name)), name);
+            } else if (body.is_object() && body.contains("text") && body["text"].is_string()) {
+                std::string name = body.value("name", "dropped.json");
+                bench.play(Bench::checked(parse_flight(body["text"], name)), name);
+            } else {
+                return error(
+                    res, 400, "request: {\"scenario\": NAME|null} or {\"name\": NAME, \"text\": SCENARIO} expected");
+            }
+        } catch (const host::InputError& e) {
+            return error(res, 400, e.what());
+        }
+        res.set_content(bench.playback().dump(), "application/json");
+    });
+    svr.Post("/api/speed", [&](const httplib::Request& req, httplib::Response& res) {
+        json body = json::parse(req.body, nullptr, false);
+        if (!body.is_object() || !body.contains("speed") || !body["speed"].is_number() ||
+            !(body["speed"].get<double>() >= min_speed && body["speed"].get<double>() <= max_speed))
+            return error(res, 400, "request: {\"speed\": 0.25 to 16} expected");
+        bench.speed(body["speed"].get<double>());
+        res.set_content("{}\n", "application/json");
+    });
+    svr.Post("/api/seek", [&](const httplib::Request& req, httplib::Response& res) {
+        json body = json::parse(req.body, nullptr, false);
+        if (!body.is_object() || !body.contains("mark") || !body["mark"].is_number_unsigned())
+            return error(res, 400, "request: {\"mark\": INDEX} expected");
+        if (!bench.seek(body["mark"].get<size_t>())) return error(res, 404, "no such mark in the scenario played");
+        res.set_content("{}\n", "application/json");
+    });
+    std::filesystem::path reference = options.share_dir / "gauges.json";
+    svr.Get("/api/gauges", [reference](const httplib::Request&, httplib::Response& res) {
+        std::ifstream in(reference, std::ios::binary);
+        if (!in) return error(res, 404, reference.string() + ": the gauge reference was not built");
+        std::ostringstream text;
+        text << in.rdbuf();
+        res.set_content(text.str(), "application/json");
+    });
+}
+
 void routes(httplib::Server& svr, Bench& bench, Broadcast& broadcast, const ServeOptions& options)
 {
     bool loopback_only = is_loopback(options.host);
     svr.set_pre_routing_handler([loopback_only](const httplib::Request& req, httplib::Response& res) {
         if (!host_header_ok(req, loopback_only)) {
             error(res, 403, "unknown host name");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // Only a scenario to play may be larger than an action's body.
+        if (req.path != "/api/play" && req.get_header_value<uint64_t>("Content-Length") > max_request_body) {
+            error(res, 413, "request: the body is too large");
             return httplib::Server::HandlerResponse::Handled;
         }
         // The library refuses ".." parts between slashes only; on Windows a
@@ -608,6 +828,7 @@ void routes(httplib::Server& svr, Bench& bench, Broadcast& broadcast, const Serv
         bench.step();
         res.set_content("{}\n", "application/json");
     });
+    playback_routes(svr, bench, options);
 
     // The page, and the sounds it plays. The library refuses any path with
     // a ".." part and anything outside these folders.
@@ -636,7 +857,7 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err)
     Broadcast broadcast;
     Bench bench(options, broadcast);
     httplib::Server svr;
-    svr.set_payload_max_length(max_request_body);
+    svr.set_payload_max_length(max_scenario_body);
     svr.set_read_timeout(5);
     svr.set_write_timeout(5);
     svr.new_task_queue = [] { return new httplib::ThreadPool(16); };

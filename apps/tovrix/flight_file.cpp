@@ -13,7 +13,11 @@ host::Scenario load_flight(const std::filesystem::path& file)
     } catch (const host::InputError& e) {
         throw host::ScenarioError(e.what());
     }
-    const std::string source = file.string();
+    return parse_flight(std::move(text), file.string());
+}
+
+host::Scenario parse_flight(std::string text, const std::string& source)
+{
     if (host::flight_file_kind(text, source) == host::FlightFileKind::profile)
         text = host::scenario_from_profile(text, source);
     return host::parse_scenario(text, source);

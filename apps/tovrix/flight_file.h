@@ -15,6 +15,9 @@ namespace tovrix::app {
 // profile or scenario is bad.
 host::Scenario load_flight(const std::filesystem::path& file);
 
+// The same of a file's text, `source` naming it in the messages.
+host::Scenario parse_flight(std::string text, const std::string& source);
+
 // The scenario text a flight profile file converts to, checked as a
 // scenario. InputError for a file that is not a profile.
 std::string convert_profile(const std::filesystem::path& file);

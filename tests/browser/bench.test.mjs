@@ -3,7 +3,7 @@
 // driven as a user would: clicks on the canvas, values typed into the inputs.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
+import { spawn, execFile, execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
@@ -143,10 +143,12 @@ test("the altitude alerter knob's clicks roll the drums", async () => {
   // Up 100 ft a left click, down 100 a right one, never below 0: three down
   // bring three up back only if every click arrives, in order.
   for (let n = 0; n < 3; n++) await page.mouse.click(p.x, p.y);
+  await page.evaluate(() => window.bench.answered());
   await settled(3);
   assert.notDeepEqual(await drums(), start, 'the hundreds drum rolled');
   assert.notEqual(await pixels(await gauge('TOVRIXALTALRT'), windowBox), before, 'the canvas shows it rolled');
   for (let n = 0; n < 3; n++) await page.mouse.click(p.x, p.y, { button: 'right' });
+  await page.evaluate(() => window.bench.answered());
   // The drums roll back over a few frames once the third click is in: on a
   // busy machine the page may paint only every few frames.
   let back = await drums();
@@ -244,5 +246,234 @@ test('a scenario given to serve is flown live as tovrix run flies it', async () 
     assert.deepEqual(flown, run.trim().split('\n').slice(0, flown.length));
   } finally {
     live.child.kill('SIGTERM');
+  }
+});
+
+// The needle's own pixels at radii along a direction from its pivot, on the canvas.
+const along = (g, pivot, degrees) => page.evaluate(({ g, pivot, degrees }) => {
+  const c = document.getElementById('panel').getContext('2d');
+  const k = window.bench.scale * window.devicePixelRatio;
+  const a = degrees * Math.PI / 180;
+  const out = [];
+  for (let r = 50; r <= 90; r += 8) {
+    const x = (g.x + (pivot[0] + r * Math.cos(a)) * g.gscale[0]) * k;
+    const y = (g.y - g.windowTop + (pivot[1] + r * Math.sin(a)) * g.gscale[1]) * k;
+    out.push(Array.from(c.getImageData(Math.round(x), Math.round(y), 1, 1).data).join(','));
+  }
+  return out;
+}, { g, pivot, degrees });
+
+test("the VSI needle's pixels sit where the display list aims it", async () => {
+  const needle = async () => (await gauge('TOVRIXVSI')).items.find((i) => i.kind === 1);
+  const aim = async (fpm) => {
+    const input = page.locator('input[data-token="65"]');
+    await input.fill(String(fpm));
+    await input.dispatchEvent('change');
+    // The needle turns a step a frame: wait until it stands.
+    let last;
+    for (;;) {
+      await framesLater(2);
+      const angle = (await needle()).angle;
+      if (angle === last) break;
+      last = angle;
+    }
+    await settled();
+    return { g: await gauge('TOVRIXVSI'), n: await needle() };
+  };
+  const up = await aim(2000), down = await aim(-2000);
+  assert.ok(Math.abs(up.n.angle - down.n.angle) > 60, `${up.n.angle} and ${down.n.angle}`);
+  const pivot = [up.n.x, up.n.y];
+  // Angles are clockwise from the needle bitmap's own direction (its tip to
+  // the right of the pivot). Up and down, the points along the aimed
+  // direction change as the needle leaves them; a few degrees off it, on
+  // the far side from the other needle, nothing changes.
+  const upNow = await along(down.g, pivot, up.n.angle);
+  const downNow = await along(down.g, pivot, down.n.angle);
+  const side = Math.sign(up.n.angle - down.n.angle) * 12;
+  const offNow = await along(down.g, pivot, up.n.angle + side);
+  await aim(2000);
+  const upThen = await along(up.g, pivot, up.n.angle);
+  const downThen = await along(up.g, pivot, down.n.angle);
+  const offThen = await along(up.g, pivot, up.n.angle + side);
+  const changed = (a, b) => a.filter((p, n) => p !== b[n]).length;
+  assert.ok(changed(upNow, upThen) >= 5, `the needle on the climb side: ${upThen} against ${upNow}`);
+  assert.ok(changed(downNow, downThen) >= 5, `the needle on the sink side: ${downNow} against ${downThen}`);
+  assert.equal(changed(offNow, offThen), 0, 'beside the needle the dial stays as it was');
+});
+
+test('with "fly" on, radio altitude, altitude and vertical speed move together', async () => {
+  const tokens = () => page.evaluate(() => ({ ...window.bench.state.tokens, frame: window.bench.state.frame }));
+  // Typed in the box's unit; done when the session has it.
+  const type = async (token, value) => {
+    const input = page.locator(`input[data-token="${token}"]`);
+    await input.fill(String(value));
+    await input.dispatchEvent('change');
+    await page.waitForFunction(({ token, value }) => {
+      const t = window.bench.panel.inputs.find((i) => i.token === token);
+      return Math.abs(window.bench.state.tokens[token] * (t.pilot?.factor ?? 1) - value) < 1e-6;
+    }, { token, value });
+  };
+  await type(556, 0);
+  await type(614, 1000);  // ft, before fly: only the radio altitude
+  await type(74, 3000);
+  await page.check('#fly');
+  await type(74, 3500);  // the altitude 500 ft up: the radio altitude too
+  let t = await tokens();
+  assert.ok(Math.abs(t['614'] - 1500 * 0.3048) < 1e-6 && Math.abs(t['73'] - 3500 * 0.3048) < 1e-6, JSON.stringify(t));
+  await type(614, 1000);  // the radio altitude 500 ft down: the altitude too
+  t = await tokens();
+  assert.ok(Math.abs(t['74'] - 3000) < 1e-6, JSON.stringify(t));
+  try {
+    await type(556, -1800);  // ft/min down: both vertical speeds, and the aircraft sinks
+    const start = await tokens();
+    assert.ok(Math.abs(start['65'] - (-30 * 0.3048 * 256)) < 1e-6, `the VSI's token follows: ${start['65']}`);
+    // The heights the page sent, frame by frame; on a busy machine the
+    // session has them a few frames late.
+    const sent = () => page.evaluate(() => ({ ...window.bench.fly.at }));
+    const from = await sent();
+    await framesLater(18);
+    const to = await sent();
+    const fell = from.ft - to.ft;
+    const due = (30 * (to.frame - from.frame)) / 18;  // 30 ft/s
+    assert.ok(fell > 10 && Math.abs(fell - due) < 1e-6, `sank ${fell} ft in ${to.frame - from.frame} frames at 1800 ft/min`);
+    assert.ok(Math.abs((from.ra - to.ra) / 0.3048 - fell) < 1e-6, 'the radio altitude fell as much');
+    await page.waitForFunction((ft) => window.bench.state.tokens['74'] <= ft + 1e-6, to.ft);
+    t = await tokens();
+    assert.ok(Math.abs((start['614'] - t['614']) / 0.3048 - (start['74'] - t['74'])) < 1e-6, 'the session has them together');
+  } finally {
+    await page.uncheck('#fly');
+    await type(556, 0);
+    await type(65, 0);
+  }
+});
+
+test("the default flight played at 16x shows every callout of the main job's table in the log, in order", async () => {
+  // The main job's table of the same flight: time, event, sound, ...
+  const dir = mkdtempSync(path.join(os.tmpdir(), 'bench-'));
+  const table = new Promise((resolve, reject) => {
+    execFile(tovrix, ['run', '--out', dir], { maxBuffer: 1 << 22 }, (e, out) => (e ? reject(e) : resolve(out)));
+  });
+
+  await page.selectOption('#speed', '16');
+  await page.selectOption('#scenario', 'default_flight.json');
+  await page.waitForFunction(() => window.bench.playback?.name === 'default_flight.json');
+  const heardBefore = await page.evaluate(() => window.bench.heard.length);
+  const seek = async (label) => {
+    const index = await page.evaluate((label) => window.bench.playback.marks.findIndex((m) => m.label === label), label);
+    await page.selectOption('#seek', String(index));
+    await page.waitForFunction((label) => window.bench.log.some((e) => e.event === 'mark' && e.name === label), label);
+  };
+  const callouts = () => page.evaluate(() => window.bench.log.filter((e) => e.event !== 'mark' && !e.idle).map((e) => `${e.event} ${e.name}`));
+  // Over the quiet parts by seeks; the approach and landing played at 16x.
+  await seek('final: sinking fast');
+  const started = Date.now();
+  await page.waitForFunction(() => window.bench.log.some((e) => e.event === 'mark' && e.name === 'spoilers stowed'), null, { timeout: 30000 });
+  const played = (Date.now() - started) / 1000;
+  await seek('parking brake set');
+  const expected = (await table).trim().split('\n').slice(1).map((l) => l.trim().split(/\s+/).slice(1, 3).join(' '));
+  assert.ok(expected.length > 40, expected.join('\n'));
+  await page.waitForFunction((n) => window.bench.log.filter((e) => e.event !== 'mark' && !e.idle).length >= n, expected.length, { timeout: 10000 });
+  assert.deepEqual(await callouts(), expected);
+  // 1890 frames of the approach at 16 x 18 frames a second: about 6.6 s.
+  assert.ok(played > 5 && played < 20, `the approach took ${played} s`);
+  // Before the seek's mark, calls passed over; from it to the next seek, every call played as it came.
+  const { passed, approach } = await page.evaluate(() => {
+    const log = window.bench.log;
+    const at = (label) => log.findIndex((e) => e.event === 'mark' && e.name === label);
+    const calls = (from, to) => log.slice(from, to).filter((e) => e.event !== 'mark');
+    return { passed: calls(0, at('final: sinking fast')), approach: calls(at('final: sinking fast'), at('spoilers stowed')) };
+  });
+  assert.ok(passed.some((e) => e.skipped), 'the seek passed calls over');
+  assert.ok(approach.every((e) => !e.skipped), 'the approach was played');
+  assert.deepEqual(approach.slice(0, 2).map((e) => e.name), ['ZV4SINKRT', 'ZV4SINKRT']);
+  const heard = await page.evaluate((n) => window.bench.heard.slice(n).map((h) => h.file.split('\\').pop()), heardBefore);
+  assert.ok(heard.includes('ZV4500.wav') && !heard.includes('ZV4Signs.wav'), `sounded: ${heard}`);
+  // A seek back starts the flight afresh.
+  await page.selectOption('#seek', '0');
+  await page.waitForFunction(() => window.bench.state.frame < 100 && window.bench.log.length > 0);
+  assert.equal(await page.evaluate(() => window.bench.log[0].name), await page.evaluate(() => window.bench.playback.marks[0].label));
+  // That fresh session, seeks and all, replays to its event log.
+  await fetch(base + 'api/pause', { method: 'POST', body: '{"paused": true}' });
+  const live = await (await fetch(base + 'api/log')).text();
+  writeFileSync(path.join(dir, 'recording.json'), await (await fetch(base + 'api/recording')).text());
+  await fetch(base + 'api/pause', { method: 'POST', body: '{"paused": false}' });
+  execFileSync(tovrix, ['run', path.join(dir, 'recording.json'), '--events', path.join(dir, 'events.jsonl')]);
+  assert.ok(readFileSync(path.join(dir, 'events.jsonl'), 'utf8').startsWith(live), 'the replay logs the session byte for byte');
+  await page.selectOption('#speed', '1');
+});
+
+test('a scenario opened on the page plays; one that cannot be played is refused and the one playing goes on', async () => {
+  await page.setInputFiles('#file', path.join(here, 'live_scenario.json'));
+  await page.waitForFunction(() => window.bench.playback?.name === 'live_scenario.json');
+  const seeks = await page.locator('#seek option').allTextContents();
+  assert.deepEqual(seeks.slice(1), ['0:01.28 below 500 ft'], 'its marks to seek to, at their times');
+  await page.waitForFunction(() => window.bench.log.some((e) => e.event === 'mark' && e.name === 'below 500 ft'));
+  await page.setInputFiles('#file', { name: 'bad.json', mimeType: 'application/json', buffer: Buffer.from('{"steps": [{"place": "TOVRIXVSI"}]}') });
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('bad.json: '));
+  assert.equal(await page.evaluate(() => window.bench.playback.name), 'live_scenario.json');
+  assert.ok(await page.evaluate(() => window.bench.log.some((e) => e.name === 'below 500 ft')), 'nothing of it lost');
+});
+
+test('a flight profile plays from the picker or a file as the scenario it converts to; a bad one is refused', async () => {
+  const profile = path.join(here, '../../scenarios/profiles/go_around.json');
+  const phases = JSON.parse(readFileSync(profile, 'utf8')).phases.map((p) => p.name);
+  await page.selectOption('#scenario', 'go_around.json');
+  await page.waitForFunction(() => window.bench.playback?.name === 'go_around.json');
+  const played = await page.evaluate(() => window.bench.playback);
+  assert.deepEqual(played.marks.map((m) => m.label), phases, 'a mark at each phase');
+  const converted = execFileSync(tovrix, ['convert', profile, '--out', '-'], { encoding: 'utf8' });
+  const asScenario = await (await fetch(base + 'api/play', { method: 'POST', body: JSON.stringify({ name: 'go_around.json', text: converted }) })).json();
+  assert.deepEqual(asScenario, played, 'the same marks, length and timeline as its scenario');
+  // A profile of one's own, opened on the page; then one the profile reader refuses.
+  await page.setInputFiles('#file', profile);
+  await page.waitForFunction(() => window.bench.playback?.marks.length > 0 && window.bench.log.some((e) => e.event === 'mark' && e.name === 'power on'));
+  const bad = readFileSync(path.join(here, '../app/bad_profiles/unknown_quantity.json'));
+  await page.setInputFiles('#file', { name: 'bad_profile.json', mimeType: 'application/json', buffer: bad });
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('bad_profile.json: '));
+  assert.match(await page.locator('#status').textContent(), /phase/, 'the profile reader\'s message');
+  assert.equal(await page.evaluate(() => window.bench.playback.name), 'go_around.json', 'the one playing goes on');
+  await fetch(base + 'api/play', { method: 'POST', body: '{"scenario": null}' });
+  await page.waitForFunction(() => window.bench.playback === null);
+});
+
+test('the gallery shows every gauge of both modules alone at 2x with the reference of docs/gauges.md', async () => {
+  const gallery = await browser.newPage({ viewport: { width: 1400, height: 900 }, deviceScaleFactor: 1 });
+  try {
+    await gallery.goto(base + 'gallery.html');
+    await gallery.waitForFunction(() => window.gallery.ready && window.gallery.painted > 1 && window.gallery.loading === 0);
+    await gallery.waitForFunction((n) => window.gallery.painted > n, await gallery.evaluate(() => window.gallery.painted));
+    const shown = await gallery.evaluate(() => window.gallery.reference.flatMap((m) => m.gauges.map((g) => ({
+      name: `${m.module}!${g.name}`, notes: g.notes, areas: g.areas.map((a) => a.box),
+      canvas: (() => { const c = window.gallery.cards.get(g.name).canvas; return [c.width, c.height]; })(),
+    }))));
+    const listed = execFileSync(tovrix, ['list'], { encoding: 'utf8' }).trim().split('\n');
+    assert.deepEqual(shown.map((g) => g.name), listed, 'all 26 gauges, in registry order');
+    assert.equal(await gallery.locator('section.gauge').count(), 26);
+    // The same reference as docs/gauges.md, and the same click areas as the loaded modules route.
+    const doc = readFileSync(path.join(here, '../../docs/gauges.md'), 'utf8');
+    const panel = await (await fetch(base + 'api/panel')).json();
+    const display = (await (await fetch(base + 'api/state')).json()).display;
+    for (const g of shown) {
+      const name = g.name.split('!')[1];
+      assert.ok(doc.includes(`### ${name}\n\n${g.notes}\n`), `${name}: its notes as docs/gauges.md has them`);
+      const routed = panel.gauges.find((p) => p.gauge === name);
+      assert.deepEqual(g.areas, routed.areas.map((a) => [a.x, a.y, a.w, a.h]), `${name}: click areas`);
+      const d = display.gauges.find((p) => p.gauge === name);
+      assert.deepEqual(g.canvas, [d.width * 2, d.height * 2], `${name}: at 2x its own size`);
+    }
+    // The VSI drawn: its dial's pixels are there.
+    const lit = await gallery.evaluate(() => {
+      const c = window.gallery.cards.get('TOVRIXVSI').canvas;
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] > 300) n++;
+      return n;
+    });
+    assert.ok(lit > 1000, `the VSI's dial drawn: ${lit} bright pixels`);
+    const sgn = await gallery.locator('#TOVRIXSGN').innerText();
+    assert.match(sgn, /ZV4Signs/);
+    assert.match(sgn, /96 x 51 px/);
+  } finally {
+    await gallery.close();
   }
 });

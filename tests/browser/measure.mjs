@@ -2,7 +2,8 @@
 //   node tests/browser/measure.mjs [path/to/tovrix]
 // Paints of the full main panel at 1x and 2x (device pixels), the time from a
 // click on the radio altimeter's SET knob to the page painting the turned
-// bug, and the server's frame cost against the session's own step.
+// bug, the server's frame cost against the session's own step, and the
+// default flight played at 16x and seeked across.
 import { spawn } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -65,5 +66,21 @@ for (let n = 0; n < 20; n++) {
 console.log(`click on the SET knob to the bug painted turned: median ${median(waits).toFixed(1)} ms, max ${Math.max(...waits).toFixed(1)} ms (20 clicks, frames at 18 Hz)`);
 const stats = await (await fetch(base + 'api/stats')).json();
 console.log(`server, per frame over ${stats.frames} frames: session step ${stats.step_us.toFixed(1)} us, all of the bench's frame ${stats.frame_us.toFixed(1)} us`);
+
+// The default flight at 16x: frames flown a second, what the server spends
+// on a frame then; and a seek across it, to its last mark.
+const post = (p, body) => fetch(base + 'api/' + p, { method: 'POST', body: JSON.stringify(body) });
+const frame = async () => (await (await fetch(base + 'api/state')).json()).frame;
+await post('speed', { speed: 16 });
+await post('play', { scenario: 'default_flight.json' });
+const f0 = await frame(), s0 = await (await fetch(base + 'api/stats')).json(), t0 = performance.now();
+await new Promise((r) => setTimeout(r, 3000));
+const f1 = await frame(), s1 = await (await fetch(base + 'api/stats')).json(), t1 = performance.now();
+const perFrame = (s1.frame_us * s1.frames - s0.frame_us * s0.frames) / (s1.frames - s0.frames);
+console.log(`16x: ${((f1 - f0) / ((t1 - t0) / 1000)).toFixed(0)} frames/s, the server's frame ${perFrame.toFixed(0)} us`);
+const marks = (await (await fetch(base + 'api/playback')).json()).marks;
+const t2 = performance.now();
+await post('seek', { mark: marks.length - 1 });
+console.log(`seek from frame ${f1} to ${marks.at(-1).frame}: ${(performance.now() - t2).toFixed(0)} ms`);
 await browser.close();
 server.kill('SIGTERM');

@@ -6,7 +6,10 @@
 // (`### NAME, NAME...`), whose `click:` lines describe the gauge's click
 // areas in order. A gauge without notes, or notes whose click lines do not
 // match the declared areas, is an error: the reference cannot drift.
+// With --json it writes the same reference as JSON, for the live bench's
+// gallery.
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -242,6 +245,45 @@ void write_gauge(std::ostream& out, const GAUGEHDR& gauge, const std::string& no
     out << '\n';
 }
 
+// The same facts as write_gauge, as JSON.
+nlohmann::ordered_json gauge_json(const GAUGEHDR& gauge, const std::string& notes, const Art& art)
+{
+    using json = nlohmann::ordered_json;
+    auto [prose, clicks] = split_clicks(notes);
+    json j = {{"name", gauge.gauge_name}, {"notes", prose}};
+    const ELEMENT_HEADER* root = gauge.elements_list ? gauge.elements_list[0] : nullptr;
+    if (root)
+        if (auto b = art.bitmap(root->resource_id)) j["size"] = {b->width, b->height};
+    // The Markdown table's rows, cell by cell.
+    std::ostringstream rows;
+    if (root) element_rows(rows, root, art);
+    json elements = json::array();
+    std::istringstream in(rows.str());
+    for (std::string line; std::getline(in, line);) {
+        json cells = json::array();
+        std::stringstream row(line.substr(2, line.size() - 4));
+        for (std::string cell; std::getline(row, cell, '|');) cells.push_back(trimmed(cell));
+        elements.push_back(
+            {{"kind", cells[0]}, {"at", cells[1]}, {"bitmaps", cells[2]}, {"reads", cells[3]}, {"drawn", cells[4]}});
+    }
+    j["elements"] = std::move(elements);
+    json areas = json::array();
+    size_t n = 0;
+    for (const MOUSERECT* m = gauge.mouse_rect; m && m->rect_type != MOUSE_RECT_EOL; ++m) {
+        if (m->rect_type != MOUSE_RECT_CHILD) continue;
+        const PIXBOX& b = m->relative_box;
+        json a = {{"box", {b.x, b.y, b.size_x, b.size_y}},
+                  {"buttons", buttons(m->mouse_flags)},
+                  {"cursor", cursor(m->cursor)},
+                  {"does", n < clicks.size() ? clicks[n] : ""}};
+        if (m->event_id) a["key_event"] = m->event_id;
+        areas.push_back(std::move(a));
+        ++n;
+    }
+    j["areas"] = std::move(areas);
+    return j;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -249,11 +291,12 @@ int main(int argc, char** argv)
     CLI::App app(
         "Writes the reference of every gauge of the linked module, from its declarations and the hand-written notes");
     fs::path notes_file, script, art_dir;
-    bool opening = false;
+    bool opening = false, as_json = false;
     app.add_option("notes", notes_file, "hand-written notes (docs/gauges.notes.md)")->required();
     app.add_option("script", script, "the module's resource script")->required();
     app.add_option("art", art_dir, "the folder its bitmaps are drawn into")->required();
     app.add_flag("--opening", opening, "begin with the notes' opening text");
+    app.add_flag("--json", as_json, "write the reference as JSON");
     CLI11_PARSE(app, argc, argv);
     try {
         Notes notes = read_notes(notes_file);
@@ -262,6 +305,19 @@ int main(int argc, char** argv)
         art.folder = art_dir;
         art.override_folder = script.parent_path() / "override";
 
+        if (as_json) {
+            nlohmann::ordered_json gauges = nlohmann::ordered_json::array();
+            for (GAUGEHDR* const* g = module_gauge_list; *g; ++g) {
+                auto it = notes.text.find((*g)->gauge_name);
+                if (it == notes.text.end())
+                    throw std::runtime_error(notes_file.string() + ": no notes for " + (*g)->gauge_name);
+                std::ostringstream checked;  // the same checks as the Markdown
+                write_gauge(checked, **g, it->second, art);
+                gauges.push_back(gauge_json(**g, it->second, art));
+            }
+            std::cout << nlohmann::ordered_json{{"module", script.stem().string()}, {"gauges", gauges}}.dump(1) << '\n';
+            return 0;
+        }
         std::ostringstream out;
         if (opening) out << trimmed(notes.opening) << "\n\n";
         size_t count = 0;

@@ -2,6 +2,8 @@
 // sends clicks and inputs back, and plays the sounds the gauges call for.
 // Everything the tests look at is on window.bench.
 
+import { bitmaps, hex, paintFaces, paintGauge } from './painter.js';
+
 const $ = (id) => document.getElementById(id);
 const canvas = $('panel');
 const ctx = canvas.getContext('2d');
@@ -15,28 +17,13 @@ const bench = {
   areas: false,
   painted: 0,         // frames painted
   paintMs: [],        // what the latest paints took, for the budgets
-  loading: 0,         // bitmaps asked for and not here yet (not drawn until they are)
   heard: [],          // sounds started: {file, id, loop, frame}
-  log: [],            // sound calls and marks as they came
+  log: [],            // sound calls heard and marks as they came, as the main job's table names them
 };
 window.bench = bench;
-
-// ---- Bitmaps, as PNG from the server; black see-through where keyed.
-const images = new Map();
-function image(module, id, keyed) {
-  return loaded(`/api/bitmap/${module}/${id}.png${keyed ? '?key=black' : ''}`);
-}
-function loaded(url) {
-  let img = images.get(url);
-  if (!img) {
-    img = new Image();
-    bench.loading++;
-    img.onload = img.onerror = () => { bench.loading--; requestPaint(); };
-    img.src = url;
-    images.set(url, img);
-  }
-  return img.complete && img.naturalWidth ? img : null;
-}
+// Bitmaps asked for and not here yet (not drawn until they are).
+Object.defineProperty(bench, 'loading', { get: () => bitmaps.loading });
+bitmaps.onLoad = () => requestPaint();
 
 // ---- Painting.
 let paintQueued = false;
@@ -45,12 +32,6 @@ function requestPaint() {
   if (paintQueued) return;
   paintQueued = true;
   requestAnimationFrame(() => { paintQueued = false; paint(); });
-}
-
-function hex(color, level) {
-  const n = parseInt(color.slice(1), 16);
-  const c = (v) => Math.round(((n >> v) & 255) * level);
-  return `rgb(${c(16)},${c(8)},${c(0)})`;
 }
 
 function layout() {
@@ -78,22 +59,13 @@ function paint() {
   ctx.setTransform(pixel, 0, 0, pixel, 0, -w.top * pixel);
   ctx.fillStyle = hex(list.background, level);
   ctx.fillRect(0, w.top, w.width, w.height);
-  for (const f of list.faces ?? []) {  // the window's background bitmap, dimmed at night
-    const img = f.window === bench.window ? loaded(`/api/face/${f.window}.png`) : null;
-    if (!img) continue;
-    ctx.filter = level < 1 ? `brightness(${level})` : 'none';
-    ctx.drawImage(img, f.x, f.y, f.width, f.height);
-    ctx.filter = 'none';
-  }
+  paintFaces(ctx, list, bench.window, level);  // the window's background bitmap, dimmed at night
   for (const g of list.gauges) {
     if (g.y >= w.top + w.height || g.y + g.height * g.scale[1] <= w.top) continue;
     ctx.save();
     ctx.translate(g.x, g.y);
     ctx.scale(g.scale[0], g.scale[1]);
-    ctx.beginPath();
-    ctx.rect(0, 0, g.width, g.height);
-    ctx.clip();
-    for (const item of g.items) paintItem(g.module, item, bench.night && item.dim ? list.night_level : 1);
+    paintGauge(ctx, g, bench.night, list.night_level);
     ctx.restore();
   }
   if (bench.areas) paintAreas(w);
@@ -101,46 +73,6 @@ function paint() {
   bench.paintedFrame = bench.state.frame;
   bench.paintMs.push(performance.now() - start);
   if (bench.paintMs.length > 240) bench.paintMs.shift();
-}
-
-function paintItem(module, item, level) {
-  ctx.filter = level < 1 ? `brightness(${level})` : 'none';
-  if (item.kind === 2) {  // a string
-    const [bw, bh] = item.box;
-    if (item.background) { ctx.fillStyle = hex(item.background, level); ctx.fillRect(item.x, item.y, bw, bh); }
-    ctx.filter = 'none';
-    ctx.fillStyle = hex(item.color, level);
-    ctx.font = `${item.font_size}px "${item.font}", "Liberation Mono", monospace`;
-    ctx.textBaseline = 'top';
-    ctx.save();
-    ctx.beginPath();
-    ctx.rect(item.x, item.y, bw, bh);
-    ctx.clip();
-    ctx.fillText(item.text, item.x, item.y);
-    ctx.restore();
-    return;
-  }
-  const img = image(module, item.bitmap, item.transparent);
-  if (item.window) {  // a moving image seen through its window
-    const win = image(module, item.window.bitmap, true);
-    if (!img || !win) return;
-    ctx.save();
-    ctx.beginPath();
-    ctx.rect(item.window.x, item.window.y, win.naturalWidth, win.naturalHeight);
-    ctx.clip();
-    ctx.drawImage(img, item.x, item.y);
-    ctx.restore();
-    ctx.drawImage(win, item.window.x, item.window.y);
-  } else if (img && item.angle) {  // a needle, turned about its pivot
-    ctx.save();
-    ctx.translate(item.x, item.y);
-    ctx.rotate(item.angle * Math.PI / 180);
-    ctx.drawImage(img, -item.pivot[0], -item.pivot[1]);
-    ctx.restore();
-  } else if (img) {
-    ctx.drawImage(img, item.x - item.pivot[0], item.y - item.pivot[1]);
-  }
-  ctx.filter = 'none';
 }
 
 function paintAreas(w) {
@@ -203,6 +135,8 @@ function post(path, body) {
   sent = done.catch(() => false);
   return done;
 }
+// Once every request made so far is answered.
+bench.answered = () => sent;
 
 const repeatMs = 100;  // areas that repeat while held: ten clicks a second
 let holding = null;
@@ -251,6 +185,7 @@ const audio = {
     this.start();
     const looping = call.loop !== 0;
     if (looping && this.loops.has(call.id)) return;
+    if (call.skipped && !looping) return;  // passed over by a seek
     const url = '/' + call.file.replaceAll('\\', '/').split('/').map(encodeURIComponent).join('/');
     const token = {};
     if (looping) this.loops.set(call.id, token);
@@ -279,34 +214,211 @@ const audio = {
   mute(on) { this.muted = on; if (this.out) this.out.gain.value = on ? 0 : 1; },
 };
 
-function logLine(text, idle) {
-  const li = document.createElement('li');
-  li.textContent = text;
-  if (idle) li.className = 'idle';
-  li.hidden = idle && !$('show-idle').checked;
-  const ol = $('log');
-  ol.append(li);
-  while (ol.children.length > 500) ol.firstChild.remove();
-  ol.scrollTop = ol.scrollHeight;
+// The time of a frame of the session, m:ss.ss.
+function clockOf(frame) {
+  const seconds = frame / (bench.playback?.rate_hz ?? bench.panel.rate_hz);
+  return `${Math.floor(seconds / 60)}:${(seconds % 60).toFixed(2).padStart(5, '0')}`;
 }
 
+const logKept = { heard: [], idle: [] };
+function logLine(entry) {
+  const li = document.createElement('li');
+  li.textContent = `${clockOf(entry.frame)} ${entry.event} ${entry.name}`;
+  if (entry.heard) li.append(` ${entry.heard}`);
+  if (entry.cause) {
+    const cause = document.createElement('span');
+    cause.className = 'cause';
+    cause.textContent = ` ${entry.cause}`;
+    li.append(cause);
+  }
+  li.className = [entry.idle && 'idle', entry.skipped && 'skipped'].filter(Boolean).join(' ');
+  li.hidden = entry.idle && !$('show-idle').checked;
+  const ol = $('log');
+  ol.append(li);
+  // The latest calls of each kind: idle calls come every frame.
+  const kept = entry.idle ? logKept.idle : logKept.heard;
+  kept.push(li);
+  if (kept.length > (entry.idle ? 300 : 2000)) kept.shift().remove();
+  if (!li.hidden) ol.scrollTop = ol.scrollHeight;
+}
+
+// Each call as the main job's table names it: once, loop, stop, silence,
+// refused; the repeated play of a playing loop and the stop of a silent
+// identifier are idle calls. Kept on bench.log, shown in the log, drawn on
+// the timeline.
+const playing = new Map();  // identifier -> the play call of its loop
 function onSound(call) {
-  bench.log.push(call);
+  let entry;
   if (call.kind === 'play') {
-    const repeat = call.loop !== 0 && audio.loops.has(call.id);
+    const idle = call.loop !== 0 && audio.loops.has(call.id);
     if (!call.refused) audio.play(call);
-    const name = call.file.split('\\').pop();
-    logLine(`${call.frame} ${call.refused ? 'refused' : call.loop ? 'loop' : 'once'} ${name}${call.id ? ' (' + call.id + ')' : ''}`, repeat);
+    const event = call.refused ? 'refused' : call.loop ? 'loop' : 'once';
+    if (event === 'loop' && !idle) playing.set(call.id, call);
+    entry = { ...call, event, idle, cause: call.refused ? `GaugeSound refused "${call.file}": ${call.refused}` : call.cause };
   } else if (call.kind === 'stop') {
-    const heard = audio.loops.has(call.id);
+    const loop = playing.get(call.id);
+    const idle = !audio.loops.has(call.id);
     audio.stop(call.id);
-    logLine(`${call.frame} stop ${call.id}`, !heard);
+    playing.delete(call.id);
+    entry = { ...call, event: 'stop', idle, name: loop?.name ?? call.id, heard: loop?.heard, cause: loop && `no longer: ${loop.cause}` };
   } else {
-    const heard = audio.loops.size > 0 || audio.shots.size > 0;
+    const idle = audio.loops.size === 0 && audio.shots.size === 0;
     audio.terminate();
-    logLine(`${call.frame} silence`, !heard);
+    playing.clear();
+    entry = { ...call, event: 'silence', idle, name: '(all)' };
+  }
+  if (!entry.idle) {  // the log keeps what was heard (idle calls are most calls)
+    bench.log.push(entry);
+    timeline.sound(entry);
+  }
+  logLine(entry);
+}
+
+function onMark(m) {
+  const entry = { kind: 'mark', event: 'mark', name: m.label, ...m };
+  bench.log.push(entry);
+  logLine(entry);
+}
+
+// ---- Playback: a scenario flown from its start in a fresh session, at a
+// speed, with seeks to its marks; the timeline strip shows its course.
+const timeline = {
+  lanes: new Map(),  // identifier -> [{from, to, name}] (to: null while a loop sounds)
+  left: 90,          // CSS pixels of lane names before the frames
+  queued: false,
+  sound(e) {
+    const id = e.id || e.name;
+    if (!this.lanes.has(id)) this.lanes.set(id, []);
+    const lane = this.lanes.get(id);
+    if (e.event === 'once' || e.event === 'refused') lane.push({ from: e.frame, to: e.frame, name: e.name });
+    else if (e.event === 'loop') lane.push({ from: e.frame, to: null, name: e.name });
+    else if (e.event === 'stop') { const last = lane.at(-1); if (last && last.to === null) last.to = e.frame; }
+    else for (const l of this.lanes.values()) { const last = l.at(-1); if (last && last.to === null) last.to = e.frame; }
+    this.request();
+  },
+  clear() { this.lanes.clear(); this.request(); },
+  request() {
+    if (this.queued) return;
+    this.queued = true;
+    setTimeout(() => { this.queued = false; this.paint(); }, 100);  // ten times a second at most
+  },
+  // Frames shown across the strip: the scenario's, or the session's so far.
+  span() { return Math.max(bench.playback?.frames ?? 0, bench.state?.frame ?? 0, 1); },
+  paint() {
+    const c = $('timeline');
+    const lanes = [...this.lanes.entries()];
+    const seriesH = 48, laneH = 9, left = 90;  // the lanes' names on the left
+    const cssW = c.clientWidth || 800, cssH = seriesH + lanes.length * laneH + 4;
+    const dpr = window.devicePixelRatio || 1;
+    if (c.width !== Math.round(cssW * dpr) || c.height !== Math.round(cssH * dpr)) {
+      c.width = Math.round(cssW * dpr); c.height = Math.round(cssH * dpr); c.style.height = `${cssH}px`;
+    }
+    const g = c.getContext('2d');
+    g.setTransform(dpr, 0, 0, dpr, 0, 0);
+    g.fillStyle = '#17191b';
+    g.fillRect(0, 0, cssW, cssH);
+    this.left = left;
+    const span = this.span(), x = (f) => left + (f / span) * (cssW - left);
+    const p = bench.playback;
+    g.font = '9px sans-serif';
+    g.textBaseline = 'top';
+    if (p) {
+      g.strokeStyle = '#444';
+      for (const m of p.marks) { g.beginPath(); g.moveTo(x(m.frame) + 0.5, 0); g.lineTo(x(m.frame) + 0.5, seriesH); g.stroke(); }
+      const series = [['614', 'radio altitude', '#6cf'], ['556', 'vertical speed', '#fc6'], ['61', 'airspeed', '#9f9'], ['624', 'N1', '#f9c']];
+      series.forEach(([token, label, color], n) => {
+        const v = p.series[token];
+        if (!v?.length) return;
+        const lo = Math.min(...v), hi = Math.max(...v), k = hi > lo ? (seriesH - 4) / (hi - lo) : 0;
+        g.strokeStyle = color;
+        g.beginPath();
+        v.forEach((value, i) => { const px = x(i * p.every), py = seriesH - 2 - (value - lo) * k; i ? g.lineTo(px, py) : g.moveTo(px, py); });
+        g.stroke();
+        g.fillStyle = color;
+        g.fillText(label, 4, 2 + n * 11);
+      });
+    }
+    const now = bench.state?.frame ?? 0;
+    lanes.forEach(([id, marks], n) => {
+      const y = seriesH + 2 + n * laneH;
+      g.fillStyle = `hsl(${(n * 67) % 360} 70% 60%)`;
+      g.fillText(id, 4, y);
+      for (const m of marks) g.fillRect(x(m.from), y + 1, Math.max(2, x(m.to ?? now) - x(m.from)), laneH - 2);
+    });
+    if (bench.state) {
+      g.fillStyle = '#fff';
+      g.fillRect(x(now), 0, 1, cssH);
+    }
+  },
+  // A click seeks to the last mark at or before it.
+  seekAt(event) {
+    const p = bench.playback;
+    if (!p) return;
+    const r = $('timeline').getBoundingClientRect();
+    const frame = ((event.clientX - r.left - this.left) / (r.width - this.left)) * this.span();
+    let index = -1;
+    p.marks.forEach((m, n) => { if (m.frame <= frame) index = n; });
+    if (index >= 0) post('/api/seek', { mark: index });
+  },
+};
+
+const bundled = new Set();
+async function listScenarios() {
+  for (const name of await (await fetch('/api/scenarios')).json()) {
+    bundled.add(name);
+    $('scenario').append(new Option(name, name));
   }
 }
+
+// A new session began (a scenario played, or a seek back): what the page
+// kept of the one before goes.
+function onSession(playback) {
+  audio.terminate();
+  playing.clear();
+  bench.log = [];
+  $('log').textContent = '';
+  logKept.heard = [];
+  logKept.idle = [];
+  fly.at = null;  // from the new session's heights, at its first frame
+  timeline.clear();
+  showPlayback(playback);
+}
+
+function showPlayback(playback) {
+  bench.playback = playback;
+  const select = $('scenario');
+  if (playback && !bundled.has(playback.name) && ![...select.options].some((o) => o.value === playback.name))
+    select.append(new Option(`${playback.name} (opened)`, playback.name));
+  select.value = playback?.name ?? '';
+  const seek = $('seek');
+  seek.length = 1;
+  (playback?.marks ?? []).forEach((m, n) => seek.append(new Option(`${clockOf(m.frame)} ${m.label}`, n)));
+  timeline.request();
+}
+
+async function playFile(file) {
+  post('/api/play', { name: file.name, text: await file.text() });
+}
+
+$('scenario').addEventListener('change', (e) => {
+  const name = e.target.value;
+  if (name && !bundled.has(name)) return;  // an opened file: open it again to replay it
+  post('/api/play', { scenario: name || null });
+});
+$('file').addEventListener('change', (e) => { if (e.target.files[0]) playFile(e.target.files[0]); e.target.value = ''; });
+addEventListener('dragover', (e) => { e.preventDefault(); document.body.classList.add('dragging'); });
+addEventListener('dragleave', () => document.body.classList.remove('dragging'));
+addEventListener('drop', (e) => {
+  e.preventDefault();
+  document.body.classList.remove('dragging');
+  if (e.dataTransfer.files[0]) playFile(e.dataTransfer.files[0]);
+});
+$('speed').addEventListener('change', (e) => post('/api/speed', { speed: Number(e.target.value) }));
+$('seek').addEventListener('change', (e) => {
+  if (e.target.value !== '') post('/api/seek', { mark: Number(e.target.value) });
+  e.target.value = '';
+});
+$('timeline').addEventListener('click', (e) => timeline.seekAt(e));
 
 // ---- Inputs: tokens in the pilot's units where the gauges want others.
 const fields = new Map();  // token or name -> {number, range, factor}
@@ -350,16 +462,20 @@ function buildInputs() {
     groups.get(t.group).after(box);
     groups.set(t.group, box);
     const f = inputRow(box, `${t.token} ${t.name}`, t.unit, t.pilot, t.min, t.max, t.step,
-      (v) => post('/api/set', { tokens: { [t.token]: v } }));
+      (v) => post('/api/set', { tokens: fly.linked(String(t.token), v) }));
     f.number.title = `read by ${t.read_by.join(', ')}`;
     f.number.dataset.token = t.token;
     fields.set(String(t.token), f);
   }
-  const h = document.createElement('h3');
-  h.textContent = 'XML variables';
-  root.append(h);
-  bench.namedBox = document.createElement('div');
-  root.append(bench.namedBox);
+  // The named variables, as they register: the cockpit's switches (known
+  // from the gauges' notes), then any others.
+  bench.namedBoxes = {};
+  for (const group of ['Cockpit switches', 'XML variables']) {
+    const h = Object.assign(document.createElement('h3'), { textContent: group, hidden: true });
+    const box = document.createElement('div');
+    root.append(h, box);
+    bench.namedBoxes[group] = { h, box };
+  }
 }
 
 // Shows the aircraft's values where the user is not typing.
@@ -375,16 +491,69 @@ function showInputs(state) {
   for (const [name, value] of Object.entries(state.named)) {
     let f = fields.get('named:' + name);
     if (!f) {
-      f = inputRow(bench.namedBox, name, '', null, 0, 1, 1, (v) => post('/api/set', { named: { [name]: v } }));
+      const known = bench.panel.named_inputs.find((n) => n.name === name);
+      const { h, box } = bench.namedBoxes[known ? known.group : 'XML variables'];
+      h.hidden = false;
+      f = inputRow(box, known ? `${name} ${known.what}` : name, known?.unit ?? '', null, 0, 1, 1,
+        (v) => post('/api/set', { named: { [name]: v } }));
       f.number.dataset.named = name;
       fields.set('named:' + name, f);
     }
     if (document.activeElement !== f.number && document.activeElement !== f.range) {
       f.number.value = value;
       f.range.value = value;
+      f.show(value);
     }
   }
 }
+
+// ---- "fly": radio altitude, altitude and vertical speed move together. A
+// change of one altitude moves the other and the radio altitude by as much
+// (the radio altitude never below 0), the two vertical speeds are the same
+// speed, and each frame the aircraft climbs or sinks at that speed.
+const m_per_ft = 0.3048;
+const fly = {
+  on: false,
+  at: null,  // {frame, ft (altitude), ra (m)} as last sent
+  toggle(on) {
+    this.on = on;
+    this.at = null;
+    this.start(bench.state);
+  },
+  // From the aircraft's heights as the session has them.
+  start(state) {
+    const t = state?.tokens;
+    if (this.on && t) this.at = { frame: state.frame, ft: t['74'] ?? 0, ra: t['614'] ?? 0 };
+  },
+  // The tokens to set for one input changed to v (in the gauge's unit).
+  linked(token, v) {
+    if (!this.on || !this.at) return { [token]: v };
+    const at = this.at;
+    const climb = (ft) => { at.ft += ft; at.ra = Math.max(0, at.ra + ft * m_per_ft); };
+    if (token === '74') climb(v - at.ft);
+    else if (token === '73') climb(v / m_per_ft - at.ft);
+    else if (token === '614') { at.ft += (v - at.ra) / m_per_ft; at.ra = Math.max(0, v); }
+    else if (token === '556') return { 556: v, 65: v * m_per_ft * 256 };
+    else if (token === '65') return { 65: v, 556: v / 256 / m_per_ft };
+    else return { [token]: v };
+    return this.heights();
+  },
+  heights() { return { 74: this.at.ft, 73: this.at.ft * m_per_ft, 614: this.at.ra }; },
+  // Each frame, the climb or sink since the one before, unless a scenario flies.
+  frame(state) {
+    if (this.on && !this.at) this.start(state);
+    if (!this.on || !this.at) return;
+    const frames = state.frame - this.at.frame;
+    this.at.frame = state.frame;
+    const fps = state.tokens['556'] ?? 0;
+    if (state.script || frames <= 0 || !fps) return;
+    const ft = fps * frames / (bench.playback?.rate_hz ?? bench.panel.rate_hz);
+    this.at.ft += ft;
+    this.at.ra = Math.max(0, this.at.ra + ft * m_per_ft);
+    post('/api/set', { tokens: this.heights() });
+  },
+};
+bench.fly = fly;  // the heights it last sent, for the tests
 
 // ---- The controls and the stream.
 function pickWindow() {
@@ -398,6 +567,7 @@ addEventListener('resize', requestPaint);
 $('night').addEventListener('change', (e) => { bench.night = e.target.checked; requestPaint(); });
 $('areas').addEventListener('change', (e) => { bench.areas = e.target.checked; requestPaint(); });
 $('show-idle').addEventListener('change', (e) => { for (const li of $('log').querySelectorAll('.idle')) li.hidden = !e.target.checked; });
+$('fly').addEventListener('change', (e) => fly.toggle(e.target.checked));
 $('mute').addEventListener('click', (e) => { audio.mute(!audio.muted); e.target.textContent = audio.muted ? 'unmute' : 'mute'; });
 $('pause').addEventListener('click', () => post('/api/pause', { paused: !bench.state?.paused }));
 $('step').addEventListener('click', () => post('/api/step', {}));
@@ -407,22 +577,25 @@ async function main() {
   bench.panel = await (await fetch('/api/panel')).json();
   pickWindow();
   buildInputs();
+  await listScenarios();
+  showPlayback(await (await fetch('/api/playback')).json());
   const events = new EventSource('/api/events');
   events.addEventListener('open', () => { $('status').textContent = 'live'; });
   events.addEventListener('error', () => { $('status').textContent = 'reconnecting'; });
   events.addEventListener('frame', (e) => {
     bench.state = JSON.parse(e.data);
+    if (document.activeElement !== $('speed')) $('speed').value = String(bench.state.speed);
+    $('clock').textContent = `${clockOf(bench.state.frame)}${bench.playback ? ` of ${clockOf(bench.playback.frames)}, ${bench.playback.name}` : ''}`;
+    fly.frame(bench.state);
+    timeline.request();
     $('pause').textContent = bench.state.paused ? 'play' : 'pause';
     $('step').disabled = !bench.state.paused;
     showInputs(bench.state);
     requestPaint();
   });
   events.addEventListener('sound', (e) => onSound(JSON.parse(e.data)));
-  events.addEventListener('mark', (e) => {
-    const m = JSON.parse(e.data);
-    bench.log.push({ kind: 'mark', ...m });
-    logLine(`${m.frame} mark ${m.label}`, false);
-  });
+  events.addEventListener('mark', (e) => onMark(JSON.parse(e.data)));
+  events.addEventListener('session', (e) => onSession(JSON.parse(e.data).playback));
   events.addEventListener('paused', (e) => {
     const paused = JSON.parse(e.data).paused;
     $('pause').textContent = paused ? 'play' : 'pause';
