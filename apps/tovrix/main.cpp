@@ -386,7 +386,8 @@ Command serve_command(CLI::App& app, const std::string& module_dir)
     auto a = std::make_shared<ServeArguments>();
     auto* cmd = app.add_subcommand("serve", "Serve the live bench: the panel in a browser, clicked, flown and heard");
     cmd->add_option("--panel", a->panel, "Panel file to lay out (default: the bundled panels/panel.cfg)");
-    cmd->add_option("--scenario", a->scenario, "Start from this scenario's inputs and fly its steps live");
+    cmd->add_option(
+        "--scenario", a->scenario, "Start from this scenario's (or flight profile's) inputs and fly its steps live");
     cmd->add_option("--port", a->options.port, "Port to listen on (0: any free port)")
         ->capture_default_str()
         ->check(CLI::Range(0, 65535));
