@@ -103,6 +103,18 @@ while read -r file; do
   [ -f "$root/sound/TOVRIX/$name" ] || report "sound/TOVRIX/$name missing (played as $file)"
 done <<<"$played"
 
+# The address a bench prints into FILE once it listens (at most 60 s), or
+# nothing.
+bench_address() {
+  local url=""
+  for _ in $(seq 600); do
+    url=$(tr -d '\r' <"$1" | sed -n 's/^tovrix: serving the bench at \(http[^[:space:]]*\)\/$/\1/p' | head -1)
+    [ -n "$url" ] && break
+    sleep 0.1
+  done
+  echo "$url"
+}
+
 # The bench as bench.cmd starts it, from another folder, on a free port; the
 # browser it asks for is not started here (nor any program Wine would run
 # for it), so it warns. Its panel is the build's bench's, but for the file
@@ -113,23 +125,13 @@ bench_out=$top/bench.out build_out=$top/build-bench.out
 : >"$build_out"
 (cd "$top/TOVRIX example" && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winebrowser.exe=d" \
   wine cmd /c "$(winepath -w "$top/TOVRIX bench/bench.cmd" 2>/dev/null)" --port 0 >"$bench_out" 2>"$top/bench.err") &
-bench_url=""
-for _ in $(seq 600); do
-  bench_url=$(tr -d '\r' <"$bench_out" | sed -n 's/^tovrix: serving the bench at \(http[^[:space:]]*\)\/$/\1/p' | head -1)
-  [ -n "$bench_url" ] && break
-  sleep 0.1
-done
+bench_url=$(bench_address "$bench_out")
 # The build's panel, its windows' faces beside it as the simulator wants them.
 mkdir -p "$top/build-panel"
 cp panels/panel.cfg "$build"/art/panel/*.bmp "$top/build-panel/"
 wine "$build/bin/tovrix.exe" serve --port 0 --panel "$top/build-panel/panel.cfg" >"$build_out" 2>/dev/null &
 build_bench=$!
-build_url=""
-for _ in $(seq 600); do
-  build_url=$(tr -d '\r' <"$build_out" | sed -n 's/^tovrix: serving the bench at \(http[^[:space:]]*\)\/$/\1/p' | head -1)
-  [ -n "$build_url" ] && break
-  sleep 0.1
-done
+build_url=$(bench_address "$build_out")
 if [ -z "$bench_url" ] || [ -z "$build_url" ]; then
   report "TOVRIX bench/bench.cmd: the bench did not start: $(tr -d '\r' <"$root/bench.err" | head -3)"
 else
