@@ -12,10 +12,8 @@ double Sim::other_token(int32_t id) const
 
 void Sim::set_token(int32_t id, double value)
 {
-    if (id >= 0 && id < flat_tokens) {
-        auto index = static_cast<size_t>(id);
-        if (index >= m_flat_tokens.size()) m_flat_tokens.resize(index + 1, 0.0);
-        m_flat_tokens[index] = value;
+    if (static_cast<uint32_t>(id) < flat_tokens) {
+        m_flat_tokens[static_cast<uint32_t>(id)] = value;
     } else {
         m_other_tokens[id] = value;
     }

@@ -20,10 +20,9 @@ public:
     // Inline: the panel reads tokens for every element, every frame.
     double token(int32_t id) const
     {
-        if (id >= 0 && id < flat_tokens) {
-            auto index = static_cast<size_t>(id);
-            return index < m_flat_tokens.size() ? m_flat_tokens[index] : 0.0;
-        }
+        // One unsigned comparison: a negative number is beyond the table too.
+        if (static_cast<uint32_t>(id) < flat_tokens) [[likely]]
+            return m_flat_tokens[static_cast<uint32_t>(id)];
         return other_token(id);
     }
     void set_token(int32_t id, double value);
@@ -64,9 +63,10 @@ private:
     };
 
     // Token values by number: the numbers the platform defines are small and
-    // sit in a flat table; any other is kept aside.
-    static constexpr int32_t flat_tokens = 4096;
-    std::vector<double> m_flat_tokens;
+    // sit in a flat table, whole from the start (32 KiB) so a read checks
+    // only the number; any other is kept aside.
+    static constexpr uint32_t flat_tokens = 4096;
+    std::array<double, flat_tokens> m_flat_tokens{};
     std::unordered_map<int32_t, double> m_other_tokens;
     std::vector<std::pair<std::string, double>> m_named;
     std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> m_named_ids;
