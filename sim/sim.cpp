@@ -25,6 +25,7 @@ int32_t Sim::register_named(std::string_view name)
     auto id = static_cast<int32_t>(m_named.size());
     m_named_ids.emplace(std::string(name), id);
     m_named.emplace_back(std::string(name), 0.0);
+    m_named_count = static_cast<uint32_t>(m_named.size());
     return id;
 }
 

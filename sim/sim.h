@@ -34,16 +34,18 @@ public:
     // The same for a module's text (up to its terminator), measured only
     // when it is not the text last found at that address.
     int32_t check_named(const char* name) const;
-    // Inline: gauges read and write named variables every frame.
+    // Inline: gauges read and write named variables every frame. One
+    // unsigned comparison with the count kept beside the list: a negative
+    // identifier is beyond it too.
     double named_value(int32_t id) const
     {
-        if (id < 0 || static_cast<size_t>(id) >= m_named.size()) return 0.0;
-        return m_named[static_cast<size_t>(id)].second;
+        if (static_cast<uint32_t>(id) >= m_named_count) return 0.0;
+        return m_named[static_cast<uint32_t>(id)].second;
     }
     void set_named_value(int32_t id, double value)
     {
-        if (id < 0 || static_cast<size_t>(id) >= m_named.size()) return;
-        m_named[static_cast<size_t>(id)].second = value;
+        if (static_cast<uint32_t>(id) >= m_named_count) return;
+        m_named[static_cast<uint32_t>(id)].second = value;
     }
     // Creates the variable if it does not exist.
     void set_named(std::string_view name, double value);
@@ -69,6 +71,7 @@ private:
     std::array<double, flat_tokens> m_flat_tokens{};
     std::unordered_map<int32_t, double> m_other_tokens;
     std::vector<std::pair<std::string, double>> m_named;
+    uint32_t m_named_count = 0;  // m_named.size()
     std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> m_named_ids;
     // Gauges ask for the same names from the same texts every frame: the
     // identifier last found for a text's address, trusted only once the name
