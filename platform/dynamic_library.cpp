@@ -32,7 +32,7 @@ struct LoaderGeneration {
     unsigned long long subs;
 };
 
-bool operator==(const LoaderGeneration& a, const LoaderGeneration& b)
+[[gnu::always_inline]] inline bool operator==(const LoaderGeneration& a, const LoaderGeneration& b)
 {
     return a.known && b.known && a.adds == b.adds && a.subs == b.subs;
 }
@@ -194,7 +194,10 @@ HMODULE open_loaded(const char* file)
     return handle;
 }
 
-bool answers(const KnownSymbol& known, HMODULE module, const char* name, const LoaderGeneration& now)
+[[gnu::always_inline]] inline bool answers(const KnownSymbol& known,
+                                           HMODULE module,
+                                           const char* name,
+                                           const LoaderGeneration& now)
 {
     return known.module == module && known.generation == now && std::strcmp(known.name, name) == 0;
 }
@@ -224,11 +227,12 @@ HMODULE LoadLibraryA(const char* name)
     return resolve(name, [](const char* file) -> HMODULE { return dlopen(file, RTLD_NOW | RTLD_LOCAL); });
 }
 
-HMODULE GetModuleHandleA(const char* name)
+namespace {
+
+// GetModuleHandleA for another name, or once a library came or went: a
+// search, its answer kept.
+[[gnu::noinline]] HMODULE search_loaded(const char* name, const LoaderGeneration& now)
 {
-    if (!name) return nullptr;
-    const LoaderGeneration now = current_generation();
-    if (handleKnown && now == handleGeneration && std::strcmp(name, handleName) == 0) return handleAnswer;
     HMODULE handle = resolve(name, open_loaded);
     handleKnown = std::strlen(name) < sizeof handleName;
     if (handleKnown) {
@@ -239,32 +243,63 @@ HMODULE GetModuleHandleA(const char* name)
     return handle;
 }
 
-FARPROC GetProcAddress(HMODULE module, const char* name)
+}  // namespace
+
+// The kept answer is tried here, the search out of line, so the common
+// answer keeps little across the loader's call.
+HMODULE GetModuleHandleA(const char* name)
 {
-    if (!module || !name) return nullptr;
+    if (!name) return nullptr;
     const LoaderGeneration now = current_generation();
-    const KnownSymbol* known = find_known(module, name, now);
-    void* symbol = known ? known->symbol : nullptr;
-    if (!known) {
-        symbol = dlsym(module, name);
-        if (std::strlen(name) < max_name) {
-            KnownSymbol* chosen = &symbol_slot(name);
-            if (chosen->module && chosen->asked != name) {
-                chosen = &knownSymbols[nextSymbolSlot];
-                nextSymbolSlot = (nextSymbolSlot + 1) % max_symbols;
-            }
-            KnownSymbol& slot = *chosen;
-            slot.module = module;
-            slot.asked = name;
-            std::strcpy(slot.name, name);
-            slot.symbol = symbol;
-            slot.generation = now;
-        }
-    }
+    if (handleKnown && now == handleGeneration && std::strcmp(name, handleName) == 0) [[likely]]
+        return handleAnswer;
+    return search_loaded(name, now);
+}
+
+namespace {
+
+FARPROC as_entry(void* symbol)
+{
     FARPROC entry;
     static_assert(sizeof entry == sizeof symbol);
     std::memcpy(&entry, &symbol, sizeof entry);
     return entry;
+}
+
+// GetProcAddress beyond the entry kept for the same text: kept elsewhere,
+// or asked of the loader and kept.
+[[gnu::noinline]] FARPROC look_up_symbol(HMODULE module, const char* name, const LoaderGeneration& now)
+{
+    if (const KnownSymbol* known = find_known(module, name, now)) return as_entry(known->symbol);
+    void* symbol = dlsym(module, name);
+    if (std::strlen(name) < max_name) {
+        KnownSymbol* chosen = &symbol_slot(name);
+        if (chosen->module && chosen->asked != name) {
+            chosen = &knownSymbols[nextSymbolSlot];
+            nextSymbolSlot = (nextSymbolSlot + 1) % max_symbols;
+        }
+        KnownSymbol& slot = *chosen;
+        slot.module = module;
+        slot.asked = name;
+        std::strcpy(slot.name, name);
+        slot.symbol = symbol;
+        slot.generation = now;
+    }
+    return as_entry(symbol);
+}
+
+}  // namespace
+
+// The entry kept for the same text is tried here, the rest out of line, so
+// the common answer keeps little across the loader's call.
+FARPROC GetProcAddress(HMODULE module, const char* name)
+{
+    if (!module || !name) return nullptr;
+    const LoaderGeneration now = current_generation();
+    const KnownSymbol& same_text = symbol_slot(name);
+    if (same_text.asked == name && answers(same_text, module, name, now)) [[likely]]
+        return as_entry(same_text.symbol);
+    return look_up_symbol(module, name, now);
 }
 
 int FreeLibrary(HMODULE module)

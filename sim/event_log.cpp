@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "formats/json_number.h"
@@ -30,6 +31,55 @@ constexpr auto escaped = [] {
     table['"'] = table['\\'] = true;
     return table;
 }();
+
+// Whether any of the eight bytes of `word` is one append_quoted escapes:
+// below 0x20, a quote or a backslash. As a vector of bytes: a few vector
+// instructions where the target has them, a byte at a time where not.
+using EightBytes = uint8_t __attribute__((vector_size(8)));
+bool any_escaped(uint64_t word)
+{
+    EightBytes bytes;
+    std::memcpy(&bytes, &word, sizeof bytes);
+    const auto marked = (bytes < 0x20) | (bytes == '"') | (bytes == '\\');
+    uint64_t marks;
+    static_assert(sizeof marked == sizeof marks);
+    std::memcpy(&marks, &marked, sizeof marks);
+    return marks != 0;
+}
+
+// Copies `text` to `out` unless it has a character to escape (then false,
+// with part of it copied): eight characters at a time, the last eight of a
+// text of eight or more taken again where they overlap the ones before; a
+// text of four to seven as two fours the same way.
+bool copy_unescaped(char* out, std::string_view text)
+{
+    const size_t size = text.size();
+    if (size >= 8) {
+        auto copy_eight = [&](size_t at) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + at, sizeof word);
+            std::memcpy(out + at, &word, sizeof word);
+            return !any_escaped(word);
+        };
+        for (size_t at = 0; at + 8 < size; at += 8)
+            if (!copy_eight(at)) return false;
+        return copy_eight(size - 8);
+    }
+    if (size >= 4) {
+        auto copy_four = [&](size_t at) {
+            uint32_t word;
+            std::memcpy(&word, text.data() + at, sizeof word);
+            std::memcpy(out + at, &word, sizeof word);
+            return !any_escaped(word | uint64_t{word} << 32);  // the four twice
+        };
+        return copy_four(0) && copy_four(size - 4);
+    }
+    for (size_t i = 0; i < size; ++i) {
+        if (escaped[static_cast<unsigned char>(text[i])]) return false;
+        out[i] = text[i];
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -132,11 +182,9 @@ bool EventLog::put_line_of_one_text(const char (&middle)[N], std::string_view te
     char* at = line + m_start_length;
     std::memcpy(at, middle, N - 1);
     at += N - 1;
-    for (char c : text) {
-        if (escaped[static_cast<unsigned char>(c)]) [[unlikely]]
-            return false;
-        *at++ = c;
-    }
+    if (!copy_unescaped(at, text)) [[unlikely]]
+        return false;
+    at += text.size();
     std::memcpy(at, last, sizeof last - 1);
     at += sizeof last - 1;
     m_used = static_cast<size_t>(at - m_lines.data());

@@ -12,10 +12,8 @@ double Sim::other_token(int32_t id) const
 
 void Sim::set_token(int32_t id, double value)
 {
-    if (id >= 0 && id < flat_tokens) {
-        auto index = static_cast<size_t>(id);
-        if (index >= m_flat_tokens.size()) m_flat_tokens.resize(index + 1, 0.0);
-        m_flat_tokens[index] = value;
+    if (static_cast<uint32_t>(id) < flat_tokens) {
+        m_flat_tokens[static_cast<uint32_t>(id)] = value;
     } else {
         m_other_tokens[id] = value;
     }
@@ -28,6 +26,7 @@ int32_t Sim::register_named(std::string_view name)
     m_named_ids.emplace(std::string(name), id);
     m_named.emplace_back(std::string(name), 0.0);
     m_named_read.push_back(false);
+    m_named_count = static_cast<uint32_t>(m_named.size());
     return id;
 }
 

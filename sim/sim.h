@@ -21,10 +21,9 @@ public:
     // Inline: the panel reads tokens for every element, every frame.
     double token(int32_t id) const
     {
-        if (id >= 0 && id < flat_tokens) {
-            auto index = static_cast<size_t>(id);
-            return index < m_flat_tokens.size() ? m_flat_tokens[index] : 0.0;
-        }
+        // One unsigned comparison: a negative number is beyond the table too.
+        if (static_cast<uint32_t>(id) < flat_tokens) [[likely]]
+            return m_flat_tokens[static_cast<uint32_t>(id)];
         return other_token(id);
     }
     void set_token(int32_t id, double value);
@@ -39,16 +38,18 @@ public:
     int32_t check_named(const char* name);
     // The host's own look-up: -1 for a name nobody registered.
     int32_t find_named(std::string_view name) const;
-    // Inline: gauges read and write named variables every frame.
+    // Inline: gauges read and write named variables every frame. One
+    // unsigned comparison with the count kept beside the list: a negative
+    // identifier is beyond it too.
     double named_value(int32_t id) const
     {
-        if (id < 0 || static_cast<size_t>(id) >= m_named.size()) return 0.0;
-        return m_named[static_cast<size_t>(id)].second;
+        if (static_cast<uint32_t>(id) >= m_named_count) return 0.0;
+        return m_named[static_cast<uint32_t>(id)].second;
     }
     void set_named_value(int32_t id, double value)
     {
-        if (id < 0 || static_cast<size_t>(id) >= m_named.size()) return;
-        m_named[static_cast<size_t>(id)].second = value;
+        if (static_cast<uint32_t>(id) >= m_named_count) return;
+        m_named[static_cast<uint32_t>(id)].second = value;
     }
     // Creates the variable if it does not exist.
     void set_named(std::string_view name, double value);
@@ -76,11 +77,13 @@ private:
     };
 
     // Token values by number: the numbers the platform defines are small and
-    // sit in a flat table; any other is kept aside.
-    static constexpr int32_t flat_tokens = 4096;
-    std::vector<double> m_flat_tokens;
+    // sit in a flat table, whole from the start (32 KiB) so a read checks
+    // only the number; any other is kept aside.
+    static constexpr uint32_t flat_tokens = 4096;
+    std::array<double, flat_tokens> m_flat_tokens{};
     std::unordered_map<int32_t, double> m_other_tokens;
     std::vector<std::pair<std::string, double>> m_named;
+    uint32_t m_named_count = 0;  // m_named.size()
     std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> m_named_ids;
     std::set<int32_t> m_tokens_read;
     std::vector<bool> m_named_read;  // by identifier, beside m_named

@@ -193,4 +193,21 @@ TEST(TextFormat, WritesAgainWhateverChangedSinceTheLastText)
     expect(sizeof out, -0.0f, "YMLBus = -0", "negative zero");
 }
 
+// Every byte of a kept text counts, its terminator too, whatever its length.
+TEST(TextFormat, WritesAgainWhicheverByteOfTheTextWasWrittenOver)
+{
+    for (const char* format : {"%.0f", "Bus %.0f", "XMLBus = %.0f", "XMLStalltst value = %.2f"}) {
+        char expected[40];
+        std::snprintf(expected, sizeof expected, format, 1.0);
+        const size_t bytes = std::strlen(expected) + 1;
+        char out[40];
+        for (size_t at = 0; at < bytes; ++at) {
+            format_fixed(out, sizeof out, format, 1.0f);
+            out[at] = static_cast<char>(out[at] ^ 0x20);
+            format_fixed(out, sizeof out, format, 1.0f);
+            EXPECT_STREQ(out, expected) << format << ", byte " << at;
+        }
+    }
+}
+
 }  // namespace

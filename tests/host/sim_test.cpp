@@ -41,4 +41,21 @@ TEST(Sim, NamedVariableFollowsTheNameInTheTextNotWhereTheTextIs)
     EXPECT_EQ(sim.named_variables().size(), 3u);
 }
 
+// An identifier nobody was given (a failed look-up's -1 among them) reads 0
+// and takes no value, up to and beyond the last one given.
+TEST(Sim, NamedValuesByIdentifiersNobodyWasGivenReadZeroAndTakeNothing)
+{
+    Sim sim;
+    const int32_t unknown[] = {-1, INT32_MIN, 0, 1, INT32_MAX};
+    for (int32_t id : unknown) sim.set_named_value(id, 7.0);
+    for (int32_t id : unknown) EXPECT_EQ(sim.named_value(id), 0.0) << id;
+    EXPECT_EQ(sim.register_named("XMLBus"), 0);
+    sim.set_named_value(0, 2.5);
+    const int32_t beyond[] = {-1, 1, INT32_MIN, INT32_MAX};
+    for (int32_t id : beyond) sim.set_named_value(id, 7.0);
+    EXPECT_EQ(sim.named_value(0), 2.5);
+    for (int32_t id : beyond) EXPECT_EQ(sim.named_value(id), 0.0) << id;
+    EXPECT_EQ(sim.named_variables().size(), 1u);
+}
+
 }  // namespace

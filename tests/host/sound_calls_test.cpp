@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "formats/json_number.h"
 #include "sim/event_log.h"
 #include "sim/runner.h"
 #include "sim/scenario.h"
@@ -131,6 +133,30 @@ TEST(SoundCalls, EveryLineReachesTheStreamWhenAnErrorEndsTheRun)
     EXPECT_EQ(log.back(), '\n');
     EXPECT_EQ(last, R"({"frame":602,"event":"mark","label":"b"})");
     EXPECT_GT(count, 602);
+}
+
+// A stop line's id is checked for characters to escape several at a time:
+// every length around those steps, with each kind of character at each place
+// (the ones escaped and their neighbours), gives the line append_quoted makes.
+TEST(SoundCalls, AStopLineQuotesItsIdAsAppendQuotedDoes)
+{
+    const std::initializer_list<char> odd = {
+        '"', '\\', '\n', '\x01', '\x1f', ' ', '!', '#', '[', ']', '\x7f', '\x80', '\xdc', '\xff'};
+    for (size_t length = 0; length <= 25; ++length)
+        for (size_t place = 0; place <= length; ++place)
+            for (char c : odd) {
+                std::string id(length, 'k');
+                if (place < length) id[place] = c;
+                std::ostringstream out;
+                EventLog log(&out);
+                log.set_frame(12);
+                log.stop(id.c_str());
+                log.flush();
+                std::string expected = R"({"frame":12,"event":"stop","id":)";
+                tovrix::host::append_quoted(expected, id);
+                ASSERT_EQ(out.str(), expected + "}\n")
+                    << "length " << length << ", place " << place << ", char " << int{static_cast<unsigned char>(c)};
+            }
 }
 
 }  // namespace
