@@ -67,7 +67,8 @@ json read_json(const std::string& text, size_t max_nesting, const JsonPlace& pla
 {
     Shape shape(max_nesting, place);
     try {
-        return json::parse(text, [&](int, json::parse_event_t event, json& parsed) { return shape.event(event, parsed); });
+        return json::parse(text,
+                           [&](int, json::parse_event_t event, json& parsed) { return shape.event(event, parsed); });
     } catch (const json::exception& e) {
         // Syntax errors and numbers beyond the range of a double; the
         // library's message quotes the input, so it is cut and escaped.
