@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <limits>
 #include <map>
-#include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "formats/json_reader.h"
 #include "modules/main_tokens.h"
 
 namespace tovrix::host {
@@ -169,72 +170,21 @@ int token_number(const std::string& key)
     return id <= std::numeric_limits<int32_t>::max() ? static_cast<int>(id) : 0;
 }
 
-// Reads the document, refusing what the DOM would take silently or could not
-// hold: a key given twice in one object, and nesting deeper than max_nesting
-// (stopped by the parser's callback before the element is built).
-class JsonShape {
-public:
-    explicit JsonShape(const std::string& source) : m_source(source) {}
-
-    bool event(json::parse_event_t event, const json& parsed)
-    {
-        using E = json::parse_event_t;
-        switch (event) {
-            case E::object_start:
-            case E::array_start:
-                element();
-                if (m_open.size() >= max_nesting)
-                    fail("values are nested deeper than " + std::to_string(max_nesting) + " levels");
-                m_open.emplace_back();
-                break;
-            case E::key: {
-                const auto& key = parsed.get_ref<const std::string&>();
-                if (m_open.size() == 1) m_top_key = key;
-                if (!m_open.back().insert(key).second) fail("key " + echoed(key) + " is given twice");
-                break;
-            }
-            case E::value: element(); break;
-            case E::object_end:
-            case E::array_end: m_open.pop_back(); break;
-        }
-        return true;
-    }
-
-private:
-    // One more element; counted when it is a phase.
-    void element()
-    {
-        if (m_open.size() == 2 && m_top_key == "phases") ++m_phase;
-    }
-
-    [[noreturn]] void fail(const std::string& what) const
-    {
-        std::string where;
-        if (m_open.size() >= 3 && m_top_key == "phases")
-            where = "phase " + std::to_string(m_phase);
-        else if (m_open.size() >= 2 && !m_top_key.empty())
-            where = echoed(m_top_key, 40);
-        throw ProfileError(m_source + ": " + (where.empty() ? "" : where + ": ") + what);
-    }
-
-    const std::string& m_source;
-    std::vector<std::set<std::string>> m_open;  // the keys of each open object (none for arrays)
-    std::string m_top_key;                      // the latest key of the document's object
-    size_t m_phase = 0;                         // the phases so far
-};
+// The place of a problem the JSON reader finds: the phase by number as the
+// other messages give it, or the top-level key it lies under.
+std::string json_place(std::span<const JsonLevel> within)
+{
+    if (within.empty() || within[0].key.empty()) return "";
+    if (within.size() >= 2 && within[0].key == "phases") return "phase " + std::to_string(within[1].count);
+    return echoed(within[0].key, 40);
+}
 
 json read_profile(const std::string& text, const std::string& source)
 {
-    JsonShape shape(source);
     try {
-        return json::parse(text,
-                           [&](int, json::parse_event_t event, json& parsed) { return shape.event(event, parsed); });
-    } catch (const json::exception& e) {
-        // The library's message quotes the input, so it is cut and escaped.
-        std::string_view message = e.what();
-        if (message.starts_with("[json.exception."))
-            message.remove_prefix(std::min(message.find("] ") + 2, message.size()));
-        throw ProfileError(source + ": not valid JSON: " + one_line(message));
+        return read_json(text, max_nesting, json_place);
+    } catch (const JsonError& e) {
+        throw ProfileError(source + ": " + e.what());
     }
 }
 

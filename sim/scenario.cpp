@@ -4,12 +4,13 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <set>
+#include <span>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "formats/input_file.h"
+#include "formats/json_reader.h"
 #include "formats/suggestion.h"
 
 namespace tovrix::host {
@@ -179,101 +180,42 @@ Step step(const Place& place, const json& s)
     place.fail("unknown kind of step " + seen + hint);
 }
 
-// Reads the document, refusing what the DOM would take silently or could not
-// hold: nesting deeper than max_nesting (the parser's callback stops it before
-// the element is built, so nothing that recurses ever sees a deep value),
-// a key given twice in one object, and numbers beyond the range of a double.
-class JsonShape {
-public:
-    explicit JsonShape(const std::string& source) : m_source(source) {}
-
-    bool event(int, json::parse_event_t event, const json& parsed)
-    {
-        using E = json::parse_event_t;
-        switch (event) {
-            case E::object_start:
-            case E::array_start:
-                element();
-                if (m_open.size() >= max_nesting)
-                    fail("values are nested deeper than " + std::to_string(max_nesting) + " levels", true);
-                m_open.push_back({event == E::array_start, 0, {}, {}});
-                break;
-            case E::key: {
-                Open& object = m_open.back();
-                object.key = parsed.get<std::string>();
-                if (!object.keys.insert(object.key).second) fail("key " + echoed(object.key) + " is given twice");
-                break;
-            }
-            case E::value: element(); break;
-            case E::object_end:
-            case E::array_end: m_open.pop_back(); break;
-        }
-        return true;
-    }
-
-private:
-    struct Open {
-        bool array;
-        size_t count;  // elements so far, of an array
-        std::set<std::string> keys;
-        std::string key;  // the latest, of an object
-    };
-
-    // One more element of the open array, if an array is open.
-    void element()
-    {
-        if (!m_open.empty() && m_open.back().array) ++m_open.back().count;
-    }
-
-    // The place of the innermost open value (of its parent, for a key):
-    // 'step 3: "set"."tokens"', the steps by number as the other messages
-    // give them, then the keys on the way down, elements of other lists as
-    // [N] (from 1), cut after about 100 bytes.
-    [[noreturn]] void fail(const std::string& what, bool within_last = false) const
-    {
-        std::string where;
-        bool after_step = false;
-        const size_t levels = within_last ? m_open.size() : m_open.size() - 1;
-        for (size_t i = 0; i < levels; ++i) {
-            if (where.size() > 100) {
-                where += "...";
-                break;
-            }
-            const Open& o = m_open[i];
-            if (i == 1 && o.array && m_open[0].key == "steps") {
-                where = "step " + std::to_string(o.count);
-                after_step = true;
-                continue;
-            }
-            if (o.array) {
-                where += (after_step ? ": [" : "[") + std::to_string(o.count) + "]";
-            } else {
-                where += where.empty() ? "" : after_step ? ": " : ".";
-                where += echoed(o.key, 40);
-            }
-            after_step = false;
-        }
-        throw ScenarioError(m_source + ": " + (where.empty() ? "" : where + ": ") + what);
-    }
-
-    const std::string& m_source;
-    std::vector<Open> m_open;
-};
-
-json read_json(const std::string& text, const std::string& source)
+// The place of a problem the JSON reader finds: 'step 3: "set"."tokens"',
+// the steps by number as the other messages give them, then the keys on the
+// way down, elements of other lists as [N] (from 1), cut after about 100
+// bytes.
+std::string json_place(std::span<const JsonLevel> within)
 {
-    JsonShape shape(source);
+    std::string where;
+    bool after_step = false;
+    for (size_t i = 0; i < within.size(); ++i) {
+        if (where.size() > 100) {
+            where += "...";
+            break;
+        }
+        const JsonLevel& level = within[i];
+        if (i == 1 && level.array && within[0].key == "steps") {
+            where = "step " + std::to_string(level.count);
+            after_step = true;
+            continue;
+        }
+        if (level.array) {
+            where += (after_step ? ": [" : "[") + std::to_string(level.count) + "]";
+        } else {
+            where += where.empty() ? "" : after_step ? ": " : ".";
+            where += echoed(level.key, 40);
+        }
+        after_step = false;
+    }
+    return where;
+}
+
+json read_document(const std::string& text, const std::string& source)
+{
     try {
-        return json::parse(text, [&](int depth, json::parse_event_t event, json& parsed) {
-            return shape.event(depth, event, parsed);
-        });
-    } catch (const json::exception& e) {
-        // Syntax errors and numbers beyond the range of a double; the
-        // library's message quotes the input, so it is cut and escaped.
-        std::string_view message = e.what();
-        if (message.starts_with("[json.exception."))
-            message.remove_prefix(std::min(message.find("] ") + 2, message.size()));
-        throw ScenarioError(source + ": not valid JSON: " + one_line(message));
+        return read_json(text, max_nesting, json_place);
+    } catch (const JsonError& e) {
+        throw ScenarioError(source + ": " + e.what());
     }
 }
 
@@ -300,7 +242,7 @@ void check_length(const Scenario& scenario)
 
 Scenario parse_scenario(const std::string& source_text, const std::string& source)
 {
-    json doc = read_json(source_text, source);
+    json doc = read_document(source_text, source);
     Place top{source, ""};
     if (!doc.is_object()) top.fail("a scenario must be a JSON object");
     only_keys(top, doc, {"rate_hz", "gauges", "sound_library", "tokens", "named", "steps"});
