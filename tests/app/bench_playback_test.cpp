@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "tests/support/scratch_dir.h"
 #include "apps/tovrix/bench_playback.h"
 
 namespace {
@@ -52,7 +53,7 @@ TEST(BenchPlayback, LongFlightsAreSampled)
 
 TEST(BenchPlayback, BundledScenariosDefaultFlightFirst)
 {
-    auto dir = std::filesystem::temp_directory_path() / "tovrix_bench_playback_test";
+    auto dir = tovrix::test::scratch_dir() / "bench_playback";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "profiles");
     for (const char* name : {"b.json", "default_flight.json", "a.json", "notes.txt"}) std::ofstream(dir / name) << "{}";

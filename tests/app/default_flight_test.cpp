@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
 #include "apps/tovrix/aural_catalog.h"
 #include "apps/tovrix/flight_record.h"
 #include "audio/cockpit_track.h"
@@ -34,7 +35,7 @@ TEST(DefaultFlight, SoundsEveryCalloutWarningAndConfigurationSoundWhereItBelongs
 {
     auto scenario = tovrix::host::load_scenario(std::filesystem::path(TOVRIX_TEST_SOURCE_DIR) / ".." / "scenarios" /
                                                 "default_flight.json");
-    auto wav = std::filesystem::path(testing::TempDir()) / "default_flight.wav";
+    auto wav = tovrix::test::scratch_dir() / "default_flight.wav";
     tovrix::audio::CockpitTrack track(wav, scenario.rate_hz);
     tovrix::app::FlightRecord record(track, scenario.rate_hz);
     tovrix::host::RunOptions options{TOVRIX_TEST_MODULE_DIR, nullptr, false};

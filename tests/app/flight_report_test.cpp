@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
 #include "apps/tovrix/aural_table.h"
 #include "apps/tovrix/flight_record.h"
 #include "apps/tovrix/timeline.h"
@@ -31,7 +32,7 @@ SoundCall play(int64_t frame, const char* name, const char* id, int32_t loop, co
 
 class FlightReport : public testing::Test {
 protected:
-    std::filesystem::path wav = std::filesystem::path(testing::TempDir()) / "flight_report.wav";
+    std::filesystem::path wav = tovrix::test::scratch_dir() / "flight_report.wav";
     std::string min_path = root + "/sound/TOVRIX/ZV4MIN.wav";
     std::string sink_path = root + "/sound/TOVRIX/ZV4SINKRT.wav";
     std::string missing_path = root + "/sound/TOVRIX/ZV4Missing.wav";

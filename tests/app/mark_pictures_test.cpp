@@ -8,6 +8,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "tests/support/scratch_dir.h"
 #include "apps/tovrix/mark_pictures.h"
 #include "display/snapshot.h"
 #include "sim/runner.h"
@@ -122,7 +123,7 @@ tovrix::render::CairoPainter::Surface filled(uint32_t rgb, int width = 4, uint32
 
 TEST(PictureSeries, MarksInARowThatLookTheSameShareOneFileAndTheIndexListsEveryMark)
 {
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "picture_series";
+    const std::filesystem::path dir = tovrix::test::scratch_dir() / "picture_series";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     PictureSeries series(dir, "phases.json", 18);

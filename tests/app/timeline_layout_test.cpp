@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
 #include "apps/tovrix/flight_record.h"
 #include "apps/tovrix/timeline_layout.h"
 #include "audio/cockpit_track.h"
@@ -28,7 +29,7 @@ protected:
     {
         auto scenario = tovrix::host::load_scenario(std::filesystem::path(TOVRIX_TEST_SOURCE_DIR) / ".." / "scenarios" /
                                                     "default_flight.json");
-        auto wav = std::filesystem::path(testing::TempDir()) / "timeline_layout.wav";
+        auto wav = tovrix::test::scratch_dir() / "timeline_layout.wav";
         tovrix::audio::CockpitTrack track(wav, scenario.rate_hz);
         record = std::make_unique<tovrix::app::FlightRecord>(track, scenario.rate_hz);
         tovrix::host::RunOptions options{TOVRIX_TEST_MODULE_DIR, nullptr, false};

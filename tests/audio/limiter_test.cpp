@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
 #include "audio/clip.h"
 #include "audio/cockpit_track.h"
 #include "audio/limiter.h"
@@ -165,7 +166,7 @@ TEST(Limiter, DefaultFlightOverlapsNeverClip)
 {
     auto scenario = tovrix::host::load_scenario(std::filesystem::path(TOVRIX_TEST_SOURCE_DIR) / ".." / "scenarios" /
                                                 "default_flight.json");
-    auto wav = std::filesystem::path(testing::TempDir()) / "limiter_default_flight.wav";
+    auto wav = tovrix::test::scratch_dir() / "limiter_default_flight.wav";
     {
         tovrix::audio::CockpitTrack track(wav, scenario.rate_hz);
         tovrix::host::RunOptions options{TOVRIX_TEST_MODULE_DIR, nullptr, false};

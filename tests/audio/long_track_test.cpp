@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "tests/support/scratch_dir.h"
 #include "audio/clip.h"
 #include "audio/cockpit_track.h"
 #include "audio/mixer.h"
@@ -38,7 +39,7 @@ TEST(LongTrack, TakesRf64OnlyWhereWavSizesWouldWrap)
 
 TEST(LongTrack, Rf64HoldsTheSameSamplesAsWav)
 {
-    const auto dir = std::filesystem::path(testing::TempDir());
+    const auto dir = tovrix::test::scratch_dir();
     const tovrix::audio::Clip tone{std::vector<int16_t>(3000, 1234), {}};
     std::vector<int16_t> heard[2];
     const TrackFormat formats[] = {TrackFormat::wav, TrackFormat::rf64};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
 #include "audio/clip.h"
 #include "audio/mixer.h"
 
@@ -24,7 +25,7 @@ Clip constant(int16_t level, size_t length) { return tone(std::vector<int16_t>(l
 
 class MixerTest : public testing::Test {
 protected:
-    std::filesystem::path file = std::filesystem::path(testing::TempDir()) /
+    std::filesystem::path file = tovrix::test::scratch_dir() /
                                  (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".wav");
 
     std::vector<int16_t> track() { return tovrix::audio::read_clip(file).samples; }
@@ -245,7 +246,7 @@ TEST_F(MixerTest, WithoutAFileAnswersEveryCallAsWithOne)
 
 TEST(Clip, RefusesAnotherRateAndKeepsWhyAFileCouldNotBeRead)
 {
-    auto file = std::filesystem::path(testing::TempDir()) / "clip_rate.wav";
+    auto file = tovrix::test::scratch_dir() / "clip_rate.wav";
     tovrix::audio::write_clip(file, constant(1, 10), 44100);
     try {
         tovrix::audio::read_clip(file);

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "tests/support/scratch_dir.h"
 #include "display/art.h"
 #include "formats/bitmap.h"
 
@@ -54,7 +55,7 @@ Bytes bitmap_file(int32_t width,
 
 std::filesystem::path write_file(const std::string& name, const Bytes& bytes)
 {
-    const auto path = std::filesystem::path(testing::TempDir()) / name;
+    const auto path = tovrix::test::scratch_dir() / name;
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
@@ -157,14 +158,14 @@ TEST(Bitmap, RefusesWhatItCannotReadNamingTheFile)
             EXPECT_NE(message.find(c.message), std::string::npos) << c.reason << ": " << message;
         }
     }
-    EXPECT_THROW(read_bitmap(std::filesystem::path(testing::TempDir()) / "missing.bmp"), ResourceError);
+    EXPECT_THROW(read_bitmap(tovrix::test::scratch_dir() / "missing.bmp"), ResourceError);
 }
 
 // An art folder whose script names something that is no file: refused with
 // the script's line, never read.
 TEST(Bitmap, ArtRefusesEntriesThatAreNoRegularFile)
 {
-    const auto folder = std::filesystem::path(testing::TempDir()) / "odd_art";
+    const auto folder = tovrix::test::scratch_dir() / "odd_art";
     std::filesystem::create_directories(folder / "a_folder.bmp");
     const auto device = folder / "device.bmp";
     std::filesystem::remove(device);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/scratch_dir.h"
 #include "formats/input_file.h"
 
 namespace {
@@ -18,7 +19,7 @@ using tovrix::host::read_input_file;
 
 std::filesystem::path work_folder()
 {
-    auto dir = std::filesystem::path(testing::TempDir()) / "input_file_test";
+    auto dir = tovrix::test::scratch_dir() / "input_file_test";
     std::filesystem::create_directories(dir);
     return dir;
 }

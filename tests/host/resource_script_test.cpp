@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "tests/support/scratch_dir.h"
 #include "formats/resource_script.h"
 
 namespace {
@@ -12,7 +13,7 @@ using tovrix::host::ResourceError;
 
 std::filesystem::path write_script(const std::string& name, const std::string& text)
 {
-    const auto path = std::filesystem::path(testing::TempDir()) / name;
+    const auto path = tovrix::test::scratch_dir() / name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
@@ -127,7 +128,7 @@ TEST(ResourceScript, RefusesBadHeadersAndNames)
 
 TEST(ResourceScript, MissingFileNamesIt)
 {
-    const auto rc = std::filesystem::path(testing::TempDir()) / "no_such_script.rc";
+    const auto rc = tovrix::test::scratch_dir() / "no_such_script.rc";
     try {
         read_resource_script(rc);
         ADD_FAILURE() << "accepted";

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 
+#include "tests/support/scratch_dir.h"
 #include "apps/tovrix/gallery.h"
 #include "display/snapshot.h"
 
@@ -37,7 +38,7 @@ TEST(Gallery, EveryGaugeAtTwiceItsOwnSizeAndTheSheet)
         {"TOVRIX_PNLFLD", "TOVRIX4CPNLB"}, {"TOVRIX_PNLFLD", "TOVRIX4FOPNL"}, {"TOVRIX_PNLFLD", "TOVRIX4FOPNLB"},
         {"TOVRIX_PNLFLD", "TOVRIXOVHD"},   {"TOVRIX_PNLFLD", "TOVRIXOVHD2"},
     };
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "gallery";
+    const std::filesystem::path dir = tovrix::test::scratch_dir() / "gallery";
     std::filesystem::remove_all(dir);
     app::GallerySummary done = app::write_gallery({dir, TOVRIX_TEST_MODULE_DIR, TOVRIX_TEST_ART_DIR});
     EXPECT_EQ(done.gauges, 26u);
