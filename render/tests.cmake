@@ -17,6 +17,10 @@ if(TARGET tovrix_art)
                    --out ${render_work}/panel_night.png)
   add_test(NAME cli.render.gauge
            COMMAND tovrix render ${tour} --gauge TOVRIXVSI --frame 30 --scale 2 --out ${render_work}/vsi.png)
+  # A flight profile is flown as the scenario it converts to.
+  add_test(NAME cli.render.profile
+           COMMAND tovrix render ${PROJECT_SOURCE_DIR}/scenarios/profiles/go_around.json --panel ${shipped_panel}
+                   --window 0 --frame 400 --out ${render_work}/go_around.png)
 endif()
 
 set(expect_error ${PROJECT_SOURCE_DIR}/tests/render/expect_render_error.cmake)

@@ -195,7 +195,7 @@ struct RenderArgs {
 
 int render(const RenderArgs& a, bool by_frame, const std::string& module_dir)
 {
-    host::Scenario scenario = host::load_scenario(a.scenario);
+    host::Scenario scenario = app::load_flight(a.scenario);
     std::optional<host::PanelConfig> panel;
     if (!a.panel.empty()) panel = host::load_panel_config(a.panel);
     const std::filesystem::path art_dir =
@@ -295,7 +295,7 @@ Command render_command(CLI::App& app, const std::string& module_dir)
 {
     auto a = std::make_shared<RenderArgs>();
     auto* cmd = app.add_subcommand("render", "Fly a scenario to a frame or a mark and draw a gauge or a panel as PNG");
-    cmd->add_option("scenario", a->scenario, "Scenario file (JSON)")->required();
+    cmd->add_option("scenario", a->scenario, "Scenario or flight profile file (JSON)")->required();
     auto* gauge = cmd->add_option("--gauge", a->gauge, "Draw this gauge at its own size");
     auto* panel = cmd->add_option("--panel", a->panel, "Draw the gauges this panel file places");
     gauge->excludes(panel);
