@@ -468,7 +468,12 @@ int main(int argc, char** argv)
         for (const Command& c : commands)
             if (*c.cli) c.check();
     } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? 0 : exit_bad_input;
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+        // One line, as every refusal: what is wrong, and where to read more.
+        std::string command = "tovrix";
+        for (const CLI::App* sub : app.get_subcommands()) command += " " + sub->get_name();
+        std::cerr << "tovrix: " << host::one_line(e.what(), 2000) << " (" << command << " --help says more)\n";
+        return exit_bad_input;
     }
 
     try {

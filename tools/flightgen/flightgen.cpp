@@ -46,7 +46,9 @@ int main(int argc, char** argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? 0 : exit_bad_input;
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help
+        std::cerr << "flightgen: " << host::one_line(e.what(), 2000) << " (flightgen --help says more)\n";
+        return exit_bad_input;
     }
     try {
         const std::string text = host::read_input_file(input, host::scenario_file_limit);
