@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <link.h>
 #include <sys/mman.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -336,7 +339,9 @@ TEST_F(GaugeSoundLibrary, ATextWrittenOverWhereItWasAskedWithIsAskedForAgain)
 }
 
 // A library whose place is taken while it is out comes back elsewhere: the
-// handle and entry points are the new copy's.
+// handle and entry points are the new copy's. Its record is made again
+// where it was as often as not (but under AddressSanitizer, which holds
+// freed memory back): then only the load address tells them apart.
 TEST_F(GaugeSoundLibrary, AnswersFollowTheLibraryBackToAnotherPlace)
 {
     HMODULE library = LoadLibraryA(sound_library_name);
@@ -366,38 +371,91 @@ TEST_F(GaugeSoundLibrary, AnswersFollowTheLibraryBackToAnotherPlace)
     munmap(taken, size);
 }
 
-// Another library under the same name after the first left (its record and
-// place may well be the first one's): nothing kept of the first is given.
+// A copy of the library file `from` at `to` whose entry points `a` and `b`
+// have each other's addresses: the same size and layout, so the loader
+// maps it as it maps the original, with `a` somewhere else.
+bool write_with_entries_swapped(const std::string& from, const std::string& to, const char* a, const char* b)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::vector<char> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (image.size() < sizeof(Elf64_Ehdr)) return false;
+    Elf64_Ehdr header;
+    std::memcpy(&header, image.data(), sizeof header);
+    auto section = [&](size_t i) {
+        Elf64_Shdr s;
+        std::memcpy(&s, image.data() + header.e_shoff + i * sizeof s, sizeof s);
+        return s;
+    };
+    Elf64_Sym* found[2] = {nullptr, nullptr};
+    for (size_t i = 0; i < header.e_shnum; ++i) {
+        const Elf64_Shdr symbols = section(i);
+        if (symbols.sh_type != SHT_DYNSYM) continue;
+        const Elf64_Shdr names = section(symbols.sh_link);
+        auto* first = reinterpret_cast<Elf64_Sym*>(image.data() + symbols.sh_offset);
+        for (size_t k = 0; k < symbols.sh_size / sizeof(Elf64_Sym); ++k) {
+            const char* name = image.data() + names.sh_offset + first[k].st_name;
+            if (std::strcmp(name, a) == 0) found[0] = &first[k];
+            if (std::strcmp(name, b) == 0) found[1] = &first[k];
+        }
+    }
+    if (!found[0] || !found[1]) return false;
+    std::swap(found[0]->st_value, found[1]->st_value);
+    std::swap(found[0]->st_size, found[1]->st_size);
+    std::ofstream out(to, std::ios::binary);
+    out.write(image.data(), static_cast<std::streamsize>(image.size()));
+    return static_cast<bool>(out);
+}
+
+// Another library under the same name after the first left, from another
+// folder: nothing kept of the first is given. A copy of the same size and
+// layout is mapped where the first was as often as not, and (but under
+// AddressSanitizer, which holds freed memory back) its record made where
+// the first one's was: then only the path tells them apart.
 TEST_F(GaugeSoundLibrary, AnotherLibraryUnderTheSameNameIsNotTakenForTheOneThatLeft)
 {
-    Folder first("first"), second("secnd");  // names as long, so the loader's records may be too
-    ASSERT_FALSE(first.path.empty() || second.path.empty());
     void* zlib = dlopen("libz.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!zlib) GTEST_SKIP() << "no libz.so.1 to stand in";
     link_map* zlib_record = nullptr;
-    ASSERT_EQ(dlinfo(zlib, RTLD_DI_LINKMAP, &zlib_record), 0);
-    std::filesystem::copy_file(module_file, first.file("GaugeSound.so"));
-    std::filesystem::copy_file(zlib_record->l_name, second.file("GaugeSound.so"));
-    dlclose(zlib);
-    setenv("TOVRIX_LIBRARY_PATH", (first.path.string() + ":" + second.path.string()).c_str(), 1);
-    library_search_changed();
+    const std::string zlib_file = zlib && dlinfo(zlib, RTLD_DI_LINKMAP, &zlib_record) == 0 ? zlib_record->l_name : "";
+    if (zlib) dlclose(zlib);
+    struct Case {
+        const char* name;
+        bool swapped;       // the copy with swapped entry points, else a copy of `file`
+        std::string file;   // the other library
+        const char* entry;  // one it has
+    } const cases[] = {
+        {"a copy with its entry points swapped", true, "", "GaugeStopSound"},
+        {"another library altogether", false, zlib_file, "zlibVersion"},
+    };
+    for (const Case& c : cases) {
+        if (!c.swapped && c.file.empty()) continue;  // no libz to stand in
+        Folder first("first"), second("secnd");      // names as long, so the loader's records may be too
+        ASSERT_FALSE(first.path.empty() || second.path.empty());
+        std::filesystem::copy_file(module_file, first.file("GaugeSound.so"));
+        if (c.swapped)
+            ASSERT_TRUE(write_with_entries_swapped(
+                module_file, second.file("GaugeSound.so"), "GaugePlaySound", "GaugeStopSound"));
+        else
+            std::filesystem::copy_file(c.file, second.file("GaugeSound.so"));
+        setenv("TOVRIX_LIBRARY_PATH", (first.path.string() + ":" + second.path.string()).c_str(), 1);
+        library_search_changed();
 
-    HMODULE library = LoadLibraryA(sound_library_name);
-    ASSERT_NE(library, nullptr);
-    EXPECT_EQ(GetModuleHandleA(sound_library_name), library);
-    EXPECT_NE(GetProcAddress(library, "GaugePlaySound"), nullptr);
-    EXPECT_TRUE(FreeLibrary(library));
-    std::filesystem::remove(first.file("GaugeSound.so"));
+        HMODULE library = LoadLibraryA(sound_library_name);
+        ASSERT_NE(library, nullptr) << c.name;
+        EXPECT_EQ(GetModuleHandleA(sound_library_name), library) << c.name;
+        EXPECT_NE(GetProcAddress(library, "GaugePlaySound"), nullptr) << c.name;
+        EXPECT_TRUE(FreeLibrary(library)) << c.name;
+        std::filesystem::remove(first.file("GaugeSound.so"));
 
-    HMODULE other = LoadLibraryA(sound_library_name);
-    ASSERT_NE(other, nullptr);
-    for (int twice = 0; twice < 2; ++twice) {
-        EXPECT_EQ(GetModuleHandleA(sound_library_name), other);
-        EXPECT_EQ(GetProcAddress(other, "GaugePlaySound"), nullptr);
-        EXPECT_NE(GetProcAddress(other, "zlibVersion"), nullptr);
+        HMODULE other = LoadLibraryA(sound_library_name);
+        ASSERT_NE(other, nullptr) << c.name;
+        for (int twice = 0; twice < 2; ++twice) {
+            EXPECT_EQ(GetModuleHandleA(sound_library_name), other) << c.name;
+            EXPECT_EQ(as_address(GetProcAddress(other, "GaugePlaySound")), dlsym(other, "GaugePlaySound")) << c.name;
+            EXPECT_NE(GetProcAddress(other, c.entry), nullptr) << c.name;
+        }
+        EXPECT_TRUE(FreeLibrary(other)) << c.name;
+        EXPECT_EQ(GetModuleHandleA(sound_library_name), nullptr) << c.name;
     }
-    EXPECT_TRUE(FreeLibrary(other));
-    EXPECT_EQ(GetModuleHandleA(sound_library_name), nullptr);
 }
 
 // Two libraries the name means, from two folders of the search: the one
