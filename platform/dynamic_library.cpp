@@ -49,7 +49,9 @@
 //
 // What it costs: a read of the loader's counts takes and gives back the
 // loader's lock, some 150 instructions; `_dl_find_object` is about 100, and
-// GetProcAddress makes no call at all.
+// GetProcAddress makes no call into the loader at all. What is left of a
+// kept answer is the compare of the path, by strcmp (its vector compare
+// beats words for a path of some fifty bytes), and of the name asked with.
 //
 // Threads: the kept answers are for the thread that calls the modules, as
 // they always were (nothing here is shared safely between threads). Another
