@@ -521,7 +521,7 @@ FARPROC as_entry(void* symbol)
 }  // namespace
 
 // The entry kept for the same text with its library is tried here, the rest
-// out of line, so the common answer makes no call.
+// out of line, so the common answer makes no call into the loader.
 FARPROC GetProcAddress(HMODULE module, const char* name)
 {
     if (!module || !name) return nullptr;
