@@ -3,12 +3,62 @@
 // What a search costs is kept to what it means. The folders of
 // TOVRIX_LIBRARY_PATH and the candidate files of a bare name are worked out
 // once, on the first search (again only after library_search_changed()).
-// GetModuleHandleA and GetProcAddress remember their last answers together
-// with the loader's count of libraries come and gone: while no library has
-// come into or left the process, a no-load open of the same files and a
-// symbol look-up in the same library give what they gave before, so the
-// answer is given again without asking the loader. A library that left the
-// process changes the count, so it is found gone as before.
+// GetModuleHandleA and GetProcAddress remember their last answers, and a
+// kept answer is given again only once it is shown to be what the loader
+// would give now. How that is shown:
+//
+// An answer that names a library (a handle, or an entry point inside the
+// library asked of) is kept with the loader's record of that library as it
+// was then: where the record is, the library's load address and the path
+// the loader has it under (a handle is its record in this C library, which
+// the keeping checks). It still holds while that same record is in the
+// process with the same load address and the same path: the same file is
+// mapped at the same place, so the handle and the entry points, its load
+// address plus what the file says, are what a search would find. This
+// holds across a library that left and came back, wherever its record
+// lands: one that came back elsewhere has another load address or another
+// record, one put in its place under another path has another path, and
+// either is searched again. What it does not tell apart is a file rewritten
+// on disk, at the same path, between a library's leaving and its coming
+// back to the same place under a record at the same address; the loader
+// itself, which knows a loaded library by its file, does not guard a file
+// rewritten under it either.
+//
+// - GetModuleHandleA is given a name, no handle, so it asks the loader
+//   whether its kept record is still in the process: `_dl_find_object` on
+//   an address inside the library (its dynamic section) says, without the
+//   loader's lock, which record maps that address now. Only when it is the
+//   kept one are the record's load address and path read.
+// - GetProcAddress is given the handle: the caller holds that library in
+//   the process (the C library's dlsym asks as much), so its record is read
+//   at once, with no call into the loader.
+//
+// Answers that name no library - a library not found, an entry point not
+// found, or one found in another library the asked one brought in, which
+// might come back from elsewhere under the same asked one - are kept with
+// the loader's counts of libraries come and gone (`dl_iterate_phdr`, under
+// the loader's lock): while no library came into or left the process, a
+// search gives what it gave before.
+//
+// Of the loaded libraries a name can mean (from several folders of the
+// search), GetModuleHandleA gives the one loaded first, as Windows does for
+// a name more than one loaded library answers to (see first_loaded). So a
+// kept answer stays right while its library stays: one of the same name
+// that comes into the process later, even from a folder searched earlier,
+// is not the answer.
+//
+// What it costs: a read of the loader's counts takes and gives back the
+// loader's lock, some 150 instructions; `_dl_find_object` is about 100, and
+// GetProcAddress makes no call into the loader at all. What is left of a
+// kept answer is the compare of the path, by strcmp (its vector compare
+// beats words for a path of some fifty bytes), and of the name asked with.
+//
+// Threads: the kept answers are for the thread that calls the modules, as
+// they always were (nothing here is shared safely between threads). Another
+// thread unloading a library while a look-up of that same library runs may
+// leave the look-up reading the library's record as the loader frees it,
+// where the loader's counts would have said "changed"; the handle such a
+// look-up gives is stale at once either way, as on Windows.
 #include "platform/dynamic_library.h"
 
 #if !defined(_WIN32)
@@ -17,13 +67,14 @@
 #include <link.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-enum { max_file = 4096, max_folders = 8192, max_candidates = 64, max_name = 256, max_symbols = 16 };
+enum { max_file = 4096, max_folders = 8192, max_candidates = 64, max_name = 256, max_symbols = 16, max_libraries = 4 };
 
 // The loader's counts of libraries added to and removed from the process.
 struct LoaderGeneration {
@@ -63,19 +114,62 @@ char candidateText[max_folders + max_candidates * (max_name + 5)];  // one after
 const char* candidates[max_candidates];
 int candidateCount = 0;
 
+// Whether the text at `text` is exactly `kept`: the `size` bytes of `kept`,
+// its terminator the last. A text asked with is found again at the address
+// it was kept from, where the caller may have written another text since,
+// so all `size` bytes are compared, none fewer. A text of 8 to 16 bytes (the names of entry points and libraries) is
+// compared as two eight-byte words that may overlap: strcmp would compare
+// as much, one call and its set-up more; any other by strcmp. Where a
+// shorter text stands now, the words read past its end: only within the
+// page that holds its first byte (which the caller's text makes readable;
+// 4 KiB is the smallest page), else strcmp compares; and the bytes past its
+// end are only compared, never used, their differing from the kept ones'
+// being what says the text differs. Such a read is what AddressSanitizer
+// would report, so it is left out of its checks here.
+[[gnu::no_sanitize_address]] inline bool is_text(const char* text, const char* kept, size_t size)
+{
+    constexpr uintptr_t page = 4096;
+    if (size < 8 || size > 16 || (reinterpret_cast<uintptr_t>(text) & (page - 1)) > page - size) [[unlikely]]
+        return std::strcmp(text, kept) == 0;
+    auto word = [](const char* at) {
+        uint64_t value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
+    return ((word(text) ^ word(kept)) | (word(text + size - 8) ^ word(kept + size - 8))) == 0;
+}
+
+// A library kept answers lie in, as the loader had it when they were found.
+struct KeptLibrary {
+    const link_map* record;  // null: a free entry
+    ElfW(Addr) base;         // the record's load address
+    const char* pathAt;      // the record's path, where the loader keeps it
+    void* inside;            // an address in the library's mapping: its dynamic section
+    char path[max_file];     // the path's text
+};
+KeptLibrary keptLibraries[max_libraries];
+int nextLibrarySlot = 0;
+
+enum { by_counts = -1 };  // a kept answer that names no library
+
 // GetModuleHandleA's last answer, for the name last asked for.
 bool handleKnown = false;
+const char* handleAsked;  // where the name was when it was asked for
+size_t handleSize;        // its length and terminator
 char handleName[max_file];
 HMODULE handleAnswer = nullptr;
+int handleLibrary = by_counts;  // else the entry of keptLibraries it is
 LoaderGeneration handleGeneration;
 
 // GetProcAddress's last answers.
 struct KnownSymbol {
-    HMODULE module;
+    HMODULE module;     // null: a free entry
     const char* asked;  // where the name was when it was asked for
+    size_t size;        // its length and terminator
     char name[max_name];
     void* symbol;
-    LoaderGeneration generation;
+    int library;                  // the entry of keptLibraries the symbol lies in, or by_counts
+    LoaderGeneration generation;  // for by_counts
 };
 // Kept by where the name was asked for, so a caller asking again with the
 // same text finds its entry at once; an entry whose slot is taken goes to
@@ -194,22 +288,130 @@ HMODULE open_loaded(const char* file)
     return handle;
 }
 
-[[gnu::always_inline]] inline bool answers(const KnownSymbol& known,
-                                           HMODULE module,
-                                           const char* name,
-                                           const LoaderGeneration& now)
+const link_map* record_of(HMODULE handle)
 {
-    return known.module == module && known.generation == now && std::strcmp(known.name, name) == 0;
+    link_map* record = nullptr;
+    return dlinfo(handle, RTLD_DI_LINKMAP, &record) == 0 ? record : nullptr;
+}
+
+// Forgets every answer kept with the library entry `slot`.
+void forget_library(int slot)
+{
+    if (handleLibrary == slot) handleKnown = false;
+    for (KnownSymbol& known : knownSymbols)
+        if (known.module && known.library == slot) known.module = nullptr;
+    keptLibraries[slot].record = nullptr;
+}
+
+// The entry of keptLibraries for the library `handle` is, made if need be;
+// by_counts when answers in it cannot be kept by its record: a handle that
+// is not its record, or a path too long to keep.
+int keep_library(HMODULE handle)
+{
+    const link_map* record = record_of(handle);
+    if (!record || record != handle || !record->l_name || std::strlen(record->l_name) >= max_file) return by_counts;
+    for (int i = 0; i < max_libraries; ++i) {
+        const KeptLibrary& kept = keptLibraries[i];
+        if (kept.record == record && kept.base == record->l_addr && kept.pathAt == record->l_name &&
+            std::strcmp(kept.path, record->l_name) == 0)
+            return i;  // the same library as kept
+    }
+    const int slot = nextLibrarySlot;
+    nextLibrarySlot = (nextLibrarySlot + 1) % max_libraries;
+    if (keptLibraries[slot].record) forget_library(slot);
+    KeptLibrary& kept = keptLibraries[slot];
+    kept.record = record;
+    kept.base = record->l_addr;
+    kept.pathAt = record->l_name;
+    kept.inside = record->l_ld;
+    std::strcpy(kept.path, record->l_name);
+    return slot;
+}
+
+// Whether a live record is still the library kept: the same record, at the
+// same load address, under the same path (its text compared, as a record
+// freed and made again may have its path at the same place).
+[[gnu::always_inline]] inline bool is_kept(const link_map* record, const KeptLibrary& kept)
+{
+    return record == kept.record && record->l_addr == kept.base && record->l_name == kept.pathAt &&
+           std::strcmp(record->l_name, kept.path) == 0;
+}
+
+// `_dl_find_object` came with the C library 2.35; without it every answer
+// is kept by the loader's counts.
+#if defined(DLFO_EH_SEGMENT_TYPE)
+constexpr bool can_find_object = true;
+#else
+constexpr bool can_find_object = false;
+struct dl_find_object {
+    link_map* dlfo_link_map;
+};
+int _dl_find_object(void*, dl_find_object*) { return -1; }
+#endif
+
+// Whether the kept library is in the process as it was kept: the record
+// that maps its dynamic section now, if any, read only once the loader
+// named it.
+[[gnu::always_inline]] inline bool still_loaded(const KeptLibrary& kept)
+{
+    dl_find_object found;
+    return _dl_find_object(kept.inside, &found) == 0 && found.dlfo_link_map == kept.record &&
+           is_kept(found.dlfo_link_map, kept);
+}
+
+// Whether `symbol` lies in the mapping of `record` itself (not in a library
+// it brought in).
+bool lies_in(void* symbol, const link_map* record)
+{
+    dl_find_object found;
+    return can_find_object && symbol && _dl_find_object(symbol, &found) == 0 && found.dlfo_link_map == record;
+}
+
+// Of two loaded libraries, the one the loader took in first: the loader
+// lists them in the order they came.
+struct TwoRecords {
+    const link_map* record[2];
+    int first;
+};
+
+int note_first(dl_phdr_info* info, size_t, void* data)
+{
+    auto* two = static_cast<TwoRecords*>(data);
+    for (int i = 0; i < 2; ++i)
+        if (info->dlpi_addr == two->record[i]->l_addr && info->dlpi_name == two->record[i]->l_name) {
+            two->first = i;
+            return 1;
+        }
+    return 0;
+}
+
+HMODULE first_loaded(HMODULE a, HMODULE b)
+{
+    const link_map* record_a = record_of(a);
+    const link_map* record_b = record_of(b);
+    if (!record_a || !record_b) return a;
+    TwoRecords two{{record_a, record_b}, 0};
+    dl_iterate_phdr(note_first, &two);
+    return two.first == 0 ? a : b;
+}
+
+[[gnu::always_inline]] inline bool answers(const KnownSymbol& known, HMODULE module, const char* name)
+{
+    if (known.module != module ||
+        !(known.asked == name ? is_text(name, known.name, known.size) : std::strcmp(known.name, name) == 0))
+        return false;
+    if (known.library != by_counts) return is_kept(static_cast<const link_map*>(module), keptLibraries[known.library]);
+    return known.generation == current_generation();
 }
 
 // Callers pass the same texts again: the entry asked for with the same text is
 // tried first, so a hit costs one comparison of names.
-const KnownSymbol* find_known(HMODULE module, const char* name, const LoaderGeneration& now)
+const KnownSymbol* find_known(HMODULE module, const char* name)
 {
     const KnownSymbol& same_text = symbol_slot(name);
-    if (same_text.asked == name && answers(same_text, module, name, now)) return &same_text;
+    if (same_text.asked == name && answers(same_text, module, name)) return &same_text;
     for (const KnownSymbol& known : knownSymbols)
-        if (known.module && answers(known, module, name, now)) return &known;
+        if (known.module && answers(known, module, name)) return &known;
     return nullptr;
 }
 
@@ -229,31 +431,55 @@ HMODULE LoadLibraryA(const char* name)
 
 namespace {
 
-// GetModuleHandleA for another name, or once a library came or went: a
-// search, its answer kept.
-[[gnu::noinline]] HMODULE search_loaded(const char* name, const LoaderGeneration& now)
+// GetModuleHandleA for another name, or once the kept answer no longer
+// holds: a search, its answer kept. Of the loaded libraries the name can
+// mean, the one loaded first, as a kept answer stays with it: a library
+// the name means that comes later cannot have come first.
+[[gnu::noinline]] HMODULE search_loaded(const char* name)
 {
-    HMODULE handle = resolve(name, open_loaded);
-    handleKnown = std::strlen(name) < sizeof handleName;
+    const LoaderGeneration now = current_generation();
+    HMODULE handle = nullptr;
+    resolve(name, [&handle](const char* file) -> HMODULE {
+        if (HMODULE found = open_loaded(file); found && found != handle)
+            handle = handle ? first_loaded(handle, found) : found;
+        return nullptr;  // every candidate
+    });
+    handleKnown = std::strlen(name) < max_file;
     if (handleKnown) {
+        handleAsked = name;
+        handleSize = std::strlen(name) + 1;
         std::strcpy(handleName, name);
         handleAnswer = handle;
+        handleLibrary = handle && can_find_object ? keep_library(handle) : by_counts;
         handleGeneration = now;
     }
     return handle;
 }
 
+// GetModuleHandleA beyond the answer kept for the same text with its
+// library: one kept for the same name at another address or kept by the
+// loader's counts, or a search.
+[[gnu::noinline]] HMODULE look_up_handle(const char* name)
+{
+    if (handleKnown && std::strcmp(name, handleName) == 0 &&
+        (handleLibrary != by_counts ? still_loaded(keptLibraries[handleLibrary])
+                                    : handleGeneration == current_generation()))
+        return handleAnswer;
+    return search_loaded(name);
+}
+
 }  // namespace
 
-// The kept answer is tried here, the search out of line, so the common
-// answer keeps little across the loader's call.
+// The answer kept for the same text with its library is tried here, the
+// rest out of line, so the common answer keeps little across the loader's
+// call.
 HMODULE GetModuleHandleA(const char* name)
 {
     if (!name) return nullptr;
-    const LoaderGeneration now = current_generation();
-    if (handleKnown && now == handleGeneration && std::strcmp(name, handleName) == 0) [[likely]]
+    if (name == handleAsked && handleKnown && handleLibrary != by_counts && is_text(name, handleName, handleSize) &&
+        still_loaded(keptLibraries[handleLibrary])) [[likely]]
         return handleAnswer;
-    return search_loaded(name, now);
+    return look_up_handle(name);
 }
 
 namespace {
@@ -268,11 +494,13 @@ FARPROC as_entry(void* symbol)
 
 // GetProcAddress beyond the entry kept for the same text: kept elsewhere,
 // or asked of the loader and kept.
-[[gnu::noinline]] FARPROC look_up_symbol(HMODULE module, const char* name, const LoaderGeneration& now)
+[[gnu::noinline]] FARPROC look_up_symbol(HMODULE module, const char* name)
 {
-    if (const KnownSymbol* known = find_known(module, name, now)) return as_entry(known->symbol);
+    if (const KnownSymbol* known = find_known(module, name)) return as_entry(known->symbol);
+    const LoaderGeneration now = current_generation();
     void* symbol = dlsym(module, name);
     if (std::strlen(name) < max_name) {
+        const int library = lies_in(symbol, record_of(module)) ? keep_library(module) : by_counts;
         KnownSymbol* chosen = &symbol_slot(name);
         if (chosen->module && chosen->asked != name) {
             chosen = &knownSymbols[nextSymbolSlot];
@@ -281,8 +509,10 @@ FARPROC as_entry(void* symbol)
         KnownSymbol& slot = *chosen;
         slot.module = module;
         slot.asked = name;
+        slot.size = std::strlen(name) + 1;
         std::strcpy(slot.name, name);
         slot.symbol = symbol;
+        slot.library = library;
         slot.generation = now;
     }
     return as_entry(symbol);
@@ -290,16 +520,17 @@ FARPROC as_entry(void* symbol)
 
 }  // namespace
 
-// The entry kept for the same text is tried here, the rest out of line, so
-// the common answer keeps little across the loader's call.
+// The entry kept for the same text with its library is tried here, the rest
+// out of line, so the common answer makes no call into the loader.
 FARPROC GetProcAddress(HMODULE module, const char* name)
 {
     if (!module || !name) return nullptr;
-    const LoaderGeneration now = current_generation();
     const KnownSymbol& same_text = symbol_slot(name);
-    if (same_text.asked == name && answers(same_text, module, name, now)) [[likely]]
+    if (same_text.asked == name && same_text.module == module && same_text.library != by_counts &&
+        is_text(name, same_text.name, same_text.size) &&
+        is_kept(static_cast<const link_map*>(module), keptLibraries[same_text.library])) [[likely]]
         return as_entry(same_text.symbol);
-    return look_up_symbol(module, name, now);
+    return look_up_symbol(module, name);
 }
 
 int FreeLibrary(HMODULE module)

@@ -2,7 +2,8 @@
 //
 // On Windows these are the system's own. Elsewhere this layer gives the same
 // meaning over the dynamic loader: LoadLibraryA takes a reference,
-// GetModuleHandleA takes none and finds only a library already loaded,
+// GetModuleHandleA takes none and finds only a library already loaded (of
+// those the name can mean, the one loaded first, as on Windows),
 // FreeLibrary gives a reference back and the last one unloads.
 #pragma once
 

@@ -2,8 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
+#include <sys/mman.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -233,6 +240,249 @@ TEST_F(GaugeSoundLibrary, FindsTheLibraryAfterManyOrLongFolders)
         if (library) FreeLibrary(library);
         EXPECT_EQ(GetModuleHandleA(sound_library_name), nullptr) << c.name;
     }
+}
+
+// A folder of its own under the temporary folder, gone at the end.
+struct Folder {
+    std::filesystem::path path;
+    explicit Folder(const char* tag)
+    {
+        std::string name =
+            (std::filesystem::temp_directory_path() / (std::string("tovrix-") + tag + "-XXXXXX")).string();
+        if (mkdtemp(name.data())) path = name;
+    }
+    ~Folder()
+    {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+    std::string file(const char* name) const { return (path / name).string(); }
+};
+
+const std::string module_file = std::string(TOVRIX_TEST_MODULE_DIR) + "/GaugeSound.so";
+
+void* as_address(FARPROC entry) { return reinterpret_cast<void*>(entry); }
+
+// The layer finds a kept answer again by the address of the text it was
+// asked with and compares the text there with the kept one: every byte of
+// it, wherever it lies against a page's end, of every length the compare
+// treats apart (under 8 bytes with the terminator, 8 to 16, longer).
+TEST_F(GaugeSoundLibrary, ATextWrittenOverWhereItWasAskedWithIsAskedForAgain)
+{
+    Folder folder("short");
+    ASSERT_FALSE(folder.path.empty());
+    std::filesystem::copy_file(module_file, folder.file("GS.so"));
+    setenv("TOVRIX_LIBRARY_PATH", (folder.path.string() + ":" + TOVRIX_TEST_MODULE_DIR).c_str(), 1);
+    library_search_changed();
+    HMODULE library = LoadLibraryA(sound_library_name);
+    HMODULE short_named = LoadLibraryA("GS");
+    ASSERT_NE(library, nullptr);
+    ASSERT_NE(short_named, nullptr);
+
+    // What a fresh look-up of `text` gives: the loader's answer.
+    auto truth = [&](bool handle, const char* text) -> void* {
+        if (!handle) return dlsym(library, text);
+        if (std::strcmp(text, "GS") == 0) return short_named;
+        if (std::strcmp(text, sound_library_name) == 0 || text == module_file) return library;
+        return nullptr;  // no other name is a library here
+    };
+    auto ask = [&](bool handle, const char* text) -> void* {
+        return handle ? GetModuleHandleA(text) : as_address(GetProcAddress(library, text));
+    };
+    struct Name {
+        bool handle;
+        std::string text;
+    } const names[] = {
+        {true, "GS"},                // under 8 bytes
+        {true, sound_library_name},  // 8 to 16
+        {false, "GaugePlaySound"},
+        {false, "TerminateSounds"},  // 16, the terminator the last
+        {true, module_file},         // longer, a path
+    };
+    constexpr size_t page = 4096;
+    auto* pages = static_cast<char*>(std::aligned_alloc(page, 3 * page));
+    ASSERT_NE(pages, nullptr);
+    for (const Name& name : names) {
+        const size_t size = name.text.size() + 1;
+        const size_t places[] = {page + 64, 2 * page - size, 2 * page - size + 1, 2 * page - 3};  // ends at, crosses
+        for (size_t place : places) {
+            std::memset(pages, 'x', 3 * page);
+            char* at = pages + place;
+            std::memcpy(at, name.text.c_str(), size);
+            const std::string where = name.text + " at " + std::to_string(place % page);
+            void* const answer = truth(name.handle, at);
+            ASSERT_NE(answer, nullptr) << where;
+            for (int twice = 0; twice < 2; ++twice) EXPECT_EQ(ask(name.handle, at), answer) << where;
+            // Each byte written over in turn, the terminator too (a longer
+            // text), then each cut short, its old bytes still after it.
+            for (size_t i = 0; i < size; ++i) {
+                const char was = at[i];
+                at[i] = was ? static_cast<char>(was ^ 0x20) : 'q';
+                const char after = at[i + 1];
+                if (!was) at[i + 1] = '\0';
+                EXPECT_EQ(ask(name.handle, at), truth(name.handle, at)) << where << ", byte " << i;
+                at[i] = was;
+                at[i + 1] = after;
+                EXPECT_EQ(ask(name.handle, at), answer) << where << ", byte " << i << " again";
+                if (i > 0 && i + 1 < size) {
+                    at[i] = '\0';
+                    EXPECT_EQ(ask(name.handle, at), truth(name.handle, at)) << where << ", cut at " << i;
+                    at[i] = was;
+                    EXPECT_EQ(ask(name.handle, at), answer) << where << ", cut at " << i << " again";
+                }
+            }
+        }
+    }
+    std::free(pages);
+    FreeLibrary(short_named);
+    FreeLibrary(library);
+}
+
+// A library whose place is taken while it is out comes back elsewhere: the
+// handle and entry points are the new copy's. Its record is made again
+// where it was as often as not (but under AddressSanitizer, which holds
+// freed memory back): then only the load address tells them apart.
+TEST_F(GaugeSoundLibrary, AnswersFollowTheLibraryBackToAnotherPlace)
+{
+    HMODULE library = LoadLibraryA(sound_library_name);
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(GetModuleHandleA(sound_library_name), library);
+    FARPROC play = GetProcAddress(library, "GaugePlaySound");
+    dl_find_object was{};
+    ASSERT_EQ(_dl_find_object(as_address(play), &was), 0);
+    EXPECT_TRUE(FreeLibrary(library));
+    const size_t size =
+        static_cast<size_t>(static_cast<char*>(was.dlfo_map_end) - static_cast<char*>(was.dlfo_map_start));
+    void* taken = mmap(was.dlfo_map_start, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    ASSERT_EQ(taken, was.dlfo_map_start);
+    EXPECT_EQ(GetModuleHandleA(sound_library_name), nullptr);
+
+    HMODULE again = LoadLibraryA(sound_library_name);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(GetModuleHandleA(sound_library_name), again);
+    void* moved = dlsym(again, "GaugePlaySound");
+    EXPECT_NE(moved, as_address(play));
+    for (int twice = 0; twice < 2; ++twice) {
+        EXPECT_EQ(as_address(GetProcAddress(again, "GaugePlaySound")), moved);
+        EXPECT_EQ(GetModuleHandleA(sound_library_name), again);
+    }
+    EXPECT_TRUE(FreeLibrary(again));
+    EXPECT_EQ(GetModuleHandleA(sound_library_name), nullptr);
+    munmap(taken, size);
+}
+
+// A copy of the library file `from` at `to` whose entry points `a` and `b`
+// have each other's addresses: the same size and layout, so the loader
+// maps it as it maps the original, with `a` somewhere else.
+bool write_with_entries_swapped(const std::string& from, const std::string& to, const char* a, const char* b)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::vector<char> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (image.size() < sizeof(Elf64_Ehdr)) return false;
+    Elf64_Ehdr header;
+    std::memcpy(&header, image.data(), sizeof header);
+    auto section = [&](size_t i) {
+        Elf64_Shdr s;
+        std::memcpy(&s, image.data() + header.e_shoff + i * sizeof s, sizeof s);
+        return s;
+    };
+    Elf64_Sym* found[2] = {nullptr, nullptr};
+    for (size_t i = 0; i < header.e_shnum; ++i) {
+        const Elf64_Shdr symbols = section(i);
+        if (symbols.sh_type != SHT_DYNSYM) continue;
+        const Elf64_Shdr names = section(symbols.sh_link);
+        auto* first = reinterpret_cast<Elf64_Sym*>(image.data() + symbols.sh_offset);
+        for (size_t k = 0; k < symbols.sh_size / sizeof(Elf64_Sym); ++k) {
+            const char* name = image.data() + names.sh_offset + first[k].st_name;
+            if (std::strcmp(name, a) == 0) found[0] = &first[k];
+            if (std::strcmp(name, b) == 0) found[1] = &first[k];
+        }
+    }
+    if (!found[0] || !found[1]) return false;
+    std::swap(found[0]->st_value, found[1]->st_value);
+    std::swap(found[0]->st_size, found[1]->st_size);
+    std::ofstream out(to, std::ios::binary);
+    out.write(image.data(), static_cast<std::streamsize>(image.size()));
+    return static_cast<bool>(out);
+}
+
+// Another library under the same name after the first left, from another
+// folder: nothing kept of the first is given. A copy of the same size and
+// layout is mapped where the first was as often as not, and (but under
+// AddressSanitizer, which holds freed memory back) its record made where
+// the first one's was: then only the path tells them apart.
+TEST_F(GaugeSoundLibrary, AnotherLibraryUnderTheSameNameIsNotTakenForTheOneThatLeft)
+{
+    void* zlib = dlopen("libz.so.1", RTLD_NOW | RTLD_LOCAL);
+    link_map* zlib_record = nullptr;
+    const std::string zlib_file = zlib && dlinfo(zlib, RTLD_DI_LINKMAP, &zlib_record) == 0 ? zlib_record->l_name : "";
+    if (zlib) dlclose(zlib);
+    struct Case {
+        const char* name;
+        bool swapped;       // the copy with swapped entry points, else a copy of `file`
+        std::string file;   // the other library
+        const char* entry;  // one it has
+    } const cases[] = {
+        {"a copy with its entry points swapped", true, "", "GaugeStopSound"},
+        {"another library altogether", false, zlib_file, "zlibVersion"},
+    };
+    for (const Case& c : cases) {
+        if (!c.swapped && c.file.empty()) continue;  // no libz to stand in
+        Folder first("first"), second("secnd");      // names as long, so the loader's records may be too
+        ASSERT_FALSE(first.path.empty() || second.path.empty());
+        std::filesystem::copy_file(module_file, first.file("GaugeSound.so"));
+        if (c.swapped)
+            ASSERT_TRUE(write_with_entries_swapped(
+                module_file, second.file("GaugeSound.so"), "GaugePlaySound", "GaugeStopSound"));
+        else
+            std::filesystem::copy_file(c.file, second.file("GaugeSound.so"));
+        setenv("TOVRIX_LIBRARY_PATH", (first.path.string() + ":" + second.path.string()).c_str(), 1);
+        library_search_changed();
+
+        HMODULE library = LoadLibraryA(sound_library_name);
+        ASSERT_NE(library, nullptr) << c.name;
+        EXPECT_EQ(GetModuleHandleA(sound_library_name), library) << c.name;
+        EXPECT_NE(GetProcAddress(library, "GaugePlaySound"), nullptr) << c.name;
+        EXPECT_TRUE(FreeLibrary(library)) << c.name;
+        std::filesystem::remove(first.file("GaugeSound.so"));
+
+        HMODULE other = LoadLibraryA(sound_library_name);
+        ASSERT_NE(other, nullptr) << c.name;
+        for (int twice = 0; twice < 2; ++twice) {
+            EXPECT_EQ(GetModuleHandleA(sound_library_name), other) << c.name;
+            EXPECT_EQ(as_address(GetProcAddress(other, "GaugePlaySound")), dlsym(other, "GaugePlaySound")) << c.name;
+            EXPECT_NE(GetProcAddress(other, c.entry), nullptr) << c.name;
+        }
+        EXPECT_TRUE(FreeLibrary(other)) << c.name;
+        EXPECT_EQ(GetModuleHandleA(sound_library_name), nullptr) << c.name;
+    }
+}
+
+// Two libraries the name means, from two folders of the search: the one
+// loaded first is the answer, kept or searched again, as Windows answers a
+// name more than one loaded library has; once it leaves, the other.
+TEST_F(GaugeSoundLibrary, OfTwoLibrariesTheNameMeansTheOneLoadedFirstAnswers)
+{
+    Folder earlier("early"), later("later");
+    ASSERT_FALSE(earlier.path.empty() || later.path.empty());
+    std::filesystem::copy_file(module_file, later.file("GaugeSound.so"));
+    setenv("TOVRIX_LIBRARY_PATH", (earlier.path.string() + ":" + later.path.string()).c_str(), 1);
+    library_search_changed();
+    HMODULE first = LoadLibraryA(sound_library_name);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetModuleHandleA(sound_library_name), first);
+
+    std::filesystem::copy_file(module_file, earlier.file("GaugeSound.so"));
+    void* second = dlopen(earlier.file("GaugeSound.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    EXPECT_EQ(GetModuleHandleA(sound_library_name), first);
+    library_search_changed();  // nothing kept: searched again
+    EXPECT_EQ(GetModuleHandleA(sound_library_name), first);
+    EXPECT_TRUE(FreeLibrary(first));
+    EXPECT_EQ(GetModuleHandleA(sound_library_name), second);
+    dlclose(second);
+    EXPECT_EQ(GetModuleHandleA(sound_library_name), nullptr);
 }
 
 TEST_F(GaugeSoundLibrary, MissingLibraryGivesNullEverywhere)
