@@ -114,31 +114,6 @@ char candidateText[max_folders + max_candidates * (max_name + 5)];  // one after
 const char* candidates[max_candidates];
 int candidateCount = 0;
 
-// Whether the text at `text` is exactly `kept`: the `size` bytes of `kept`,
-// its terminator the last. A text asked with is found again at the address
-// it was kept from, where the caller may have written another text since,
-// so all `size` bytes are compared, none fewer. A text of 8 to 16 bytes (the names of entry points and libraries) is
-// compared as two eight-byte words that may overlap: strcmp would compare
-// as much, one call and its set-up more; any other by strcmp. Where a
-// shorter text stands now, the words read past its end: only within the
-// page that holds its first byte (which the caller's text makes readable;
-// 4 KiB is the smallest page), else strcmp compares; and the bytes past its
-// end are only compared, never used, their differing from the kept ones'
-// being what says the text differs. Such a read is what AddressSanitizer
-// would report, so it is left out of its checks here.
-[[gnu::no_sanitize_address]] inline bool is_text(const char* text, const char* kept, size_t size)
-{
-    constexpr uintptr_t page = 4096;
-    if (size < 8 || size > 16 || (reinterpret_cast<uintptr_t>(text) & (page - 1)) > page - size) [[unlikely]]
-        return std::strcmp(text, kept) == 0;
-    auto word = [](const char* at) {
-        uint64_t value;
-        std::memcpy(&value, at, sizeof value);
-        return value;
-    };
-    return ((word(text) ^ word(kept)) | (word(text + size - 8) ^ word(kept + size - 8))) == 0;
-}
-
 // A library kept answers lie in, as the loader had it when they were found.
 struct KeptLibrary {
     const link_map* record;  // null: a free entry
@@ -155,7 +130,6 @@ enum { by_counts = -1 };  // a kept answer that names no library
 // GetModuleHandleA's last answer, for the name last asked for.
 bool handleKnown = false;
 const char* handleAsked;  // where the name was when it was asked for
-size_t handleSize;        // its length and terminator
 char handleName[max_file];
 HMODULE handleAnswer = nullptr;
 int handleLibrary = by_counts;  // else the entry of keptLibraries it is
@@ -165,7 +139,6 @@ LoaderGeneration handleGeneration;
 struct KnownSymbol {
     HMODULE module;     // null: a free entry
     const char* asked;  // where the name was when it was asked for
-    size_t size;        // its length and terminator
     char name[max_name];
     void* symbol;
     int library;                  // the entry of keptLibraries the symbol lies in, or by_counts
@@ -397,9 +370,7 @@ HMODULE first_loaded(HMODULE a, HMODULE b)
 
 [[gnu::always_inline]] inline bool answers(const KnownSymbol& known, HMODULE module, const char* name)
 {
-    if (known.module != module ||
-        !(known.asked == name ? is_text(name, known.name, known.size) : std::strcmp(known.name, name) == 0))
-        return false;
+    if (known.module != module || std::strcmp(known.name, name) != 0) return false;
     if (known.library != by_counts) return is_kept(static_cast<const link_map*>(module), keptLibraries[known.library]);
     return known.generation == current_generation();
 }
@@ -447,7 +418,6 @@ namespace {
     handleKnown = std::strlen(name) < max_file;
     if (handleKnown) {
         handleAsked = name;
-        handleSize = std::strlen(name) + 1;
         std::strcpy(handleName, name);
         handleAnswer = handle;
         handleLibrary = handle && can_find_object ? keep_library(handle) : by_counts;
@@ -476,7 +446,7 @@ namespace {
 HMODULE GetModuleHandleA(const char* name)
 {
     if (!name) return nullptr;
-    if (name == handleAsked && handleKnown && handleLibrary != by_counts && is_text(name, handleName, handleSize) &&
+    if (name == handleAsked && handleKnown && handleLibrary != by_counts && std::strcmp(name, handleName) == 0 &&
         still_loaded(keptLibraries[handleLibrary])) [[likely]]
         return handleAnswer;
     return look_up_handle(name);
@@ -509,7 +479,6 @@ FARPROC as_entry(void* symbol)
         KnownSymbol& slot = *chosen;
         slot.module = module;
         slot.asked = name;
-        slot.size = std::strlen(name) + 1;
         std::strcpy(slot.name, name);
         slot.symbol = symbol;
         slot.library = library;
@@ -527,7 +496,7 @@ FARPROC GetProcAddress(HMODULE module, const char* name)
     if (!module || !name) return nullptr;
     const KnownSymbol& same_text = symbol_slot(name);
     if (same_text.asked == name && same_text.module == module && same_text.library != by_counts &&
-        is_text(name, same_text.name, same_text.size) &&
+        std::strcmp(name, same_text.name) == 0 &&
         is_kept(static_cast<const link_map*>(module), keptLibraries[same_text.library])) [[likely]]
         return as_entry(same_text.symbol);
     return look_up_symbol(module, name);

@@ -265,8 +265,8 @@ void* as_address(FARPROC entry) { return reinterpret_cast<void*>(entry); }
 
 // The layer finds a kept answer again by the address of the text it was
 // asked with and compares the text there with the kept one: every byte of
-// it, wherever it lies against a page's end, of every length the compare
-// treats apart (under 8 bytes with the terminator, 8 to 16, longer).
+// it, wherever it lies against a page's end, of short, middling and long
+// names.
 TEST_F(GaugeSoundLibrary, ATextWrittenOverWhereItWasAskedWithIsAskedForAgain)
 {
     Folder folder("short");
