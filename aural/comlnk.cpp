@@ -59,23 +59,23 @@ struct LinkedVariable {
     const char* sound;  // trigger: played once, then the kept value is cleared
     char* once;         // the trigger's one-shot identifier
     int32_t* flag;      // level: 1 while the kept value is exactly 1, else 0
-    int32_t id;         // what the host last returned for the name
+    int32_t id;         // the name's identifier once the host found it, -1 until then
 };
 
 // In processing order.
 LinkedVariable linked[] = {
-    {"XMLSmoke", &smokeValue, "sound\\TOVRIX\\ZV4Signs.wav", smokeOnce, nullptr, 0},
-    {"XMLBelts", &beltsValue, "sound\\TOVRIX\\ZV4Signs.wav", beltsOnce, nullptr, 0},
-    {"XMLAltclk", &altclkValue, nullptr, nullptr, nullptr, 0},
-    {"XMLBus", &busValue, "sound\\TOVRIX\\ZV4Bus.wav", busOnce, nullptr, 0},
-    {"XMLClick1", &click1Value, "sound\\TOVRIX\\ZV4Click1.wav", click1Once, nullptr, 0},
-    {"XMLClick2", &click2Value, "sound\\TOVRIX\\ZV4Click2.wav", click2Once, nullptr, 0},
-    {"XMLClick3", &click3Value, "sound\\TOVRIX\\ZV4Click3.wav", click3Once, nullptr, 0},
-    {"XMLRotar", &rotarValue, "sound\\TOVRIX\\ZV4ClickR.wav", rotarOnce, nullptr, 0},
-    {"XMLRotor", &rotorValue, "sound\\TOVRIX\\ZV4Rtr.wav", rotorOnce, nullptr, 0},
-    {"XMLOvspd", &ovspdValue, nullptr, nullptr, &overspeedSoundOn, 0},
-    {"XMLStalltst", &stalltstValue, nullptr, nullptr, &stallSoundOn, 0},
-    {"XMLFirewarn", &firewarnValue, nullptr, nullptr, &fireSoundOn, 0},
+    {"XMLSmoke", &smokeValue, "sound\\TOVRIX\\ZV4Signs.wav", smokeOnce, nullptr, -1},
+    {"XMLBelts", &beltsValue, "sound\\TOVRIX\\ZV4Signs.wav", beltsOnce, nullptr, -1},
+    {"XMLAltclk", &altclkValue, nullptr, nullptr, nullptr, -1},
+    {"XMLBus", &busValue, "sound\\TOVRIX\\ZV4Bus.wav", busOnce, nullptr, -1},
+    {"XMLClick1", &click1Value, "sound\\TOVRIX\\ZV4Click1.wav", click1Once, nullptr, -1},
+    {"XMLClick2", &click2Value, "sound\\TOVRIX\\ZV4Click2.wav", click2Once, nullptr, -1},
+    {"XMLClick3", &click3Value, "sound\\TOVRIX\\ZV4Click3.wav", click3Once, nullptr, -1},
+    {"XMLRotar", &rotarValue, "sound\\TOVRIX\\ZV4ClickR.wav", rotarOnce, nullptr, -1},
+    {"XMLRotor", &rotorValue, "sound\\TOVRIX\\ZV4Rtr.wav", rotorOnce, nullptr, -1},
+    {"XMLOvspd", &ovspdValue, nullptr, nullptr, &overspeedSoundOn, -1},
+    {"XMLStalltst", &stalltstValue, nullptr, nullptr, &stallSoundOn, -1},
+    {"XMLFirewarn", &firewarnValue, nullptr, nullptr, &fireSoundOn, -1},
 };
 
 void register_variables()
@@ -87,8 +87,7 @@ void register_variables()
 void link_pass()
 {
     for (LinkedVariable& v : linked) {
-        v.id = check_named_variable(v.name);
-        *v.kept = truncate_to_int32(get_named_variable_value(v.id));
+        *v.kept = truncate_to_int32(get_named_variable_value(check_named_variable_until_found(v.id, v.name)));
     }
     for (LinkedVariable& v : linked) {
         if (v.sound && *v.kept == 1) {
