@@ -99,12 +99,16 @@ void link_pass()
     for (const LinkedVariable& v : linked) set_named_variable_value(v.id, static_cast<double>(*v.kept));
 }
 
+// What each text field wrote last.
+template <const int32_t& kept, const char* format>
+KeptText shown;
+
 // The text fields print a kept value through a 32-bit float.
 template <const int32_t& kept, const char* format>
 double GAUGE_CALL show_kept_value(ELEMENT_STRING* text)
 {
     if (text->string && text->max_string_length > 0)
-        format_fixed(text->string, text->max_string_length, format, static_cast<float>(kept));
+        format_fixed(shown<kept, format>, text->string, text->max_string_length, format, static_cast<float>(kept));
     return 0;
 }
 

@@ -73,9 +73,15 @@ bool in_band(const FlapCallout& c, double p) { return c.exactlyZero ? p == 0 : c
 
 }  // namespace
 
+namespace {
+
+KeptText radioAltitudeText;  // what the readout wrote last
+
+}  // namespace
+
 void format_radio_altitude(char* text, size_t size, double metres)
 {
-    format_fixed(text, size, "%0.2f", static_cast<float>(metres));
+    format_fixed(radioAltitudeText, text, size, "%0.2f", static_cast<float>(metres));
 }
 
 double GAUGE_CALL flap_callouts_value(ELEMENT_STRING* readout)

@@ -169,19 +169,6 @@ size_t write_fixed(char* out, size_t size, const char* format, float value)
     return text_length + number_length;
 }
 
-// Whether the `bytes` bytes at `a` and `b` are the same: a kept text (most
-// are 8 to 16 bytes) as two words that may overlap, inline; others by memcmp.
-bool same_bytes(const char* a, const char* b, size_t bytes)
-{
-    if (bytes < 8 || bytes > 16) return std::memcmp(a, b, bytes) == 0;
-    uint64_t a0, b0, a1, b1;
-    std::memcpy(&a0, a, sizeof a0);
-    std::memcpy(&b0, b, sizeof b0);
-    std::memcpy(&a1, a + bytes - 8, sizeof a1);
-    std::memcpy(&b1, b + bytes - 8, sizeof b1);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-}
-
 // format_fixed when the buffer does not hold what was last written there:
 // written, and what was written kept.
 [[gnu::noinline]] size_t write_and_keep(char* out, size_t size, const char* format, float value, uint32_t bits)
@@ -215,7 +202,25 @@ size_t format_fixed(char* out, size_t size, const char* format, float value)
     std::memcpy(&bits, &value, sizeof bits);
     if (const Written* k = written_to(out))
         if (k->size == size && k->format == format && k->bits == bits && std::strcmp(k->format_text, format) == 0 &&
-            same_bytes(out, k->text, k->text_bytes)) [[likely]]
+            same_text_bytes(out, k->text, k->text_bytes)) [[likely]]
             return k->length;
     return write_and_keep(out, size, format, value, bits);
+}
+
+size_t format_fixed_and_keep(KeptText& kept, char* out, size_t size, const char* format, float value)
+{
+    const size_t length = write_fixed(out, size, format, value);
+    const size_t text_bytes = size > 0 ? (length < size - 1 ? length : size - 1) + 1 : 0;
+    if (size > 0 && text_bytes <= sizeof kept.text) {
+        kept.out = out;
+        kept.size = size;
+        std::memcpy(&kept.bits, &value, sizeof kept.bits);
+        kept.length = length;
+        kept.text_bytes = text_bytes;
+        std::memcpy(kept.text, out, text_bytes);
+    } else {
+        kept.out = nullptr;
+        kept.size = 0;
+    }
+    return length;
 }
