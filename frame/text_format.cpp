@@ -202,13 +202,18 @@ size_t format_fixed(char* out, size_t size, const char* format, float value)
     std::memcpy(&bits, &value, sizeof bits);
     if (const Written* k = written_to(out))
         if (k->size == size && k->format == format && k->bits == bits && std::strcmp(k->format_text, format) == 0 &&
-            same_text_bytes(out, k->text, k->text_bytes)) [[likely]]
+            std::memcmp(out, k->text, k->text_bytes) == 0) [[likely]]
             return k->length;
     return write_and_keep(out, size, format, value, bits);
 }
 
 size_t format_fixed_and_keep(KeptText& kept, char* out, size_t size, const char* format, float value)
 {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (kept.out == out && kept.size == size && kept.bits == bits && size > 0 &&
+        std::memcmp(out, kept.text, kept.text_bytes) == 0)
+        return kept.length;  // a text the inline check leaves here, unchanged
     const size_t length = write_fixed(out, size, format, value);
     const size_t text_bytes = size > 0 ? (length < size - 1 ? length : size - 1) + 1 : 0;
     if (size > 0 && text_bytes <= sizeof kept.text) {

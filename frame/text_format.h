@@ -29,38 +29,33 @@ struct KeptText {
 // The same, for a call site that passes one constant format text on every
 // call and keeps its own record of what it wrote: when the buffer still holds
 // exactly that text, for the same size and value bits, writing again would
-// change no byte, so nothing is written. Checked inline, written out of line.
+// change no byte, so nothing is written. A kept text of 4 to 16 bytes (most
+// are) is checked inline, as two words that may overlap; others, and the
+// writing, out of line.
 size_t format_fixed_and_keep(KeptText& kept, char* out, size_t size, const char* format, float value);
 
-// Whether the `bytes` bytes at `a` and `b` are the same: the texts kept (most
-// are 4 to 16 bytes) as two words that may overlap; others by memcmp.
-inline bool same_text_bytes(const char* a, const char* b, size_t bytes)
+// Whether the `bytes` bytes at `a` and `b`, 4 to 16 of them, are the same.
+template <typename Word>
+bool same_words(const char* a, const char* b, size_t bytes)
 {
-    if (bytes >= 8 && bytes <= 16) {
-        uint64_t a0, b0, a1, b1;
-        std::memcpy(&a0, a, sizeof a0);
-        std::memcpy(&b0, b, sizeof b0);
-        std::memcpy(&a1, a + bytes - 8, sizeof a1);
-        std::memcpy(&b1, b + bytes - 8, sizeof b1);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-    }
-    if (bytes >= 4 && bytes < 8) {
-        uint32_t a0, b0, a1, b1;
-        std::memcpy(&a0, a, sizeof a0);
-        std::memcpy(&b0, b, sizeof b0);
-        std::memcpy(&a1, a + bytes - 4, sizeof a1);
-        std::memcpy(&b1, b + bytes - 4, sizeof b1);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-    }
-    return std::memcmp(a, b, bytes) == 0;
+    Word a0, b0, a1, b1;
+    std::memcpy(&a0, a, sizeof a0);
+    std::memcpy(&b0, b, sizeof b0);
+    std::memcpy(&a1, a + bytes - sizeof a1, sizeof a1);
+    std::memcpy(&b1, b + bytes - sizeof b1, sizeof b1);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
 }
 
 inline size_t format_fixed(KeptText& kept, char* out, size_t size, const char* format, float value)
 {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    if (kept.out == out && kept.size == size && kept.bits == bits && size > 0 &&
-        same_text_bytes(out, kept.text, kept.text_bytes)) [[likely]]
-        return kept.length;
+    if (kept.out == out && kept.size == size && kept.bits == bits && size > 0) [[likely]] {
+        const size_t bytes = kept.text_bytes;
+        if (bytes >= 8 && bytes <= 16 ? same_words<uint64_t>(out, kept.text, bytes)
+            : bytes >= 4 && bytes < 8 ? same_words<uint32_t>(out, kept.text, bytes)
+                                      : false)
+            return kept.length;
+    }
     return format_fixed_and_keep(kept, out, size, format, value);
 }
