@@ -59,24 +59,28 @@ struct LinkedVariable {
     const char* sound;  // trigger: played once, then the kept value is cleared
     char* once;         // the trigger's one-shot identifier
     int32_t* flag;      // level: 1 while the kept value is exactly 1, else 0
-    int32_t id;         // the name's identifier once the host found it, -1 until then
 };
 
-// In processing order.
-LinkedVariable linked[] = {
-    {"XMLSmoke", &smokeValue, "sound\\TOVRIX\\ZV4Signs.wav", smokeOnce, nullptr, -1},
-    {"XMLBelts", &beltsValue, "sound\\TOVRIX\\ZV4Signs.wav", beltsOnce, nullptr, -1},
-    {"XMLAltclk", &altclkValue, nullptr, nullptr, nullptr, -1},
-    {"XMLBus", &busValue, "sound\\TOVRIX\\ZV4Bus.wav", busOnce, nullptr, -1},
-    {"XMLClick1", &click1Value, "sound\\TOVRIX\\ZV4Click1.wav", click1Once, nullptr, -1},
-    {"XMLClick2", &click2Value, "sound\\TOVRIX\\ZV4Click2.wav", click2Once, nullptr, -1},
-    {"XMLClick3", &click3Value, "sound\\TOVRIX\\ZV4Click3.wav", click3Once, nullptr, -1},
-    {"XMLRotar", &rotarValue, "sound\\TOVRIX\\ZV4ClickR.wav", rotarOnce, nullptr, -1},
-    {"XMLRotor", &rotorValue, "sound\\TOVRIX\\ZV4Rtr.wav", rotorOnce, nullptr, -1},
-    {"XMLOvspd", &ovspdValue, nullptr, nullptr, &overspeedSoundOn, -1},
-    {"XMLStalltst", &stalltstValue, nullptr, nullptr, &stallSoundOn, -1},
-    {"XMLFirewarn", &firewarnValue, nullptr, nullptr, &fireSoundOn, -1},
+// In processing order. A constant table, so that the passes below are laid
+// out for each row as it stands.
+constexpr size_t linked_count = 12;
+constexpr LinkedVariable linked[linked_count] = {
+    {"XMLSmoke", &smokeValue, "sound\\TOVRIX\\ZV4Signs.wav", smokeOnce, nullptr},
+    {"XMLBelts", &beltsValue, "sound\\TOVRIX\\ZV4Signs.wav", beltsOnce, nullptr},
+    {"XMLAltclk", &altclkValue, nullptr, nullptr, nullptr},
+    {"XMLBus", &busValue, "sound\\TOVRIX\\ZV4Bus.wav", busOnce, nullptr},
+    {"XMLClick1", &click1Value, "sound\\TOVRIX\\ZV4Click1.wav", click1Once, nullptr},
+    {"XMLClick2", &click2Value, "sound\\TOVRIX\\ZV4Click2.wav", click2Once, nullptr},
+    {"XMLClick3", &click3Value, "sound\\TOVRIX\\ZV4Click3.wav", click3Once, nullptr},
+    {"XMLRotar", &rotarValue, "sound\\TOVRIX\\ZV4ClickR.wav", rotarOnce, nullptr},
+    {"XMLRotor", &rotorValue, "sound\\TOVRIX\\ZV4Rtr.wav", rotorOnce, nullptr},
+    {"XMLOvspd", &ovspdValue, nullptr, nullptr, &overspeedSoundOn},
+    {"XMLStalltst", &stalltstValue, nullptr, nullptr, &stallSoundOn},
+    {"XMLFirewarn", &firewarnValue, nullptr, nullptr, &fireSoundOn},
 };
+
+// Each row's identifier once the host found its name, -1 until then.
+int32_t linkedIds[linked_count] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
 void register_variables()
 {
@@ -84,19 +88,24 @@ void register_variables()
 }
 
 // All twelve are read before anything is tested, and all written back after.
-void link_pass()
+// Out of line, so that the callback's other services pass straight through.
+[[gnu::noinline]] void link_pass()
 {
-    for (LinkedVariable& v : linked) {
-        *v.kept = truncate_to_int32(get_named_variable_value(check_named_variable_until_found(v.id, v.name)));
-    }
-    for (LinkedVariable& v : linked) {
+#pragma GCC unroll 12
+    for (size_t i = 0; i < linked_count; ++i)
+        *linked[i].kept =
+            truncate_to_int32(get_named_variable_value(check_named_variable_until_found(linkedIds[i], linked[i].name)));
+#pragma GCC unroll 12
+    for (const LinkedVariable& v : linked) {
         if (v.sound && *v.kept == 1) {
             play_sound(v.sound, v.once, 0);
             *v.kept = 0;
         }
         if (v.flag) *v.flag = *v.kept == 1 ? 1 : 0;
     }
-    for (const LinkedVariable& v : linked) set_named_variable_value(v.id, static_cast<double>(*v.kept));
+#pragma GCC unroll 12
+    for (size_t i = 0; i < linked_count; ++i)
+        set_named_variable_value(linkedIds[i], static_cast<double>(*linked[i].kept));
 }
 
 // What each text field wrote last.
