@@ -9,7 +9,15 @@
 
 GAUGE_EXPORT IMPORTTABLE ImportTable;
 
+#if defined(__ELF__)
+// The same record under a name of the module's own (module_entry.cpp): an
+// exported symbol is reached through the global offset table, one load more
+// on every host call.
+extern "C" GAUGE_MODULE_OWN IMPORTTABLE module_import_table;
+inline PANELS* panels() { return module_import_table.panels.table; }
+#else
 inline PANELS* panels() { return ImportTable.panels.table; }
+#endif
 
 inline void lookup_var(MODULE_VAR* var) { panels()->lookup_var(var); }
 inline void trigger_key_event(uint32_t event_id, uint32_t value) { panels()->trigger_key_event(event_id, value); }
