@@ -47,7 +47,7 @@ struct FlapCallout {
 
 // In order. The band at 25 plays the "28" file and the band at 40 the "35"
 // file; the bands themselves lie at 25 and 40.
-const FlapCallout flapCallouts[] = {
+constexpr FlapCallout flapCallouts[] = {
     {true,
      0,
      0,
@@ -87,6 +87,7 @@ void format_radio_altitude(char* text, size_t size, double metres)
 double GAUGE_CALL flap_callouts_value(ELEMENT_STRING* readout)
 {
     const double p = flapVar.var_value.n;
+#pragma GCC unroll 7
     for (const FlapCallout& c : flapCallouts) {
         if (in_band(c, p) && *c.latch == 0) {
             play_sound(c.sound, c.once, 0);
