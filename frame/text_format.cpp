@@ -10,21 +10,33 @@
 namespace {
 
 constexpr uint32_t billion = 1000000000;
-constexpr uint64_t powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+// clang-format off
+constexpr uint64_t powers_of_ten[] = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+    10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000, 1000000000000000,
+    10000000000000000, 100000000000000000, 1000000000000000000, 10000000000000000000u,
+};
+// clang-format on
+
+// Writes the last `count` decimal digits of n (zeros in front) at `at`,
+// straight to their places from the last, in 32-bit arithmetic once what is
+// left fits; returns the end.
+char* put_digits(char* at, uint64_t n, int count)
+{
+    char* const end = at + count;
+    char* p = end;
+    for (; n > UINT32_MAX && p > at; n /= 10) *--p = static_cast<char>('0' + n % 10);
+    for (auto rest = static_cast<uint32_t>(n); p > at; rest /= 10) *--p = static_cast<char>('0' + rest % 10);
+    return end;
+}
 
 // Writes `digits` decimal digits of n (zeros in front), or all of them when
 // digits is 0, at `at`; returns the end.
 char* put_decimal(char* at, uint64_t n, int digits)
 {
-    char reversed[20];
-    int count = 0;
-    do {
-        reversed[count++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    while (count < digits) reversed[count++] = '0';
-    while (count > 0) *at++ = reversed[--count];
-    return at;
+    int count = 1;
+    while (count < 20 && n >= powers_of_ten[count]) ++count;
+    return put_digits(at, n, count < digits ? digits : count);
 }
 
 // The whole number m * 2^e (e from 0 to 104) in decimal.
@@ -49,7 +61,7 @@ char* put_whole(char* at, uint32_t m, int e)
         chunks[count++] = static_cast<uint32_t>(rest);
     }
     at = put_decimal(at, chunks[--count], 0);
-    while (count > 0) at = put_decimal(at, chunks[--count], 9);
+    while (count > 0) at = put_digits(at, chunks[--count], 9);
     return at;
 }
 
@@ -91,7 +103,7 @@ size_t put_number(char* text, float value, int decimals)
     at = put_decimal(at, q / powers_of_ten[decimals], 0);
     if (decimals > 0) {
         *at++ = '.';
-        at = put_decimal(at, q % powers_of_ten[decimals], decimals);
+        at = put_digits(at, q % powers_of_ten[decimals], decimals);
     }
     return static_cast<size_t>(at - text);
 }
@@ -144,20 +156,32 @@ Written& slot_for(const char* out)
     return !first.out || second.out ? first : second;
 }
 
+// The longest number put_number writes: "-", 39 digits, ".", 9 decimals.
+constexpr size_t longest_number = 50;
+
 size_t write_fixed(char* out, size_t size, const char* format, float value)
 {
     const char* percent = std::strchr(format, '%');
     const size_t text_length = percent ? static_cast<size_t>(percent - format) : std::strlen(format);
 
-    char number[64];
-    size_t number_length = 0;
+    int decimals = -1;  // a form it does not know: no number
     if (percent) {
         const char* spec = percent + 1;
         if (*spec == '0') ++spec;
         if (spec[0] == '.' && spec[1] >= '0' && spec[1] <= '9' && spec[2] == 'f' && spec[3] == '\0')
-            number_length = put_number(number, value, spec[1] - '0');
+            decimals = spec[1] - '0';
     }
 
+    // Where any number fits, it is written in place.
+    if (size > text_length + longest_number) {
+        std::memcpy(out, format, text_length);
+        const size_t number_length = decimals >= 0 ? put_number(out + text_length, value, decimals) : 0;
+        out[text_length + number_length] = '\0';
+        return text_length + number_length;
+    }
+
+    char number[64];
+    const size_t number_length = decimals >= 0 ? put_number(number, value, decimals) : 0;
     if (size > 0) {
         size_t at = text_length < size - 1 ? text_length : size - 1;
         std::memcpy(out, format, at);

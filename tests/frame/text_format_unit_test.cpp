@@ -127,7 +127,9 @@ TEST(TextFormat, WritesWholeNumbersAndRandomBitPatternsAsSnprintf)
 }
 
 // Bounded like snprintf: the text cut at size - 1 and terminated; nothing
-// written at size 0; the length of the whole text returned.
+// written at size 0; the length of the whole text returned. Up to the size
+// where the longest number of all ("-", 39 digits, ".", 9 decimals) fits
+// behind the format's text, and beyond.
 TEST(TextFormat, CutsTheTextAtTheBufferAsSnprintf)
 {
     Differences d;
@@ -137,11 +139,12 @@ TEST(TextFormat, CutsTheTextAtTheBufferAsSnprintf)
                             -12.345f,
                             987654.3f,
                             3.4e38f,
+                            -3.4028235e38f,
                             -std::numeric_limits<float>::infinity(),
                             std::numeric_limits<float>::quiet_NaN()};
     for (float f : values)
-        for (size_t size = 0; size <= 50; ++size)
-            for (const char* format : {radio_altitude, kept_value}) d.check(format, f, size);
+        for (size_t size = 0; size <= 64; ++size)
+            for (const char* format : {radio_altitude, kept_value, "%.9f", "Bus %.9f"}) d.check(format, f, size);
     EXPECT_EQ(d.count, 0) << d.first;
 }
 
