@@ -19,7 +19,8 @@ inline int32_t truncate_to_int32(double value)
 
 inline uint32_t truncate_to_uint32(double value)
 {
-    if (!(value > 0.0)) return 0;  // NaN and everything up to 0
-    if (value >= 4294967295.0) return UINT32_MAX;
-    return static_cast<uint32_t>(value);
+    // Likewise strictly between -1 and 2^32.
+    if (value > -1.0 && value < 4294967296.0) [[likely]]
+        return static_cast<uint32_t>(value);
+    return value > 0.0 ? UINT32_MAX : 0;  // NaN and everything up to -1: 0
 }

@@ -74,7 +74,10 @@ TEST(Truncation, DefinedForEveryDouble)
         {-2147483648.9, INT32_MIN, 0},
         {-2147483649.0, INT32_MIN, 0},
         {-2147483649.5, INT32_MIN, 0},
+        {-1.0, -1, 0},
+        {4294967295.0, INT32_MAX, UINT32_MAX},
         {4294967295.5, INT32_MAX, UINT32_MAX},
+        {4294967296.0, INT32_MAX, UINT32_MAX},
         {1e300, INT32_MAX, UINT32_MAX},
         {95200.0, 95200, 95200},
     };
