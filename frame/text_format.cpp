@@ -193,6 +193,15 @@ size_t write_fixed(char* out, size_t size, const char* format, float value)
     return text_length + number_length;
 }
 
+// Whether the `bytes` bytes at `a` and `b` are the same: a kept text (most
+// are 4 to 16 bytes) as two words that may overlap, inline; others by memcmp.
+bool same_bytes(const char* a, const char* b, size_t bytes)
+{
+    if (bytes >= 8 && bytes <= 16) return same_words<uint64_t>(a, b, bytes);
+    if (bytes >= 4 && bytes < 8) return same_words<uint32_t>(a, b, bytes);
+    return std::memcmp(a, b, bytes) == 0;
+}
+
 // format_fixed when the buffer does not hold what was last written there:
 // written, and what was written kept.
 [[gnu::noinline]] size_t write_and_keep(char* out, size_t size, const char* format, float value, uint32_t bits)
@@ -226,7 +235,7 @@ size_t format_fixed(char* out, size_t size, const char* format, float value)
     std::memcpy(&bits, &value, sizeof bits);
     if (const Written* k = written_to(out))
         if (k->size == size && k->format == format && k->bits == bits && std::strcmp(k->format_text, format) == 0 &&
-            std::memcmp(out, k->text, k->text_bytes) == 0) [[likely]]
+            same_bytes(out, k->text, k->text_bytes)) [[likely]]
             return k->length;
     return write_and_keep(out, size, format, value, bits);
 }

@@ -26,15 +26,12 @@ struct KeptText {
     char text[64] = {};
 };
 
-// The same, for a call site that passes one constant format text on every
-// call and keeps its own record of what it wrote: when the buffer still holds
-// exactly that text, for the same size and value bits, writing again would
-// change no byte, so nothing is written. A kept text of 4 to 16 bytes (most
-// are) is checked inline, as two words that may overlap; others, and the
-// writing, out of line.
+// format_fixed(kept, ...) below out of line: a text its inline check leaves
+// here is compared whole, and written when it differs.
 size_t format_fixed_and_keep(KeptText& kept, char* out, size_t size, const char* format, float value);
 
-// Whether the `bytes` bytes at `a` and `b`, 4 to 16 of them, are the same.
+// Whether the `bytes` bytes at `a` and `b` are the same, for sizeof(Word)
+// to twice as many bytes: two words each, which may overlap.
 template <typename Word>
 bool same_words(const char* a, const char* b, size_t bytes)
 {
@@ -46,6 +43,11 @@ bool same_words(const char* a, const char* b, size_t bytes)
     return ((a0 ^ b0) | (a1 ^ b1)) == 0;
 }
 
+// format_fixed for a call site that passes one constant format text on
+// every call and keeps its own record of what it wrote: when the buffer
+// still holds exactly that text, for the same size and value bits, writing
+// again would change no byte, so nothing is written. A kept text of 4 to 16
+// bytes (most are) is checked inline; others, and the writing, out of line.
 inline size_t format_fixed(KeptText& kept, char* out, size_t size, const char* format, float value)
 {
     uint32_t bits;
