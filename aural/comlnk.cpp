@@ -59,24 +59,28 @@ struct LinkedVariable {
     const char* sound;  // trigger: played once, then the kept value is cleared
     char* once;         // the trigger's one-shot identifier
     int32_t* flag;      // level: 1 while the kept value is exactly 1, else 0
-    int32_t id;         // what the host last returned for the name
 };
 
-// In processing order.
-LinkedVariable linked[] = {
-    {"XMLSmoke", &smokeValue, "sound\\TOVRIX\\ZV4Signs.wav", smokeOnce, nullptr, 0},
-    {"XMLBelts", &beltsValue, "sound\\TOVRIX\\ZV4Signs.wav", beltsOnce, nullptr, 0},
-    {"XMLAltclk", &altclkValue, nullptr, nullptr, nullptr, 0},
-    {"XMLBus", &busValue, "sound\\TOVRIX\\ZV4Bus.wav", busOnce, nullptr, 0},
-    {"XMLClick1", &click1Value, "sound\\TOVRIX\\ZV4Click1.wav", click1Once, nullptr, 0},
-    {"XMLClick2", &click2Value, "sound\\TOVRIX\\ZV4Click2.wav", click2Once, nullptr, 0},
-    {"XMLClick3", &click3Value, "sound\\TOVRIX\\ZV4Click3.wav", click3Once, nullptr, 0},
-    {"XMLRotar", &rotarValue, "sound\\TOVRIX\\ZV4ClickR.wav", rotarOnce, nullptr, 0},
-    {"XMLRotor", &rotorValue, "sound\\TOVRIX\\ZV4Rtr.wav", rotorOnce, nullptr, 0},
-    {"XMLOvspd", &ovspdValue, nullptr, nullptr, &overspeedSoundOn, 0},
-    {"XMLStalltst", &stalltstValue, nullptr, nullptr, &stallSoundOn, 0},
-    {"XMLFirewarn", &firewarnValue, nullptr, nullptr, &fireSoundOn, 0},
+// In processing order. A constant table, so that the passes below are laid
+// out for each row as it stands.
+constexpr size_t linked_count = 12;
+constexpr LinkedVariable linked[linked_count] = {
+    {"XMLSmoke", &smokeValue, "sound\\TOVRIX\\ZV4Signs.wav", smokeOnce, nullptr},
+    {"XMLBelts", &beltsValue, "sound\\TOVRIX\\ZV4Signs.wav", beltsOnce, nullptr},
+    {"XMLAltclk", &altclkValue, nullptr, nullptr, nullptr},
+    {"XMLBus", &busValue, "sound\\TOVRIX\\ZV4Bus.wav", busOnce, nullptr},
+    {"XMLClick1", &click1Value, "sound\\TOVRIX\\ZV4Click1.wav", click1Once, nullptr},
+    {"XMLClick2", &click2Value, "sound\\TOVRIX\\ZV4Click2.wav", click2Once, nullptr},
+    {"XMLClick3", &click3Value, "sound\\TOVRIX\\ZV4Click3.wav", click3Once, nullptr},
+    {"XMLRotar", &rotarValue, "sound\\TOVRIX\\ZV4ClickR.wav", rotarOnce, nullptr},
+    {"XMLRotor", &rotorValue, "sound\\TOVRIX\\ZV4Rtr.wav", rotorOnce, nullptr},
+    {"XMLOvspd", &ovspdValue, nullptr, nullptr, &overspeedSoundOn},
+    {"XMLStalltst", &stalltstValue, nullptr, nullptr, &stallSoundOn},
+    {"XMLFirewarn", &firewarnValue, nullptr, nullptr, &fireSoundOn},
 };
+
+// Each row's identifier once the host found its name, -1 until then.
+int32_t linkedIds[linked_count] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
 void register_variables()
 {
@@ -84,28 +88,36 @@ void register_variables()
 }
 
 // All twelve are read before anything is tested, and all written back after.
-void link_pass()
+// Out of line, so that the callback's other services pass straight through.
+[[gnu::noinline]] void link_pass()
 {
-    for (LinkedVariable& v : linked) {
-        v.id = check_named_variable(v.name);
-        *v.kept = truncate_to_int32(get_named_variable_value(v.id));
-    }
-    for (LinkedVariable& v : linked) {
+#pragma GCC unroll 12
+    for (size_t i = 0; i < linked_count; ++i)
+        *linked[i].kept =
+            truncate_to_int32(get_named_variable_value(check_named_variable_until_found(linkedIds[i], linked[i].name)));
+#pragma GCC unroll 12
+    for (const LinkedVariable& v : linked) {
         if (v.sound && *v.kept == 1) {
             play_sound(v.sound, v.once, 0);
             *v.kept = 0;
         }
         if (v.flag) *v.flag = *v.kept == 1 ? 1 : 0;
     }
-    for (const LinkedVariable& v : linked) set_named_variable_value(v.id, static_cast<double>(*v.kept));
+#pragma GCC unroll 12
+    for (size_t i = 0; i < linked_count; ++i)
+        set_named_variable_value(linkedIds[i], static_cast<double>(*linked[i].kept));
 }
+
+// What each text field wrote last.
+template <const int32_t& kept, const char* format>
+KeptText shown;
 
 // The text fields print a kept value through a 32-bit float.
 template <const int32_t& kept, const char* format>
 double GAUGE_CALL show_kept_value(ELEMENT_STRING* text)
 {
     if (text->string && text->max_string_length > 0)
-        format_fixed(text->string, text->max_string_length, format, static_cast<float>(kept));
+        format_fixed(shown<kept, format>, text->string, text->max_string_length, format, static_cast<float>(kept));
     return 0;
 }
 

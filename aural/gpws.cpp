@@ -57,8 +57,11 @@ MODULE_VAR* const inputs[] = {
     &altitudeVar,
 };
 
-void refresh_inputs()
+// Laid out one look-up after another; out of line, as the pre-draw pass is,
+// so that the callback's other services pass straight through.
+[[gnu::noinline]] void refresh_inputs()
 {
+#pragma GCC unroll 13
     for (MODULE_VAR* input : inputs) lookup_var(input);
 }
 
@@ -78,7 +81,7 @@ void warning_modes()
     loop_while(r < 91 && configuration < 10 && airspeed > 250, "sound\\TOVRIX\\ZV4TPULLUP.wav", "actpull2");
 }
 
-void pre_draw_pass()
+[[gnu::noinline]] void pre_draw_pass()
 {
     minimums_callout();
     altitude_alert_tone();

@@ -8,17 +8,17 @@
 #include "frame/gauge.h"
 
 // Input records beside the two shared ones, refreshed on every pre-update.
-extern MODULE_VAR verticalSpeedVar;  // 556, negative while descending
-extern MODULE_VAR glidePathVar;      // 41, warning side below -55
-extern MODULE_VAR configurationVar;  // 331
-extern MODULE_VAR spoilerVar;        // 327, above 16382 fully extended
-extern MODULE_VAR flapVar;           // 907, 0 up, 1 slats, then 5 ... 50
-extern MODULE_VAR gear334Var;        // 334, 0 up and locked, above 16382 down and locked
-extern MODULE_VAR gear333Var;        // 333, likewise
-extern MODULE_VAR airspeedVar;       // 61, knots
-extern MODULE_VAR condition60Var;    // 60, on when exactly 1
-extern MODULE_VAR condition324Var;   // 324, on when exactly 1
-extern MODULE_VAR parkingBrakeVar;   // 323, 0 released to 32767 set
+extern GAUGE_MODULE_OWN MODULE_VAR verticalSpeedVar;  // 556, negative while descending
+extern GAUGE_MODULE_OWN MODULE_VAR glidePathVar;      // 41, warning side below -55
+extern GAUGE_MODULE_OWN MODULE_VAR configurationVar;  // 331
+extern GAUGE_MODULE_OWN MODULE_VAR spoilerVar;        // 327, above 16382 fully extended
+extern GAUGE_MODULE_OWN MODULE_VAR flapVar;           // 907, 0 up, 1 slats, then 5 ... 50
+extern GAUGE_MODULE_OWN MODULE_VAR gear334Var;        // 334, 0 up and locked, above 16382 down and locked
+extern GAUGE_MODULE_OWN MODULE_VAR gear333Var;        // 333, likewise
+extern GAUGE_MODULE_OWN MODULE_VAR airspeedVar;       // 61, knots
+extern GAUGE_MODULE_OWN MODULE_VAR condition60Var;    // 60, on when exactly 1
+extern GAUGE_MODULE_OWN MODULE_VAR condition324Var;   // 324, on when exactly 1
+extern GAUGE_MODULE_OWN MODULE_VAR parkingBrakeVar;   // 323, 0 released to 32767 set
 
 // A looping sound that follows its condition: requested on every pass while
 // the condition holds, stopped on every pass while it does not.

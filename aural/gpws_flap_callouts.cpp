@@ -47,7 +47,7 @@ struct FlapCallout {
 
 // In order. The band at 25 plays the "28" file and the band at 40 the "35"
 // file; the bands themselves lie at 25 and 40.
-const FlapCallout flapCallouts[] = {
+constexpr FlapCallout flapCallouts[] = {
     {true,
      0,
      0,
@@ -73,14 +73,21 @@ bool in_band(const FlapCallout& c, double p) { return c.exactlyZero ? p == 0 : c
 
 }  // namespace
 
+namespace {
+
+KeptText radioAltitudeText;  // what the readout wrote last
+
+}  // namespace
+
 void format_radio_altitude(char* text, size_t size, double metres)
 {
-    format_fixed(text, size, "%0.2f", static_cast<float>(metres));
+    format_fixed(radioAltitudeText, text, size, "%0.2f", static_cast<float>(metres));
 }
 
 double GAUGE_CALL flap_callouts_value(ELEMENT_STRING* readout)
 {
     const double p = flapVar.var_value.n;
+#pragma GCC unroll 7
     for (const FlapCallout& c : flapCallouts) {
         if (in_band(c, p) && *c.latch == 0) {
             play_sound(c.sound, c.once, 0);

@@ -7,8 +7,11 @@
 // EPR, from two inputs per engine: the engine's N2 in percent (the record the
 // N2 indicator refreshes too) and a second input that counts only through a
 // ladder of thresholds. State, per gauge: the EPR and the three drum values,
-// computed on every pre-draw; the value functions only return them.
+// computed on every pre-draw whose inputs differ from the last ones; the
+// value functions only return them.
 #include "engine/epr.h"
+
+#include <cstring>
 
 #include "engine/engine_speeds.h"
 #include "engine/epr_knob.h"
@@ -68,6 +71,20 @@ template <MODULE_VAR& speed>
 double tenthsDrum = 0;
 template <MODULE_VAR& speed>
 double unitsDrum = 0;
+// The two inputs those results were worked out from, bit for bit.
+template <MODULE_VAR& speed>
+uint64_t speedBits = 0;
+template <MODULE_VAR& speed>
+uint64_t secondBits = 0;
+template <MODULE_VAR& speed>
+bool workedOut = false;
+
+uint64_t bits_of(double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 }  // namespace
 
@@ -230,6 +247,13 @@ void GAUGE_CALL epr_callback(GAUGEHDR*, int32_t service_id, uint32_t)
     if (service_id != PANEL_SERVICE_PRE_DRAW) return;
     lookup_var(&speed);
     lookup_var(&second);
+    // The results depend on the two inputs alone: from the same bits they
+    // come out the same, so they stand.
+    const uint64_t speed_bits = bits_of(speed.var_value.n), second_bits = bits_of(second.var_value.n);
+    if (workedOut<speed> && speedBits<speed> == speed_bits && secondBits<speed> == second_bits) return;
+    workedOut<speed> = true;
+    speedBits<speed> = speed_bits;
+    secondBits<speed> = second_bits;
     double e = epr_from_inputs(speed.var_value.n, second.var_value.n);
     eprValue<speed> = e;
     hundredthsDrum<speed> = epr_hundredths_drum(e);

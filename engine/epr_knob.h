@@ -4,10 +4,12 @@
 
 #include <cstdint>
 
+#include "frame/gauge.h"
+
 // The EPR targets of engine 1 and engine 2 in hundredths of EPR, 205 at load,
 // kept within 90 to 250 by the knobs.
-extern uint32_t eprTarget1;
-extern uint32_t eprTarget2;
+extern GAUGE_MODULE_OWN uint32_t eprTarget1;
+extern GAUGE_MODULE_OWN uint32_t eprTarget2;
 
 // One step of a knob: the target down (up) by one hundredth with its stop at
 // 90 (250), the face's angle in degrees back (on) by 3 with wrap-around

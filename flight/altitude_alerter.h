@@ -8,7 +8,7 @@
 #include "frame/gauge.h"
 
 // The selected altitude in feet, 0 to 95200 in steps of 100.
-extern uint32_t selectedAltitude;
+extern GAUGE_MODULE_OWN uint32_t selectedAltitude;
 inline constexpr uint32_t selected_altitude_top = 95200;
 
 // The ten-thousands, thousands and hundreds digits of an altitude in feet.

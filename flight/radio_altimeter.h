@@ -7,7 +7,7 @@
 #include "frame/gauge.h"
 
 // 1 while the radio height lies within 10 ft of the decision height.
-extern int32_t minimumsFlag;
+extern GAUGE_MODULE_OWN int32_t minimumsFlag;
 
 double GAUGE_CALL radio_altitude_value(ELEMENT_NEEDLE* needle);
 double GAUGE_CALL dh_marker_value(ELEMENT_NEEDLE* needle);

@@ -9,15 +9,18 @@
 
 inline int32_t truncate_to_int32(double value)
 {
+    // Strictly between -2^31 - 1 and 2^31 the cast is defined (NaN is not);
+    // two tests for the values the gauges meet.
+    if (value > -2147483649.0 && value < 2147483648.0) [[likely]]
+        return static_cast<int32_t>(value);
     if (!(value == value)) return 0;
-    if (value >= 2147483647.0) return INT32_MAX;
-    if (value <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(value);
+    return value > 0 ? INT32_MAX : INT32_MIN;
 }
 
 inline uint32_t truncate_to_uint32(double value)
 {
-    if (!(value > 0.0)) return 0;  // NaN and everything up to 0
-    if (value >= 4294967295.0) return UINT32_MAX;
-    return static_cast<uint32_t>(value);
+    // Likewise strictly between -1 and 2^32.
+    if (value > -1.0 && value < 4294967296.0) [[likely]]
+        return static_cast<uint32_t>(value);
+    return value > 0.0 ? UINT32_MAX : 0;  // NaN and everything up to -1: 0
 }

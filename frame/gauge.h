@@ -31,6 +31,15 @@
 #define GAUGE_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
+// A module's own data that one of its files defines and others declare:
+// in an ELF module, data declared without it is reached through the global
+// offset table, one load more on every use.
+#if defined(__ELF__)
+#define GAUGE_MODULE_OWN __attribute__((visibility("hidden")))
+#else
+#define GAUGE_MODULE_OWN
+#endif
+
 #if GAUGE_RECORDS_PACKED
 #pragma pack(push, 4)
 #endif

@@ -5,4 +5,4 @@
 
 #include "frame/gauge.h"
 
-extern GAUGEHDR* const* const module_gauge_list;
+extern GAUGE_MODULE_OWN GAUGEHDR* const* const module_gauge_list;

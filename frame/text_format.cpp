@@ -10,21 +10,33 @@
 namespace {
 
 constexpr uint32_t billion = 1000000000;
-constexpr uint64_t powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+// clang-format off
+constexpr uint64_t powers_of_ten[] = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+    10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000, 1000000000000000,
+    10000000000000000, 100000000000000000, 1000000000000000000, 10000000000000000000u,
+};
+// clang-format on
+
+// Writes the last `count` decimal digits of n (zeros in front) at `at`,
+// straight to their places from the last, in 32-bit arithmetic once what is
+// left fits; returns the end.
+char* put_digits(char* at, uint64_t n, int count)
+{
+    char* const end = at + count;
+    char* p = end;
+    for (; n > UINT32_MAX && p > at; n /= 10) *--p = static_cast<char>('0' + n % 10);
+    for (auto rest = static_cast<uint32_t>(n); p > at; rest /= 10) *--p = static_cast<char>('0' + rest % 10);
+    return end;
+}
 
 // Writes `digits` decimal digits of n (zeros in front), or all of them when
 // digits is 0, at `at`; returns the end.
 char* put_decimal(char* at, uint64_t n, int digits)
 {
-    char reversed[20];
-    int count = 0;
-    do {
-        reversed[count++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    while (count < digits) reversed[count++] = '0';
-    while (count > 0) *at++ = reversed[--count];
-    return at;
+    int count = 1;
+    while (count < 20 && n >= powers_of_ten[count]) ++count;
+    return put_digits(at, n, count < digits ? digits : count);
 }
 
 // The whole number m * 2^e (e from 0 to 104) in decimal.
@@ -49,7 +61,7 @@ char* put_whole(char* at, uint32_t m, int e)
         chunks[count++] = static_cast<uint32_t>(rest);
     }
     at = put_decimal(at, chunks[--count], 0);
-    while (count > 0) at = put_decimal(at, chunks[--count], 9);
+    while (count > 0) at = put_digits(at, chunks[--count], 9);
     return at;
 }
 
@@ -91,7 +103,7 @@ size_t put_number(char* text, float value, int decimals)
     at = put_decimal(at, q / powers_of_ten[decimals], 0);
     if (decimals > 0) {
         *at++ = '.';
-        at = put_decimal(at, q % powers_of_ten[decimals], decimals);
+        at = put_digits(at, q % powers_of_ten[decimals], decimals);
     }
     return static_cast<size_t>(at - text);
 }
@@ -144,20 +156,32 @@ Written& slot_for(const char* out)
     return !first.out || second.out ? first : second;
 }
 
+// The longest number put_number writes: "-", 39 digits, ".", 9 decimals.
+constexpr size_t longest_number = 50;
+
 size_t write_fixed(char* out, size_t size, const char* format, float value)
 {
     const char* percent = std::strchr(format, '%');
     const size_t text_length = percent ? static_cast<size_t>(percent - format) : std::strlen(format);
 
-    char number[64];
-    size_t number_length = 0;
+    int decimals = -1;  // a form it does not know: no number
     if (percent) {
         const char* spec = percent + 1;
         if (*spec == '0') ++spec;
         if (spec[0] == '.' && spec[1] >= '0' && spec[1] <= '9' && spec[2] == 'f' && spec[3] == '\0')
-            number_length = put_number(number, value, spec[1] - '0');
+            decimals = spec[1] - '0';
     }
 
+    // Where any number fits, it is written in place.
+    if (size > text_length + longest_number) {
+        std::memcpy(out, format, text_length);
+        const size_t number_length = decimals >= 0 ? put_number(out + text_length, value, decimals) : 0;
+        out[text_length + number_length] = '\0';
+        return text_length + number_length;
+    }
+
+    char number[64];
+    const size_t number_length = decimals >= 0 ? put_number(number, value, decimals) : 0;
     if (size > 0) {
         size_t at = text_length < size - 1 ? text_length : size - 1;
         std::memcpy(out, format, at);
@@ -170,16 +194,12 @@ size_t write_fixed(char* out, size_t size, const char* format, float value)
 }
 
 // Whether the `bytes` bytes at `a` and `b` are the same: a kept text (most
-// are 8 to 16 bytes) as two words that may overlap, inline; others by memcmp.
+// are 4 to 16 bytes) as two words that may overlap, inline; others by memcmp.
 bool same_bytes(const char* a, const char* b, size_t bytes)
 {
-    if (bytes < 8 || bytes > 16) return std::memcmp(a, b, bytes) == 0;
-    uint64_t a0, b0, a1, b1;
-    std::memcpy(&a0, a, sizeof a0);
-    std::memcpy(&b0, b, sizeof b0);
-    std::memcpy(&a1, a + bytes - 8, sizeof a1);
-    std::memcpy(&b1, b + bytes - 8, sizeof b1);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    if (bytes >= 8 && bytes <= 16) return same_words<uint64_t>(a, b, bytes);
+    if (bytes >= 4 && bytes < 8) return same_words<uint32_t>(a, b, bytes);
+    return std::memcmp(a, b, bytes) == 0;
 }
 
 // format_fixed when the buffer does not hold what was last written there:
@@ -218,4 +238,27 @@ size_t format_fixed(char* out, size_t size, const char* format, float value)
             same_bytes(out, k->text, k->text_bytes)) [[likely]]
             return k->length;
     return write_and_keep(out, size, format, value, bits);
+}
+
+size_t format_fixed_and_keep(KeptText& kept, char* out, size_t size, const char* format, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (kept.out == out && kept.size == size && kept.bits == bits && size > 0 &&
+        std::memcmp(out, kept.text, kept.text_bytes) == 0)
+        return kept.length;  // a text the inline check leaves here, unchanged
+    const size_t length = write_fixed(out, size, format, value);
+    const size_t text_bytes = size > 0 ? (length < size - 1 ? length : size - 1) + 1 : 0;
+    if (size > 0 && text_bytes <= sizeof kept.text) {
+        kept.out = out;
+        kept.size = size;
+        std::memcpy(&kept.bits, &value, sizeof kept.bits);
+        kept.length = length;
+        kept.text_bytes = text_bytes;
+        std::memcpy(kept.text, out, text_bytes);
+    } else {
+        kept.out = nullptr;
+        kept.size = 0;
+    }
+    return length;
 }

@@ -127,7 +127,9 @@ TEST(TextFormat, WritesWholeNumbersAndRandomBitPatternsAsSnprintf)
 }
 
 // Bounded like snprintf: the text cut at size - 1 and terminated; nothing
-// written at size 0; the length of the whole text returned.
+// written at size 0; the length of the whole text returned. Up to the size
+// where the longest number of all ("-", 39 digits, ".", 9 decimals) fits
+// behind the format's text, and beyond.
 TEST(TextFormat, CutsTheTextAtTheBufferAsSnprintf)
 {
     Differences d;
@@ -137,11 +139,12 @@ TEST(TextFormat, CutsTheTextAtTheBufferAsSnprintf)
                             -12.345f,
                             987654.3f,
                             3.4e38f,
+                            -3.4028235e38f,
                             -std::numeric_limits<float>::infinity(),
                             std::numeric_limits<float>::quiet_NaN()};
     for (float f : values)
-        for (size_t size = 0; size <= 50; ++size)
-            for (const char* format : {radio_altitude, kept_value}) d.check(format, f, size);
+        for (size_t size = 0; size <= 64; ++size)
+            for (const char* format : {radio_altitude, kept_value, "%.9f", "Bus %.9f"}) d.check(format, f, size);
     EXPECT_EQ(d.count, 0) << d.first;
 }
 
@@ -205,6 +208,68 @@ TEST(TextFormat, WritesAgainWhicheverByteOfTheTextWasWrittenOver)
             format_fixed(out, sizeof out, format, 1.0f);
             out[at] = static_cast<char>(out[at] ^ 0x20);
             format_fixed(out, sizeof out, format, 1.0f);
+            EXPECT_STREQ(out, expected) << format << ", byte " << at;
+        }
+    }
+}
+
+// A call site's own record: the same value into the same buffer again gives
+// the same text and length, and anything changed since (the buffer written
+// over or lengthened, another buffer, size or value, negative zero against
+// zero, a text too long to keep) is written again.
+TEST(TextFormat, AKeptTextIsWrittenAgainWhenAnythingChangedSince)
+{
+    const char* const format = "XMLBus, the bus sound trigger = %.0f";
+    KeptText kept;
+    char out[96], other[96];
+    struct Step {
+        const char* what;
+        char* buffer;
+        size_t size;
+        float value;
+        int overwrite;  // -1: none, else the byte to change first
+    } const steps[] = {
+        {"first", out, 64, 1.0f, -1},
+        {"again", out, 64, 1.0f, -1},
+        {"after the buffer was written over", out, 64, 1.0f, 0},
+        {"after its terminator was written over", out, 64, 1.0f, 33},
+        {"another buffer", other, 64, 1.0f, -1},
+        {"a smaller size", other, 6, 1.0f, -1},
+        {"zero", other, 64, 0.0f, -1},
+        {"negative zero", other, 64, -0.0f, -1},
+        {"a text longer than a record keeps", other, 96, 3e38f, -1},
+        {"the long text again", other, 96, 3e38f, -1},
+        {"the long text written over", other, 96, 3e38f, 70},
+        {"back to the first buffer", out, 64, -0.0f, -1},
+    };
+    for (const Step& step : steps) {
+        if (step.overwrite >= 0) step.buffer[step.overwrite] = 'x';
+        const size_t length = format_fixed(kept, step.buffer, step.size, format, step.value);
+        char theirs[96];
+        const int expected = std::snprintf(theirs, step.size, format, static_cast<double>(step.value));
+        EXPECT_EQ(length, static_cast<size_t>(expected)) << step.what;
+        EXPECT_STREQ(step.buffer, theirs) << step.what;
+    }
+    EXPECT_EQ(std::strlen(other), 71u);  // the long text did not fit a record
+}
+
+// Every byte of a call site's kept text counts too, its terminator
+// included, for texts of 2 to 22 bytes (compared in words of 4 or 8 bytes
+// that may overlap, or byte by byte).
+TEST(TextFormat, AKeptTextIsWrittenAgainWhicheverByteWasWrittenOver)
+{
+    const std::string prefix = "XMLStalltst value = ";
+    for (size_t n = 0; n <= prefix.size(); ++n) {
+        const std::string format = prefix.substr(0, n) + "%.0f";
+        char expected[40];
+        std::snprintf(expected, sizeof expected, format.c_str(), 7.0);
+        const size_t bytes = std::strlen(expected) + 1;
+        KeptText kept;
+        char out[40];
+        for (size_t at = 0; at < bytes; ++at) {
+            format_fixed(kept, out, sizeof out, format.c_str(), 7.0f);
+            out[at] = static_cast<char>(out[at] ^ 0x20);
+            EXPECT_EQ(format_fixed(kept, out, sizeof out, format.c_str(), 7.0f), bytes - 1);
             EXPECT_STREQ(out, expected) << format << ", byte " << at;
         }
     }
