@@ -79,8 +79,8 @@ constexpr LinkedVariable linked[linked_count] = {
     {"XMLFirewarn", &firewarnValue, nullptr, nullptr, &fireSoundOn},
 };
 
-// Each row's identifier once the host found its name, -1 until then.
-int32_t linkedIds[linked_count] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+// What the host returned for each row's name in the pass under way.
+int32_t linkedIds[linked_count] = {};
 
 void register_variables()
 {
@@ -92,9 +92,10 @@ void register_variables()
 [[gnu::noinline]] void link_pass()
 {
 #pragma GCC unroll 12
-    for (size_t i = 0; i < linked_count; ++i)
-        *linked[i].kept =
-            truncate_to_int32(get_named_variable_value(check_named_variable_until_found(linkedIds[i], linked[i].name)));
+    for (size_t i = 0; i < linked_count; ++i) {
+        linkedIds[i] = check_named_variable(linked[i].name);
+        *linked[i].kept = truncate_to_int32(get_named_variable_value(linkedIds[i]));
+    }
 #pragma GCC unroll 12
     for (const LinkedVariable& v : linked) {
         if (v.sound && *v.kept == 1) {

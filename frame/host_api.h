@@ -23,15 +23,5 @@ inline void lookup_var(MODULE_VAR* var) { panels()->lookup_var(var); }
 inline void trigger_key_event(uint32_t event_id, uint32_t value) { panels()->trigger_key_event(event_id, value); }
 inline int32_t register_named_variable(const char* name) { return panels()->register_named_variable(name); }
 inline int32_t check_named_variable(const char* name) { return panels()->check_named_variable(name); }
-// The identifier of a named variable, asked of the host only until it is
-// found: `id` holds -1 until then, and the identifier after. The host never
-// drops a name or gives it another identifier while the module is loaded,
-// and it notes a name as checked when a check first finds it, so a later
-// check of the same name would return the same and note nothing new.
-inline int32_t check_named_variable_until_found(int32_t& id, const char* name)
-{
-    if (id < 0) id = check_named_variable(name);
-    return id;
-}
 inline double get_named_variable_value(int32_t id) { return panels()->get_named_variable_value(id); }
 inline void set_named_variable_value(int32_t id, double value) { panels()->set_named_variable_value(id, value); }

@@ -25,7 +25,7 @@ constexpr const char* overhead_lights_name = "XMLOVHDLTS";
 constexpr int32_t highlights_bitmap = IDB_OVERHEAD_HIGHLIGHTS;  // layer 1, the same in both variants
 
 // Shared by both gauges and every placement; the latest pre-update of either wins.
-int32_t overheadLightsVarId = -1;  // until the host finds XMLOVHDLTS
+int32_t overheadLightsVarId = 0;
 int32_t overheadLightsSwitch = 0;  // whole part of XMLOVHDLTS
 
 }  // namespace
@@ -75,7 +75,7 @@ void GAUGE_CALL ovhd_callback(GAUGEHDR*, int32_t service_id, uint32_t)
         case PANEL_SERVICE_PRE_INITIALIZE: register_named_variable(overhead_lights_name); break;
         case PANEL_SERVICE_PRE_UPDATE:
             lookup_var(&lightingConditionVar);
-            check_named_variable_until_found(overheadLightsVarId, overhead_lights_name);
+            overheadLightsVarId = check_named_variable(overhead_lights_name);
             // Other gauges may leave any value here, NaN included: the whole part,
             // clamped to 32 bits, is what is kept and written back.
             overheadLightsSwitch = truncate_to_int32(get_named_variable_value(overheadLightsVarId));
