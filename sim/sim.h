@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
@@ -33,9 +34,16 @@ public:
     // A gauge's check: -1 for a name nobody registered; a name found is one
     // the gauges read. Allocates nothing.
     int32_t check_named(std::string_view name);
-    // The same for a module's text (up to its terminator), measured only
-    // when it is not the text last found at that address.
-    int32_t check_named(const char* name);
+    // The same for a module's text (up to its terminator). Inline: a text
+    // that still holds, at the address it was last found at, the name found
+    // there is answered without measuring it (Recent::holds).
+    int32_t check_named(const char* name)
+    {
+        const Recent& recent = recent_slot(name);
+        if (recent.text == name && recent.holds(name)) [[likely]]
+            return recent.id;
+        return check_named_text(name);
+    }
     // The host's own look-up: -1 for a name nobody registered.
     int32_t find_named(std::string_view name) const;
     // Inline: gauges read and write named variables every frame. One
@@ -87,15 +95,45 @@ private:
     std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> m_named_ids;
     std::set<int32_t> m_tokens_read;
     std::vector<bool> m_named_read;  // by identifier, beside m_named
+    int32_t check_named_text(const char* name);
+
     // Gauges ask for the same names from the same texts every frame: the
     // identifier last found for a text's address, trusted only once the name
     // there is seen to be the variable's. A slot is `whole` when the
     // variable's name has no terminator inside (so comparing up to the
     // terminator compares the whole name).
+    //
+    // A whole name of up to 15 characters is also kept as two 8-byte words
+    // of its text with the terminator: the first eight bytes and the last
+    // eight (the same ones for a name of up to seven characters, `mask`
+    // keeping only the name's bytes and the terminator; all ones otherwise).
+    // Between them they cover the whole name, so a text holds it again when
+    // the two words read there are the kept ones. Read only where the span
+    // of the two (`reach` bytes) lies on the text's own page: the bytes read
+    // beyond a text grown shorter since are on a page it is readable on
+    // (the word-at-a-time reading C libraries do in strlen and strcmp,
+    // which is why it is not instrumented for the address sanitizer).
     struct Recent {
         const char* text = nullptr;
         int32_t id = -1;
+        // 8, or the name's length with its terminator; beyond any page when
+        // the name is not kept (none found yet, not whole, too long).
+        static constexpr uint32_t not_kept = 8192;
+        uint32_t reach = not_kept;
+        uint64_t first = 0, last = 0, mask = 0;
         bool whole = false;
+
+        [[gnu::no_sanitize_address]] bool holds(const char* at) const
+        {
+            constexpr uintptr_t page = 4096;
+            if ((reinterpret_cast<uintptr_t>(at) % page) + reach > page) return false;
+            uint64_t head, tail;
+            std::memcpy(&head, at, sizeof head);
+            std::memcpy(&tail, at + reach - 8, sizeof tail);
+            return (head & mask) == first && (tail & mask) == last;
+        }
+        // Keeps `name` as the words holds() compares, if it fits.
+        void keep(std::string_view name);
     };
     Recent& recent_slot(const char* text) { return m_recent[(reinterpret_cast<uintptr_t>(text) >> 3) % recent_slots]; }
     static constexpr size_t recent_slots = 64;
