@@ -73,7 +73,13 @@ NeedleTable needle_table(const ELEMENT_NEEDLE& needle)
     return t;
 }
 
-double needle_target_angle(const ELEMENT_NEEDLE&, const NeedleTable& t, double value)
+double needle_target_angle(const ELEMENT_NEEDLE& needle, const NeedleTable& t, double value)
+{
+    size_t segment = 0;
+    return needle_target_angle(needle, t, value, segment);
+}
+
+double needle_target_angle(const ELEMENT_NEEDLE&, const NeedleTable& t, double value, size_t& segment)
 {
     if (std::isnan(value)) return value;
     if (t.angles.empty()) return value;
@@ -99,12 +105,17 @@ double needle_target_angle(const ELEMENT_NEEDLE&, const NeedleTable& t, double v
         }
         return t.angles[count - 1];  // beyond the last point
     };
+    // The segment before that point is the one whose first end is before
+    // the value and whose second end is not: the kept one, if it still is.
     auto bisect = [&](auto before) {
+        if (segment + 1 < count && !before(value, values[segment]) && before(value, values[segment + 1]))
+            return between(segment);
         if (before(value, values[0])) return t.angles[0];
         const double* at =
             std::partition_point(values + 1, values + count, [&](double v) { return !before(value, v); });
         if (at == values + count) return t.angles[count - 1];  // beyond the last point
-        return between(static_cast<size_t>(at - values) - 1);
+        segment = static_cast<size_t>(at - values) - 1;
+        return between(segment);
     };
     auto rising = [](double a, double b) { return a <= b; };
     auto falling = [](double a, double b) { return a >= b; };
@@ -130,7 +141,7 @@ void turn_needle(NeedleState& state, const ELEMENT_NEEDLE& needle)
     }
     const double value = needle.readout_goal;
     if (!state.target_known || std::bit_cast<uint64_t>(value) != std::bit_cast<uint64_t>(state.target_value)) {
-        state.target = needle_target_angle(needle, state.table, value);
+        state.target = needle_target_angle(needle, state.table, value, state.segment);
         state.target_value = value;
         state.target_known = true;
     }

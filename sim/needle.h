@@ -6,6 +6,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,11 @@ NeedleTable needle_table(const ELEMENT_NEEDLE& needle);
 
 // needle_target_angle with the table's angles already worked out.
 double needle_target_angle(const ELEMENT_NEEDLE& needle, const NeedleTable& table, double value);
+// The same for a needle's next value: in a table that never turns back the
+// segment the last value was found in (`segment`, any number the first time)
+// is tried first, and the one found is kept there. Only that segment holds
+// the values it is found for, so the angle is the same, bit for bit.
+double needle_target_angle(const ELEMENT_NEEDLE& needle, const NeedleTable& table, double value, size_t& segment);
 
 // Where a needle stands between updates.
 struct NeedleState {
@@ -49,6 +55,7 @@ struct NeedleState {
     bool target_known = false;
     double target_value = 0.0;
     double target = 0.0;
+    size_t segment = 0;  // of the table, where target_value was found
 };
 
 // One update: turns towards the angle of the needle's latest value (its
