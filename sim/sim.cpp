@@ -1,6 +1,5 @@
 #include "sim/sim.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace tovrix::host {
@@ -42,30 +41,16 @@ int32_t Sim::check_named(std::string_view name)
     recent.text = name.data();
     recent.id = id;
     recent.whole = found.find('\0') == std::string::npos;
-    recent.reach = Recent::not_kept;
-    if (recent.whole) recent.keep(found);
+    recent.name = {};
+    if (recent.whole) recent.name.keep(found);
     note_named_read(id);
     return id;
-}
-
-void Sim::Recent::keep(std::string_view name)
-{
-    const size_t bytes = name.size() + 1;  // with the terminator
-    reach = not_kept;
-    if (bytes > 16) return;
-    std::array<unsigned char, 16> value{}, marked{};
-    std::memcpy(value.data(), name.data(), name.size());
-    std::memset(marked.data(), 0xff, std::min<size_t>(bytes, 8));
-    reach = static_cast<uint32_t>(std::max<size_t>(bytes, 8));
-    std::memcpy(&first, value.data(), sizeof first);
-    std::memcpy(&last, value.data() + reach - 8, sizeof last);
-    std::memcpy(&mask, marked.data(), sizeof mask);
 }
 
 int32_t Sim::check_named_text(const char* name)
 {
     const Recent& recent = recent_slot(name);
-    if (recent.text == name && recent.whole && recent.reach == Recent::not_kept &&
+    if (recent.text == name && recent.whole && recent.name.reach == KeptText::not_kept &&
         std::strcmp(m_named[static_cast<size_t>(recent.id)].first.c_str(), name) == 0)
         return recent.id;
     return check_named(std::string_view(name));

@@ -2,13 +2,14 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "sim/kept_text.h"
 
 namespace tovrix::host {
 
@@ -101,39 +102,14 @@ private:
     // identifier last found for a text's address, trusted only once the name
     // there is seen to be the variable's. A slot is `whole` when the
     // variable's name has no terminator inside (so comparing up to the
-    // terminator compares the whole name).
-    //
-    // A whole name of up to 15 characters is also kept as two 8-byte words
-    // of its text with the terminator: the first eight bytes and the last
-    // eight (the same ones for a name of up to seven characters, `mask`
-    // keeping only the name's bytes and the terminator; all ones otherwise).
-    // Between them they cover the whole name, so a text holds it again when
-    // the two words read there are the kept ones. Read only where the span
-    // of the two (`reach` bytes) lies on the text's own page: the bytes read
-    // beyond a text grown shorter since are on a page it is readable on
-    // (the word-at-a-time reading C libraries do in strlen and strcmp,
-    // which is why it is not instrumented for the address sanitizer).
+    // terminator compares the whole name). A whole name is also kept as its text (KeptText), which a text at the
+    // same address is compared with inline.
     struct Recent {
         const char* text = nullptr;
         int32_t id = -1;
-        // 8, or the name's length with its terminator; beyond any page when
-        // the name is not kept (none found yet, not whole, too long).
-        static constexpr uint32_t not_kept = 8192;
-        uint32_t reach = not_kept;
-        uint64_t first = 0, last = 0, mask = 0;
         bool whole = false;
-
-        [[gnu::no_sanitize_address]] bool holds(const char* at) const
-        {
-            constexpr uintptr_t page = 4096;
-            if ((reinterpret_cast<uintptr_t>(at) % page) + reach > page) return false;
-            uint64_t head, tail;
-            std::memcpy(&head, at, sizeof head);
-            std::memcpy(&tail, at + reach - 8, sizeof tail);
-            return (head & mask) == first && (tail & mask) == last;
-        }
-        // Keeps `name` as the words holds() compares, if it fits.
-        void keep(std::string_view name);
+        KeptText name;
+        bool holds(const char* at) const { return name.holds(at); }
     };
     Recent& recent_slot(const char* text) { return m_recent[(reinterpret_cast<uintptr_t>(text) >> 3) % recent_slots]; }
     static constexpr size_t recent_slots = 64;
