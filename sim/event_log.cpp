@@ -149,6 +149,18 @@ void EventLog::start_frame()
 {
     static constexpr char head[] = "{\"frame\":";
     static constexpr char tail[] = ",\"event\":\"";
+    // The frame after the last one started: its number counted up in the
+    // text, unless that carries past its first digit.
+    if (m_start_length != 0 && m_start_frame >= 0 && m_start_frame < INT64_MAX && m_frame == m_start_frame + 1) {
+        char* const first = m_start + sizeof head - 1;
+        char* digit = m_start + m_start_length - (sizeof tail - 1) - 1;
+        while (digit != first && *digit == '9') *digit-- = '0';
+        if (*digit != '9') {
+            ++*digit;
+            m_start_frame = m_frame;
+            return;
+        }
+    }
     char* at = std::copy_n(head, sizeof head - 1, m_start);
     at = std::to_chars(at, at + 20, m_frame).ptr;  // an int64_t has at most 20 characters
     at = std::copy_n(tail, sizeof tail - 1, at);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <initializer_list>
@@ -159,6 +160,30 @@ TEST(SoundCalls, AStopLineQuotesItsIdAsAppendQuotedDoes)
                 ASSERT_EQ(out.str(), expected + "}\n")
                     << "length " << length << ", place " << place << ", char " << int{static_cast<unsigned char>(c)};
             }
+}
+
+// Every line starts with its frame's number, counted up from the last one's
+// text where the frame is the next: through each carry to another digit,
+// and from frames it cannot be counted up from (a jump, either way, or a
+// negative one).
+TEST(SoundCalls, EveryLineStartsWithItsFramesNumberHoweverTheFramesGo)
+{
+    std::vector<int64_t> frames = {0, 1, 2, 8, 9, 10, 11, 19, 20, 7, -12, -11, -10, -1, 0, 1};
+    for (int64_t from : std::initializer_list<int64_t>{98, 998, 9998, 999'999'999'998, INT64_MAX - 12})
+        for (int64_t i = 0; i <= 12; ++i) frames.push_back(from + i);
+    frames.insert(frames.end(), {INT64_MAX, INT64_MIN, INT64_MIN + 1, 5, 4, 5});
+    std::ostringstream out;
+    EventLog log(&out);
+    std::string expected;
+    for (int64_t frame : frames) {
+        log.set_frame(frame);
+        log.stop("id");
+        log.key(1, 2);
+        const std::string start = R"({"frame":)" + std::to_string(frame) + R"(,"event":")";
+        expected += start + R"(stop","id":"id"})" + "\n" + start + R"(key","id":1,"value":2})" + "\n";
+    }
+    log.flush();
+    EXPECT_EQ(out.str(), expected);
 }
 
 // A stop line's identifier is kept by the text's address and written again
