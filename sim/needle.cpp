@@ -146,6 +146,7 @@ void turn_needle(NeedleState& state, const ELEMENT_NEEDLE& needle)
         state.target_known = true;
     }
     const double target = state.target;
+    state.at_rest = false;
     if (!std::isfinite(target)) return;
     double limit = needle.max_degrees_per_tick;
     if (!state.placed || !(limit > 0.0)) {
@@ -158,6 +159,7 @@ void turn_needle(NeedleState& state, const ELEMENT_NEEDLE& needle)
         state.angle = target;
     }
     state.placed = true;
+    state.at_rest = state.angle == target;
 }
 
 double needle_angle(const NeedleState& state, const ELEMENT_NEEDLE& needle)

@@ -56,6 +56,9 @@ struct NeedleState {
     double target_value = 0.0;
     double target = 0.0;
     size_t segment = 0;  // of the table, where target_value was found
+    // Placed, and standing at the angle target_value asked for: what
+    // turn_needle left, kept for the frame's test of every needle.
+    bool at_rest = false;
 };
 
 // One update: turns towards the angle of the needle's latest value (its
@@ -69,9 +72,7 @@ void turn_needle(NeedleState& state, const ELEMENT_NEEDLE& needle);
 // its unchanged value (bit for bit) asked for stays where it is.
 inline void advance_needle(NeedleState& state, const ELEMENT_NEEDLE& needle)
 {
-    if (state.placed && state.target_known &&
-        std::bit_cast<uint64_t>(needle.readout_goal) == std::bit_cast<uint64_t>(state.target_value) &&
-        state.angle == state.target)
+    if (state.at_rest && std::bit_cast<uint64_t>(needle.readout_goal) == std::bit_cast<uint64_t>(state.target_value))
         return;
     turn_needle(state, needle);
 }
