@@ -28,6 +28,10 @@ public:
             return m_flat_tokens[static_cast<uint32_t>(id)];
         return other_token(id);
     }
+    // The same in two steps, for a caller that reads the flat table inline
+    // and any other token out of line.
+    static bool in_flat_table(int32_t id) { return static_cast<uint32_t>(id) < flat_tokens; }
+    double flat_token(int32_t id) const { return m_flat_tokens[static_cast<uint32_t>(id)]; }  // in_flat_table(id)
     void set_token(int32_t id, double value);
 
     // Registering or checking an existing name gives its identifier.
