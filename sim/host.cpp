@@ -142,11 +142,12 @@ TOVRIX_PROGRAM_EXPORT void tovrix_gaugesound_sink(const GaugeSoundEvent* event)
     Host* host = Host::current();
     if (!host || !event) return;
     auto& log = host->log();
+    if (event->kind == GAUGESOUND_STOP) [[likely]]  // eight a frame
+        return log.stop(event->id);
     switch (event->kind) {
         case GAUGESOUND_LOADED: log.library(true); break;
         case GAUGESOUND_UNLOADED: log.library(false); break;
         case GAUGESOUND_PLAY: log.play(event->file, event->id, event->loop, event->path, event->refused); break;
-        case GAUGESOUND_STOP: log.stop(event->id); break;
         case GAUGESOUND_TERMINATE: log.terminate(); break;
         default: break;
     }
