@@ -125,7 +125,8 @@ private:
     KeptStop& kept_stop(const char* id)
     {
         const uint64_t scattered = uint64_t{reinterpret_cast<uintptr_t>(id)} * 0x9e3779b97f4a7c15u;
-        return m_kept_stops[scattered >> 59];
+        static_assert(kept_stop_slots == 32);  // the top five bits
+        return m_kept_stops[static_cast<size_t>(scattered >> 59)];
     }
     void keep_stop(KeptStop& kept, const char* id, std::string_view text);
     void put_kept_stop(const KeptStop& kept);
