@@ -79,7 +79,7 @@ double needle_target_angle(const ELEMENT_NEEDLE& needle, const NeedleTable& t, d
     return needle_target_angle(needle, t, value, segment);
 }
 
-double needle_target_angle(const ELEMENT_NEEDLE&, const NeedleTable& t, double value, size_t& segment)
+double search_target_angle(const ELEMENT_NEEDLE&, const NeedleTable& t, double value, size_t& segment)
 {
     if (std::isnan(value)) return value;
     if (t.angles.empty()) return value;
@@ -105,11 +105,8 @@ double needle_target_angle(const ELEMENT_NEEDLE&, const NeedleTable& t, double v
         }
         return t.angles[count - 1];  // beyond the last point
     };
-    // The segment before that point is the one whose first end is before
-    // the value and whose second end is not: the kept one, if it still is.
+    // The segment before that point is kept for the next value.
     auto bisect = [&](auto before) {
-        if (segment + 1 < count && !before(value, values[segment]) && before(value, values[segment + 1]))
-            return between(segment);
         if (before(value, values[0])) return t.angles[0];
         const double* at =
             std::partition_point(values + 1, values + count, [&](double v) { return !before(value, v); });
@@ -133,12 +130,20 @@ double needle_target_angle(const ELEMENT_NEEDLE& needle, double value)
     return needle_target_angle(needle, needle_table(needle), value);
 }
 
+namespace {
+
+[[gnu::noinline]] void read_table(NeedleState& state, const ELEMENT_NEEDLE& needle)
+{
+    state.table = needle_table(needle);
+    state.table_ready = true;
+}
+
+}  // namespace
+
 void turn_needle(NeedleState& state, const ELEMENT_NEEDLE& needle)
 {
-    if (!state.table_ready) {
-        state.table = needle_table(needle);
-        state.table_ready = true;
-    }
+    if (!state.table_ready) [[unlikely]]
+        read_table(state, needle);
     const double value = needle.readout_goal;
     if (!state.target_known || std::bit_cast<uint64_t>(value) != std::bit_cast<uint64_t>(state.target_value)) {
         state.target = needle_target_angle(needle, state.table, value, state.segment);

@@ -41,8 +41,21 @@ double needle_target_angle(const ELEMENT_NEEDLE& needle, const NeedleTable& tabl
 // The same for a needle's next value: in a table that never turns back the
 // segment the last value was found in (`segment`, any number the first time)
 // is tried first, and the one found is kept there. Only that segment holds
-// the values it is found for, so the angle is the same, bit for bit.
-double needle_target_angle(const ELEMENT_NEEDLE& needle, const NeedleTable& table, double value, size_t& segment);
+// the values it is found for (its first end before the value, its second
+// not; never a value that is not a number), so the angle is the same, bit
+// for bit. The kept segment inline, the search out of line.
+double search_target_angle(const ELEMENT_NEEDLE& needle, const NeedleTable& table, double value, size_t& segment);
+inline double needle_target_angle(const ELEMENT_NEEDLE& needle, const NeedleTable& table, double value, size_t& segment)
+{
+    if (segment + 1 < table.values.size()) {
+        const double from = table.values[segment], to = table.values[segment + 1];
+        const bool holds = table.order == NeedleTable::Order::rising    ? from < value && value <= to
+                           : table.order == NeedleTable::Order::falling ? from > value && value >= to
+                                                                        : false;
+        if (holds) return table.angles[segment] + table.steps[segment] * (value - from) / (to - from);
+    }
+    return search_target_angle(needle, table, value, segment);
+}
 
 // Where a needle stands between updates.
 struct NeedleState {
