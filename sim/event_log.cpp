@@ -149,6 +149,18 @@ void EventLog::start_frame()
 {
     static constexpr char head[] = "{\"frame\":";
     static constexpr char tail[] = ",\"event\":\"";
+    // The frame after the last one started: its number counted up in the
+    // text, unless that carries past its first digit.
+    if (m_start_length != 0 && m_start_frame >= 0 && m_start_frame < INT64_MAX && m_frame == m_start_frame + 1) {
+        char* const first = m_start + sizeof head - 1;
+        char* digit = m_start + m_start_length - (sizeof tail - 1) - 1;
+        while (digit != first && *digit == '9') *digit-- = '0';
+        if (*digit != '9') {
+            ++*digit;
+            m_start_frame = m_frame;
+            return;
+        }
+    }
     char* at = std::copy_n(head, sizeof head - 1, m_start);
     at = std::to_chars(at, at + 20, m_frame).ptr;  // an int64_t has at most 20 characters
     at = std::copy_n(tail, sizeof tail - 1, at);
@@ -220,10 +232,59 @@ void EventLog::play(const char* file, const char* id, int32_t loop, const char* 
         m_listener->sound({SoundCall::Kind::play, m_frame, file, refused ? nullptr : path, id, loop, refused});
 }
 
+void EventLog::keep_stop(KeptStop& kept, const char* id, std::string_view text)
+{
+    static constexpr char head[] = "stop\",\"id\":\"";
+    static constexpr char last[] = "\"}\n";
+    kept.id = nullptr;
+    if (!kept.text.keep(text)) return;
+    static_assert(sizeof head - 1 + KeptText::longest + sizeof last - 1 <= stop_tail_room);
+    char* at = std::copy_n(head, sizeof head - 1, kept.tail);
+    at = std::copy(text.begin(), text.end(), at);
+    at = std::copy_n(last, sizeof last - 1, at);
+    kept.tail_length = static_cast<size_t>(at - kept.tail);
+    kept.id = id;
+}
+
+// The stop line of a kept text, the frame's start ready.
+inline void EventLog::put_kept_stop(const KeptStop& kept)
+{
+    char* const line = room(start_room + stop_tail_room);
+    std::memcpy(line, m_start, start_room);
+    std::memcpy(line + m_start_length, kept.tail, stop_tail_room);
+    m_used += m_start_length + kept.tail_length;
+    if (!m_out)
+        m_used = 0;
+    else if (m_used >= block_size)
+        flush();
+}
+
+// A stop of a text kept at that address, in a frame whose lines have begun,
+// with the line leaving the lines gathered short of a block, is the common
+// one (eight a frame): no call on its way but to a listener. The buffer holds
+// at least a block, so the line has room; it fills no block to write.
 void EventLog::stop(const char* id)
 {
     id = id ? id : "";
-    if (put_line_of_one_text("stop\",\"id\":\"", id)) {
+    const KeptStop& kept = kept_stop(id);
+    if (kept.id != id || !kept.text.holds(id) || m_frame != m_start_frame || m_start_length == 0 ||
+        m_used + start_room + stop_tail_room > block_size) [[unlikely]]
+        return stop_otherwise(id);
+    char* const line = m_lines.data() + m_used;
+    std::memcpy(line, m_start, start_room);
+    std::memcpy(line + m_start_length, kept.tail, stop_tail_room);
+    m_used = m_out ? m_used + m_start_length + kept.tail_length : 0;
+    if (m_listener) tell_stop(id);
+}
+
+void EventLog::stop_otherwise(const char* id)
+{
+    if (m_frame != m_start_frame || m_start_length == 0) start_frame();
+    KeptStop& kept = kept_stop(id);
+    if (kept.id == id && kept.text.holds(id)) {
+        put_kept_stop(kept);
+    } else if (const std::string_view text = id; put_line_of_one_text("stop\",\"id\":\"", text)) {
+        keep_stop(kept, id, text);
         if (!m_out)
             m_used = 0;
         else if (m_used >= block_size)
@@ -234,8 +295,10 @@ void EventLog::stop(const char* id)
         put_quoted(id);
         end();
     }
-    if (m_listener) m_listener->sound({SoundCall::Kind::stop, m_frame, "", nullptr, id, 0});
+    if (m_listener) tell_stop(id);
 }
+
+void EventLog::tell_stop(const char* id) { m_listener->sound({SoundCall::Kind::stop, m_frame, "", nullptr, id, 0}); }
 
 void EventLog::terminate()
 {

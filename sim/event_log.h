@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "sim/kept_text.h"
 
 namespace tovrix::host {
 
@@ -103,6 +106,33 @@ private:
     size_t m_start_length = 0;
     int64_t m_start_frame = 0;
     std::string m_scratch;  // a text formatted by json_number
+
+    // GaugeSound stops the same sounds by the same identifier texts every
+    // frame: for the text last written at an address (up to
+    // KeptText::longest characters, nothing to escape), the rest of its stop
+    // line after the frame's start, written whole while the text there is
+    // still the kept one.
+    static constexpr size_t stop_tail_room = 32;  // "stop\",\"id\":\"" + 15 + "\"}\n" fit
+    struct KeptStop {
+        const char* id = nullptr;
+        KeptText text;
+        size_t tail_length = 0;
+        char tail[stop_tail_room] = {};
+    };
+    // By the address, scattered (Fibonacci hashing): the texts are a
+    // module's literals, any distance apart.
+    static constexpr size_t kept_stop_slots = 32;
+    KeptStop& kept_stop(const char* id)
+    {
+        const uint64_t scattered = uint64_t{reinterpret_cast<uintptr_t>(id)} * 0x9e3779b97f4a7c15u;
+        static_assert(kept_stop_slots == 32);  // the top five bits
+        return m_kept_stops[static_cast<size_t>(scattered >> 59)];
+    }
+    void keep_stop(KeptStop& kept, const char* id, std::string_view text);
+    void put_kept_stop(const KeptStop& kept);
+    [[gnu::noinline]] void stop_otherwise(const char* id);
+    [[gnu::noinline]] void tell_stop(const char* id);
+    std::array<KeptStop, kept_stop_slots> m_kept_stops{};
 };
 
 }  // namespace tovrix::host

@@ -15,7 +15,17 @@ namespace {
 
 Sim& sim() { return Host::current()->sim(); }
 
-void GAUGE_CALL lookup_var(MODULE_VAR* var) { refresh_token(sim(), *var); }
+// refresh_token, with a token beyond the flat table read out of line too:
+// the common look-up then calls nothing and keeps no register.
+[[gnu::noinline]] void refresh_token_otherwise(MODULE_VAR& var) { refresh_token(sim(), var); }
+void GAUGE_CALL lookup_var(MODULE_VAR* var)
+{
+    Sim& s = sim();
+    if (var->var_type != VAR_TYPE_FLOAT64 || !s.in_flat_table(var->id)) [[unlikely]]
+        return refresh_token_otherwise(*var);
+    var->var_old = var->var_value;
+    var->var_value.n = s.flat_token(var->id);
+}
 
 uint32_t GAUGE_CALL trigger_key_event(uint32_t id, uint32_t value)
 {
@@ -132,11 +142,12 @@ TOVRIX_PROGRAM_EXPORT void tovrix_gaugesound_sink(const GaugeSoundEvent* event)
     Host* host = Host::current();
     if (!host || !event) return;
     auto& log = host->log();
+    if (event->kind == GAUGESOUND_STOP) [[likely]]  // eight a frame
+        return log.stop(event->id);
     switch (event->kind) {
         case GAUGESOUND_LOADED: log.library(true); break;
         case GAUGESOUND_UNLOADED: log.library(false); break;
         case GAUGESOUND_PLAY: log.play(event->file, event->id, event->loop, event->path, event->refused); break;
-        case GAUGESOUND_STOP: log.stop(event->id); break;
         case GAUGESOUND_TERMINATE: log.terminate(); break;
         default: break;
     }

@@ -73,7 +73,13 @@ NeedleTable needle_table(const ELEMENT_NEEDLE& needle)
     return t;
 }
 
-double needle_target_angle(const ELEMENT_NEEDLE&, const NeedleTable& t, double value)
+double needle_target_angle(const ELEMENT_NEEDLE& needle, const NeedleTable& t, double value)
+{
+    size_t segment = 0;
+    return needle_target_angle(needle, t, value, segment);
+}
+
+double search_target_angle(const ELEMENT_NEEDLE&, const NeedleTable& t, double value, size_t& segment)
 {
     if (std::isnan(value)) return value;
     if (t.angles.empty()) return value;
@@ -99,12 +105,14 @@ double needle_target_angle(const ELEMENT_NEEDLE&, const NeedleTable& t, double v
         }
         return t.angles[count - 1];  // beyond the last point
     };
+    // The segment before that point is kept for the next value.
     auto bisect = [&](auto before) {
         if (before(value, values[0])) return t.angles[0];
         const double* at =
             std::partition_point(values + 1, values + count, [&](double v) { return !before(value, v); });
         if (at == values + count) return t.angles[count - 1];  // beyond the last point
-        return between(static_cast<size_t>(at - values) - 1);
+        segment = static_cast<size_t>(at - values) - 1;
+        return between(segment);
     };
     auto rising = [](double a, double b) { return a <= b; };
     auto falling = [](double a, double b) { return a >= b; };
@@ -122,19 +130,28 @@ double needle_target_angle(const ELEMENT_NEEDLE& needle, double value)
     return needle_target_angle(needle, needle_table(needle), value);
 }
 
+namespace {
+
+[[gnu::noinline]] void read_table(NeedleState& state, const ELEMENT_NEEDLE& needle)
+{
+    state.table = needle_table(needle);
+    state.table_ready = true;
+}
+
+}  // namespace
+
 void turn_needle(NeedleState& state, const ELEMENT_NEEDLE& needle)
 {
-    if (!state.table_ready) {
-        state.table = needle_table(needle);
-        state.table_ready = true;
-    }
+    if (!state.table_ready) [[unlikely]]
+        read_table(state, needle);
     const double value = needle.readout_goal;
     if (!state.target_known || std::bit_cast<uint64_t>(value) != std::bit_cast<uint64_t>(state.target_value)) {
-        state.target = needle_target_angle(needle, state.table, value);
+        state.target = needle_target_angle(needle, state.table, value, state.segment);
         state.target_value = value;
         state.target_known = true;
     }
     const double target = state.target;
+    state.at_rest = false;
     if (!std::isfinite(target)) return;
     double limit = needle.max_degrees_per_tick;
     if (!state.placed || !(limit > 0.0)) {
@@ -147,6 +164,7 @@ void turn_needle(NeedleState& state, const ELEMENT_NEEDLE& needle)
         state.angle = target;
     }
     state.placed = true;
+    state.at_rest = state.angle == target;
 }
 
 double needle_angle(const NeedleState& state, const ELEMENT_NEEDLE& needle)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,24 @@ NeedleTable needle_table(const ELEMENT_NEEDLE& needle);
 
 // needle_target_angle with the table's angles already worked out.
 double needle_target_angle(const ELEMENT_NEEDLE& needle, const NeedleTable& table, double value);
+// The same for a needle's next value: in a table that never turns back the
+// segment the last value was found in (`segment`, any number the first time)
+// is tried first, and the one found is kept there. Only that segment holds
+// the values it is found for (its first end before the value, its second
+// not; never a value that is not a number), so the angle is the same, bit
+// for bit. The kept segment inline, the search out of line.
+double search_target_angle(const ELEMENT_NEEDLE& needle, const NeedleTable& table, double value, size_t& segment);
+inline double needle_target_angle(const ELEMENT_NEEDLE& needle, const NeedleTable& table, double value, size_t& segment)
+{
+    if (segment + 1 < table.values.size()) {
+        const double from = table.values[segment], to = table.values[segment + 1];
+        const bool holds = table.order == NeedleTable::Order::rising    ? from < value && value <= to
+                           : table.order == NeedleTable::Order::falling ? from > value && value >= to
+                                                                        : false;
+        if (holds) return table.angles[segment] + table.steps[segment] * (value - from) / (to - from);
+    }
+    return search_target_angle(needle, table, value, segment);
+}
 
 // Where a needle stands between updates.
 struct NeedleState {
@@ -49,6 +68,10 @@ struct NeedleState {
     bool target_known = false;
     double target_value = 0.0;
     double target = 0.0;
+    size_t segment = 0;  // of the table, where target_value was found
+    // Placed, and standing at the angle target_value asked for: what
+    // turn_needle left, kept for the frame's test of every needle.
+    bool at_rest = false;
 };
 
 // One update: turns towards the angle of the needle's latest value (its
@@ -62,9 +85,7 @@ void turn_needle(NeedleState& state, const ELEMENT_NEEDLE& needle);
 // its unchanged value (bit for bit) asked for stays where it is.
 inline void advance_needle(NeedleState& state, const ELEMENT_NEEDLE& needle)
 {
-    if (state.placed && state.target_known &&
-        std::bit_cast<uint64_t>(needle.readout_goal) == std::bit_cast<uint64_t>(state.target_value) &&
-        state.angle == state.target)
+    if (state.at_rest && std::bit_cast<uint64_t>(needle.readout_goal) == std::bit_cast<uint64_t>(state.target_value))
         return;
     turn_needle(state, needle);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "sim/element_kind.h"
 #include "sim/module_call.h"
@@ -115,7 +116,10 @@ Record& as(ELEMENT_HEADER* element)
         }
         case ELEMENT_TYPE_STRING: {
             auto& string = as<ELEMENT_STRING>(element);
-            for (MODULE_VAR& var : string.source_var) refresh(sim, var);
+            static_assert(std::extent_v<decltype(ELEMENT_STRING::source_var)> == 3);
+            refresh(sim, string.source_var[0]);  // the three one by one: a loop of three is not unrolled
+            refresh(sim, string.source_var[1]);
+            refresh(sim, string.source_var[2]);
             if (string.update_cb) run.call("string value function", gauge, string.update_cb, &string);
             if (!value.text.empty()) value.text.back() = '\0';
             break;
@@ -169,7 +173,11 @@ void Panel::plan_frames()
                 default: break;
             }
         }
-        m_gauge_steps.push_back({i.gauge, first, m_element_steps.size()});
+        m_gauge_steps.push_back({i.gauge, nullptr, nullptr, first, m_element_steps.size()});
+    }
+    for (GaugeSteps& g : m_gauge_steps) {
+        g.first = m_element_steps.data() + g.first_index;
+        g.end = m_element_steps.data() + g.end_index;
     }
 }
 
@@ -250,8 +258,10 @@ void Panel::run_frame(bool trace)
     for (GAUGEHDR* gauge : m_gauges) callback(run, gauge, PANEL_SERVICE_PRE_UPDATE);
     for (const GaugeSteps& g : m_gauge_steps) {
         routine(run, g.gauge, "update routine", g.gauge->update_routine);
-        for (size_t e = g.first; e < g.end; ++e)
-            update_one(run, sim, m_element_steps[e].element, *m_element_steps[e].value);
+        // Copied out: a call into a module could, for all the compiler
+        // knows, move the lists, so it would read them again each time.
+        const ElementStep* const end = g.end;
+        for (const ElementStep* step = g.first; step != end; ++step) update_one(run, sim, step->element, *step->value);
     }
     for (const NeedleStep& n : m_needle_steps) advance_needle(*n.state, *n.needle);
     for (GAUGEHDR* gauge : m_gauges) callback(run, gauge, PANEL_SERVICE_POST_UPDATE);

@@ -84,7 +84,8 @@ private:
     };
     struct GaugeSteps {
         GAUGEHDR* gauge;
-        size_t first, end;  // its elements' steps in m_element_steps
+        const ElementStep *first, *end;  // its elements' steps in m_element_steps
+        size_t first_index, end_index;   // the same as indices, while the list grows
     };
     struct NeedleStep {
         NeedleState* state;

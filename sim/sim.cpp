@@ -38,15 +38,19 @@ int32_t Sim::check_named(std::string_view name)
     const int32_t id = find_named(name);
     if (id < 0) return -1;
     const std::string& found = m_named[static_cast<size_t>(id)].first;
-    recent = {name.data(), id, found.find('\0') == std::string::npos};
+    recent.text = name.data();
+    recent.id = id;
+    recent.whole = found.find('\0') == std::string::npos;
+    recent.name = {};
+    if (recent.whole) recent.name.keep(found);
     note_named_read(id);
     return id;
 }
 
-int32_t Sim::check_named(const char* name)
+int32_t Sim::check_named_text(const char* name)
 {
     const Recent& recent = recent_slot(name);
-    if (recent.text == name && recent.whole &&
+    if (recent.text == name && recent.whole && recent.name.reach == KeptText::not_kept &&
         std::strcmp(m_named[static_cast<size_t>(recent.id)].first.c_str(), name) == 0)
         return recent.id;
     return check_named(std::string_view(name));

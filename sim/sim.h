@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "sim/kept_text.h"
+
 namespace tovrix::host {
 
 // The simulated aircraft: token values (0 until set) and named panel
@@ -26,6 +28,10 @@ public:
             return m_flat_tokens[static_cast<uint32_t>(id)];
         return other_token(id);
     }
+    // The same in two steps, for a caller that reads the flat table inline
+    // and any other token out of line.
+    static bool in_flat_table(int32_t id) { return static_cast<uint32_t>(id) < flat_tokens; }
+    double flat_token(int32_t id) const { return m_flat_tokens[static_cast<uint32_t>(id)]; }  // in_flat_table(id)
     void set_token(int32_t id, double value);
 
     // Registering or checking an existing name gives its identifier.
@@ -33,9 +39,16 @@ public:
     // A gauge's check: -1 for a name nobody registered; a name found is one
     // the gauges read. Allocates nothing.
     int32_t check_named(std::string_view name);
-    // The same for a module's text (up to its terminator), measured only
-    // when it is not the text last found at that address.
-    int32_t check_named(const char* name);
+    // The same for a module's text (up to its terminator). Inline: a text
+    // that still holds, at the address it was last found at, the name found
+    // there is answered without measuring it (Recent::holds).
+    int32_t check_named(const char* name)
+    {
+        const Recent& recent = recent_slot(name);
+        if (recent.text == name && recent.holds(name)) [[likely]]
+            return recent.id;
+        return check_named_text(name);
+    }
     // The host's own look-up: -1 for a name nobody registered.
     int32_t find_named(std::string_view name) const;
     // Inline: gauges read and write named variables every frame. One
@@ -87,15 +100,20 @@ private:
     std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> m_named_ids;
     std::set<int32_t> m_tokens_read;
     std::vector<bool> m_named_read;  // by identifier, beside m_named
+    int32_t check_named_text(const char* name);
+
     // Gauges ask for the same names from the same texts every frame: the
     // identifier last found for a text's address, trusted only once the name
     // there is seen to be the variable's. A slot is `whole` when the
     // variable's name has no terminator inside (so comparing up to the
-    // terminator compares the whole name).
+    // terminator compares the whole name). A whole name is also kept as its text (KeptText), which a text at the
+    // same address is compared with inline.
     struct Recent {
         const char* text = nullptr;
         int32_t id = -1;
         bool whole = false;
+        KeptText name;
+        bool holds(const char* at) const { return name.holds(at); }
     };
     Recent& recent_slot(const char* text) { return m_recent[(reinterpret_cast<uintptr_t>(text) >> 3) % recent_slots]; }
     static constexpr size_t recent_slots = 64;

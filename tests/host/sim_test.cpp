@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "sim/sim.h"
 
@@ -39,6 +41,48 @@ TEST(Sim, NamedVariableFollowsTheNameInTheTextNotWhereTheTextIs)
     EXPECT_EQ(sim.check_named("XMLBus"), 0);
     EXPECT_EQ(sim.register_named("XMLBus"), 0);  // registering again gives the same
     EXPECT_EQ(sim.named_variables().size(), 3u);
+}
+
+// The text last found at an address is compared with the name found there
+// a word at a time, whatever the text's length and alignment: every byte of
+// it rewritten in turn (another character, the terminator earlier, the
+// terminator replaced so the text runs on), and the bytes around it, gives
+// what the host's own look-up of the text gives, the variable the kept name
+// is, another one or none.
+TEST(Sim, NamedVariableFollowsEveryByteOfTheTextAtAnyLengthAndAlignment)
+{
+    Sim sim;
+    const std::string letters = "ABCDEFGHIJKLMNOPQRS";  // names of every length up to 19
+    for (size_t n = 1; n <= letters.size(); ++n) sim.register_named(letters.substr(0, n));
+    alignas(16) char buffer[48];
+    for (size_t length = 1; length + 1 < letters.size(); ++length) {
+        for (size_t offset = 1; offset <= 16; ++offset) {
+            char* text = buffer + offset;
+            std::memset(buffer, 0, sizeof buffer);
+            std::memcpy(text, letters.data(), length);
+            const int32_t id = sim.find_named(letters.substr(0, length));
+            SCOPED_TRACE(testing::Message() << "length " << length << " at " << offset);
+            auto expect_as_found = [&](const char* what) {
+                EXPECT_EQ(sim.check_named(text), sim.find_named(text)) << what;
+                EXPECT_EQ(sim.check_named(text), sim.find_named(text)) << what << ", again";
+            };
+            for (size_t at = 0; at <= length; ++at) {
+                SCOPED_TRACE(testing::Message() << "byte " << at);
+                ASSERT_EQ(sim.check_named(text), id);
+                const char kept = text[at];
+                for (char c : {'x', '\0', letters[at]}) {
+                    if (c == kept) continue;  // the terminator ended there already; a letter runs on only from it
+                    text[at] = c;
+                    expect_as_found(c == 'x' ? "another character" : c == '\0' ? "ended there" : "ran on");
+                    text[at] = kept;
+                    EXPECT_EQ(sim.check_named(text), id) << "put back";
+                }
+            }
+            text[-1] = 'y';
+            text[length + 1] = 'y';
+            EXPECT_EQ(sim.check_named(text), id) << "with its neighbours rewritten";
+        }
+    }
 }
 
 // An identifier nobody was given (a failed look-up's -1 among them) reads 0

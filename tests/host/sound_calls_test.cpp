@@ -2,7 +2,10 @@
 // runner tells GaugeSound and its listeners.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <initializer_list>
 #include <sstream>
 #include <stdexcept>
@@ -157,6 +160,77 @@ TEST(SoundCalls, AStopLineQuotesItsIdAsAppendQuotedDoes)
                 ASSERT_EQ(out.str(), expected + "}\n")
                     << "length " << length << ", place " << place << ", char " << int{static_cast<unsigned char>(c)};
             }
+}
+
+// Every line starts with its frame's number, counted up from the last one's
+// text where the frame is the next: through each carry to another digit,
+// and from frames it cannot be counted up from (a jump, either way, or a
+// negative one).
+TEST(SoundCalls, EveryLineStartsWithItsFramesNumberHoweverTheFramesGo)
+{
+    std::vector<int64_t> frames = {0, 1, 2, 8, 9, 10, 11, 19, 20, 7, -12, -11, -10, -1, 0, 1};
+    for (int64_t from : std::initializer_list<int64_t>{98, 998, 9998, 999'999'999'998, INT64_MAX - 12})
+        for (int64_t i = 0; i <= 12; ++i) frames.push_back(from + i);
+    frames.insert(frames.end(), {INT64_MAX, INT64_MIN, INT64_MIN + 1, 5, 4, 5});
+    std::ostringstream out;
+    EventLog log(&out);
+    std::string expected;
+    for (int64_t frame : frames) {
+        log.set_frame(frame);
+        log.stop("id");
+        log.key(1, 2);
+        const std::string start = R"({"frame":)" + std::to_string(frame) + R"(,"event":")";
+        expected += start + R"(stop","id":"id"})" + "\n" + start + R"(key","id":1,"value":2})" + "\n";
+    }
+    log.flush();
+    EXPECT_EQ(out.str(), expected);
+}
+
+// A stop line's identifier is kept by the text's address and written again
+// whole while the text there is the same: every byte of it rewritten in turn
+// (another character, one to escape, the terminator earlier, the terminator
+// replaced so the text runs on), at every length to 17 and several
+// alignments, across frames, writes what the text holds then, and the
+// listener hears each stop with the text it was given.
+TEST(SoundCalls, AStopLineFollowsEveryByteOfAnIdentifierTextKeptAtItsAddress)
+{
+    std::ostringstream out;
+    EventLog log(&out);
+    Heard heard;
+    log.set_listener(&heard);
+    std::string expected;
+    std::vector<std::string> told;
+    int64_t frame = 0;
+    alignas(16) char buffer[40];
+    auto stop = [&](const char* id) {
+        if (told.size() % 3 == 0) log.set_frame(++frame);
+        log.stop(id);
+        expected += R"({"frame":)" + std::to_string(frame) + R"(,"event":"stop","id":)";
+        tovrix::host::append_quoted(expected, id);
+        expected += "}\n";
+        told.push_back(std::to_string(frame) + " stop  - " + id + " 0 -");
+    };
+    for (size_t length = 0; length <= 17; ++length)
+        for (size_t offset : {0, 1, 5, 8, 15}) {
+            std::fill(std::begin(buffer), std::end(buffer), '\0');
+            char* id = buffer + offset;
+            for (size_t i = 0; i < length; ++i) id[i] = static_cast<char>('a' + i);
+            stop(id);
+            for (size_t at = 0; at <= length; ++at) {
+                const char kept = id[at];
+                for (char c : {'x', '"', '\0', 'r'}) {
+                    if (c == kept || (c == 'r' && at < length)) continue;  // a letter runs on only from the terminator
+                    id[at] = c;
+                    stop(id);
+                    stop(id);
+                    id[at] = kept;
+                    stop(id);
+                }
+            }
+        }
+    log.flush();
+    EXPECT_EQ(out.str(), expected);
+    EXPECT_EQ(heard.calls, told);
 }
 
 }  // namespace

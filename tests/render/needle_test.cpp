@@ -2,6 +2,7 @@
 // alone and through the panel with the real vertical speed indicator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -106,7 +107,8 @@ double walked_angle(const NeedleTable& t, double value)
 
 // Bisection over a table that never turns back finds, bit for bit, what the
 // walk finds: at every point, just either side of it, between points, beyond
-// both ends, and anywhere at random; equal neighbours included.
+// both ends, and anywhere at random; equal neighbours included. The same with
+// the segment of the last value kept and tried first.
 TEST(Needle, SearchFindsWhatTheWalkFinds)
 {
     auto points = [](std::vector<double> values) {
@@ -146,6 +148,17 @@ TEST(Needle, SearchFindsWhatTheWalkFinds)
         std::uniform_real_distribution<double> anywhere(-50000, 50000);
         for (int i = 0; i < 2000; ++i) values.push_back(anywhere(random));
         for (double v : values) EXPECT_EQ(needle_target_angle(n, t, v), walked_angle(t, v)) << c.name << ", " << v;
+        // The same values one after another with the segment kept from each
+        // to the next, as a needle asks: in the order above (mostly jumps)
+        // and sorted (mostly the same segment or the next), from a segment
+        // beyond the table.
+        for (bool sorted : {false, true}) {
+            if (sorted) std::sort(values.begin(), values.end());
+            size_t segment = 1000;
+            for (double v : values)
+                EXPECT_EQ(needle_target_angle(n, t, v, segment), walked_angle(t, v))
+                    << c.name << ", " << v << (sorted ? ", sorted" : ", kept segment");
+        }
     }
 }
 
