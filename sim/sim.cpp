@@ -50,7 +50,7 @@ int32_t Sim::check_named(std::string_view name)
 int32_t Sim::check_named_text(const char* name)
 {
     const Recent& recent = recent_slot(name);
-    if (recent.text == name && recent.whole && recent.name.reach == KeptText::not_kept &&
+    if (recent.text == name && recent.whole && recent.name.bytes == 0 &&
         std::strcmp(m_named[static_cast<size_t>(recent.id)].first.c_str(), name) == 0)
         return recent.id;
     return check_named(std::string_view(name));
