@@ -32,11 +32,15 @@ int32_t Sim::register_named(std::string_view name)
 
 int32_t Sim::check_named(std::string_view name)
 {
-    // Only a check that found the name fills its slot, and notes it read.
-    Recent& recent = recent_slot(name.data());
-    if (recent.text == name.data() && m_named[static_cast<size_t>(recent.id)].first == name) return recent.id;
+    // Only a check that found the name fills a slot, and notes it read: the
+    // text's first slot, else its second when the first is another text's.
+    for (Recent* slot : {&recent_slot(name.data()), &second_slot(name.data())})
+        if (slot->text && slot->text == name.data() && m_named[static_cast<size_t>(slot->id)].first == name)
+            return slot->id;
     const int32_t id = find_named(name);
     if (id < 0) return -1;
+    Recent& first = recent_slot(name.data());
+    Recent& recent = first.text && first.text != name.data() ? second_slot(name.data()) : first;
     const std::string& found = m_named[static_cast<size_t>(id)].first;
     recent.text = name.data();
     recent.id = id;
@@ -49,10 +53,14 @@ int32_t Sim::check_named(std::string_view name)
 
 int32_t Sim::check_named_text(const char* name)
 {
-    const Recent& recent = recent_slot(name);
-    if (recent.text == name && recent.whole && recent.name.bytes == 0 &&
-        std::strcmp(m_named[static_cast<size_t>(recent.id)].first.c_str(), name) == 0)
-        return recent.id;
+    // The first slot with its name kept was tried inline.
+    const Recent& first = recent_slot(name);
+    const Recent& second = second_slot(name);
+    if (second.text == name && second.holds(name)) return second.id;
+    for (const Recent* slot : {&first, &second})
+        if (slot->text == name && slot->whole && slot->name.bytes == 0 &&
+            std::strcmp(m_named[static_cast<size_t>(slot->id)].first.c_str(), name) == 0)
+            return slot->id;
     return check_named(std::string_view(name));
 }
 

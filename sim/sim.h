@@ -106,8 +106,12 @@ private:
     // identifier last found for a text's address, trusted only once the name
     // there is seen to be the variable's. A slot is `whole` when the
     // variable's name has no terminator inside (so comparing up to the
-    // terminator compares the whole name). A whole name is also kept as its text (KeptText), which a text at the
-    // same address is compared with inline.
+    // terminator compares the whole name). A whole name is also kept as its
+    // text (KeptText), which a text at the same address is compared with
+    // inline. A text has two slots, a pair found by its address scattered
+    // (Fibonacci hashing: the texts are a module's literals, any distance
+    // apart); the first is tried inline, the second out of line, so that two
+    // texts falling on one slot do not take it from each other every frame.
     struct Recent {
         const char* text = nullptr;
         int32_t id = -1;
@@ -115,8 +119,15 @@ private:
         KeptText name;
         bool holds(const char* at) const { return name.holds(at); }
     };
-    Recent& recent_slot(const char* text) { return m_recent[(reinterpret_cast<uintptr_t>(text) >> 3) % recent_slots]; }
-    static constexpr size_t recent_slots = 64;
+    static constexpr size_t recent_slots = 256;
+    static size_t recent_index(const char* text)
+    {
+        const uint64_t scattered = uint64_t{reinterpret_cast<uintptr_t>(text)} * 0x9e3779b97f4a7c15u;
+        static_assert(recent_slots == 256);  // the top eight bits
+        return static_cast<size_t>(scattered >> 56);
+    }
+    Recent& recent_slot(const char* text) { return m_recent[recent_index(text)]; }
+    Recent& second_slot(const char* text) { return m_recent[recent_index(text) ^ 1]; }
     std::array<Recent, recent_slots> m_recent{};
 };
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "sim/sim.h"
 
@@ -43,8 +45,8 @@ TEST(Sim, NamedVariableFollowsTheNameInTheTextNotWhereTheTextIs)
     EXPECT_EQ(sim.named_variables().size(), 3u);
 }
 
-// The text last found at an address is compared with the name found there
-// a word at a time, whatever the text's length and alignment: every byte of
+// The text last found at an address is compared with the name found there,
+// whatever the text's length and alignment: every byte of
 // it rewritten in turn (another character, the terminator earlier, the
 // terminator replaced so the text runs on), and the bytes around it, gives
 // what the host's own look-up of the text gives, the variable the kept name
@@ -87,6 +89,26 @@ TEST(Sim, NamedVariableFollowsEveryByteOfTheTextAtAnyLengthAndAlignment)
 
 // An identifier nobody was given (a failed look-up's -1 among them) reads 0
 // and takes no value, up to and beyond the last one given.
+// More texts asked for, from more addresses, than the host keeps slots for,
+// so that texts share slots: each check still gives the variable the text
+// names, round after round, with texts rewritten between the rounds.
+TEST(Sim, NamedVariableFollowsEveryTextWhenTextsShareTheKeptSlots)
+{
+    Sim sim;
+    constexpr size_t texts = 600, spacing = 12;
+    for (size_t n = 0; n < 40; ++n) sim.register_named("XMLVar" + std::to_string(n));
+    std::vector<char> buffer(texts * spacing);
+    auto write = [&](size_t i, size_t n) { std::snprintf(&buffer[i * spacing], spacing, "XMLVar%zu", n % 50); };
+    for (size_t i = 0; i < texts; ++i) write(i, i);
+    for (size_t round = 0; round < 4; ++round) {
+        for (size_t i = 0; i < texts; i += 1 + round) {
+            const char* text = &buffer[i * spacing];
+            ASSERT_EQ(sim.check_named(text), sim.find_named(text)) << "round " << round << ", text " << i;
+        }
+        for (size_t i = round; i < texts; i += 7) write(i, i * 3 + round);
+    }
+}
+
 TEST(Sim, NamedValuesByIdentifiersNobodyWasGivenReadZeroAndTakeNothing)
 {
     Sim sim;
