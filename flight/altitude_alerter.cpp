@@ -29,6 +29,7 @@ constexpr uint32_t small_step = 100;               // ft, left click
 constexpr uint32_t large_step = 1000;              // ft, right click
 constexpr double band_near = 300;                  // ft from the selected altitude
 constexpr double band_far = 900;
+constexpr uint32_t alt_lamp = 4;  // element index along the chain
 constexpr uint32_t left_right_repeat = MOUSE_LEFTSINGLE | MOUSE_RIGHTSINGLE | MOUSE_REPEAT;
 
 uint8_t tenThousandsDigit = 0;
@@ -177,7 +178,10 @@ void GAUGE_CALL altalrt_callback(GAUGEHDR*, int32_t service_id, uint32_t)
         digitsInitialised = 1;
     }
 
-    show_element(altalrt_lamp.header, altitude_alert_band(selectedAltitude, altitudeVar.var_value.n));
+    if (altitude_alert_band(selectedAltitude, altitudeVar.var_value.n))
+        clear_nth_element_flags(&altalrt_panel.header, alt_lamp, IMAGE_HIDDEN);
+    else
+        set_nth_element_flags(&altalrt_panel.header, alt_lamp, IMAGE_HIDDEN);
 }
 
 GAUGEHDR altalrt_gauge = GAUGE_HEADER("TOVRIXALTALRT", altalrt_elements, altalrt_mouse, altalrt_callback);

@@ -26,6 +26,8 @@ constexpr double feet_per_metre = 3.28084;
 constexpr double pointer_top_ft = 3000.0;
 constexpr uint32_t decision_height_top = 2500;  // ft; at the top the flag is left as it is
 constexpr uint32_t minimums_window = 10;        // ft either side of the decision height
+constexpr uint32_t dh_lamp = 5;                 // element indices along the chain
+constexpr uint32_t warning_flag = 6;
 constexpr uint32_t left_click_repeat = MOUSE_LEFTSINGLE | MOUSE_REPEAT;
 
 // value ft, dial pixel the needle aims at: each value lies 6 ft above its
@@ -170,6 +172,14 @@ MOUSERECT radalt_mouse[] = {
     {MOUSE_RECT_EOL, {0, 0, 0, 0}, CURSOR_NONE, 0, 0, 0, nullptr},
 };
 
+void show_element(uint32_t index, bool shown)
+{
+    if (shown)
+        clear_nth_element_flags(&radalt_dial.header, index, IMAGE_HIDDEN);
+    else
+        set_nth_element_flags(&radalt_dial.header, index, IMAGE_HIDDEN);
+}
+
 }  // namespace
 
 void GAUGE_CALL radalt_callback(GAUGEHDR*, int32_t service_id, uint32_t)
@@ -188,8 +198,8 @@ void GAUGE_CALL radalt_callback(GAUGEHDR*, int32_t service_id, uint32_t)
         minimumsFlag = near ? 1 : 0;
     }
 
-    show_element(radalt_warning_flag.header, altclkValue == 0);
-    show_element(radalt_dh_lamp.header, minimumsFlag == 1);
+    show_element(warning_flag, altclkValue == 0);
+    show_element(dh_lamp, minimumsFlag == 1);
 }
 
 GAUGEHDR radalt_gauge = GAUGE_HEADER("TOVRIXRADALT", radalt_elements, radalt_mouse, radalt_callback);

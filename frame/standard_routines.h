@@ -22,16 +22,6 @@ void GAUGE_CALL gauge_kill();
 void set_nth_element_flags(ELEMENT_HEADER* first, uint32_t n, uint32_t mask);
 void clear_nth_element_flags(ELEMENT_HEADER* first, uint32_t n, uint32_t mask);
 
-// Shows an element (clears its hidden flag) or hides it (sets the flag): a
-// gauge's own element, named, where its chain is the module's constant data.
-inline void show_element(ELEMENT_HEADER& element, bool shown)
-{
-    if (shown)
-        element.image_flags &= ~IMAGE_HIDDEN;
-    else
-        element.image_flags |= IMAGE_HIDDEN;
-}
-
 // A version-800 gauge header: the name, the root's one-entry element list,
 // the module's standard routines, 100 mm wide, the mouse rectangle list (or
 // null) and the callback; every other field zero.

@@ -23,6 +23,7 @@ namespace {
 
 constexpr const char* overhead_lights_name = "XMLOVHDLTS";
 constexpr int32_t highlights_bitmap = IDB_OVERHEAD_HIGHLIGHTS;  // layer 1, the same in both variants
+constexpr uint32_t legends_layer = 2;                           // steps from the root to the lettering
 
 // Shared by both gauges and every placement; the latest pre-update of either wins.
 int32_t overheadLightsVarId = 0;
@@ -67,9 +68,9 @@ ELEMENT_STATIC_IMAGE ovhd_panel = {
 template <int32_t panel, int32_t legends>
 ELEMENT_HEADER* ovhd_elements[2] = {&ovhd_panel<panel, legends>.header, nullptr};
 
-// One variant's callback, by its panel and lettering bitmaps.
-template <int32_t panel, int32_t legends>
-void GAUGE_CALL ovhd_callback(GAUGEHDR*, int32_t service_id, uint32_t)
+}  // namespace
+
+void GAUGE_CALL ovhd_callback(GAUGEHDR* gauge, int32_t service_id, uint32_t)
 {
     switch (service_id) {
         case PANEL_SERVICE_PRE_INITIALIZE: register_named_variable(overhead_lights_name); break;
@@ -81,22 +82,20 @@ void GAUGE_CALL ovhd_callback(GAUGEHDR*, int32_t service_id, uint32_t)
             overheadLightsSwitch = truncate_to_int32(get_named_variable_value(overheadLightsVarId));
             set_named_variable_value(overheadLightsVarId, static_cast<double>(overheadLightsSwitch));
             break;
-        case PANEL_SERVICE_PRE_DRAW:
-            show_element(ovhd_legends<panel, legends>.header,
-                         overhead_legends_lit(overheadLightsSwitch, lightingConditionVar.var_value.n));
+        case PANEL_SERVICE_PRE_DRAW: {
+            ELEMENT_HEADER* root = gauge->elements_list[0];
+            if (overhead_legends_lit(overheadLightsSwitch, lightingConditionVar.var_value.n))
+                clear_nth_element_flags(root, legends_layer, IMAGE_HIDDEN);
+            else
+                set_nth_element_flags(root, legends_layer, IMAGE_HIDDEN);
             break;
+        }
         default: break;
     }
 }
 
-}  // namespace
-
 // The two variants, each by its panel and lettering bitmaps.
-GAUGEHDR ovhd_gauge = GAUGE_HEADER("TOVRIXOVHD",
-                                   (ovhd_elements<IDB_OVERHEAD_PANEL, IDB_OVERHEAD_LEGENDS>),
-                                   nullptr,
-                                   (ovhd_callback<IDB_OVERHEAD_PANEL, IDB_OVERHEAD_LEGENDS>));
-GAUGEHDR ovhd2_gauge = GAUGE_HEADER("TOVRIXOVHD2",
-                                    (ovhd_elements<IDB_OVERHEAD_PANEL_2, IDB_OVERHEAD_LEGENDS_2>),
-                                    nullptr,
-                                    (ovhd_callback<IDB_OVERHEAD_PANEL_2, IDB_OVERHEAD_LEGENDS_2>));
+GAUGEHDR ovhd_gauge =
+    GAUGE_HEADER("TOVRIXOVHD", (ovhd_elements<IDB_OVERHEAD_PANEL, IDB_OVERHEAD_LEGENDS>), nullptr, ovhd_callback);
+GAUGEHDR ovhd2_gauge =
+    GAUGE_HEADER("TOVRIXOVHD2", (ovhd_elements<IDB_OVERHEAD_PANEL_2, IDB_OVERHEAD_LEGENDS_2>), nullptr, ovhd_callback);
