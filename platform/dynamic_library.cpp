@@ -267,6 +267,15 @@ const link_map* record_of(HMODULE handle)
     return dlinfo(handle, RTLD_DI_LINKMAP, &record) == 0 ? record : nullptr;
 }
 
+// Whether a live record is still the library kept: the same record, at the
+// same load address, under the same path (its text compared, as a record
+// freed and made again may have its path at the same place).
+[[gnu::always_inline]] inline bool is_kept(const link_map* record, const KeptLibrary& kept)
+{
+    return record == kept.record && record->l_addr == kept.base && record->l_name == kept.pathAt &&
+           std::strcmp(record->l_name, kept.path) == 0;
+}
+
 // Forgets every answer kept with the library entry `slot`.
 void forget_library(int slot)
 {
@@ -283,12 +292,8 @@ int keep_library(HMODULE handle)
 {
     const link_map* record = record_of(handle);
     if (!record || record != handle || !record->l_name || std::strlen(record->l_name) >= max_file) return by_counts;
-    for (int i = 0; i < max_libraries; ++i) {
-        const KeptLibrary& kept = keptLibraries[i];
-        if (kept.record == record && kept.base == record->l_addr && kept.pathAt == record->l_name &&
-            std::strcmp(kept.path, record->l_name) == 0)
-            return i;  // the same library as kept
-    }
+    for (int i = 0; i < max_libraries; ++i)
+        if (is_kept(record, keptLibraries[i])) return i;  // the same library as kept
     const int slot = nextLibrarySlot;
     nextLibrarySlot = (nextLibrarySlot + 1) % max_libraries;
     if (keptLibraries[slot].record) forget_library(slot);
@@ -299,15 +304,6 @@ int keep_library(HMODULE handle)
     kept.inside = record->l_ld;
     std::strcpy(kept.path, record->l_name);
     return slot;
-}
-
-// Whether a live record is still the library kept: the same record, at the
-// same load address, under the same path (its text compared, as a record
-// freed and made again may have its path at the same place).
-[[gnu::always_inline]] inline bool is_kept(const link_map* record, const KeptLibrary& kept)
-{
-    return record == kept.record && record->l_addr == kept.base && record->l_name == kept.pathAt &&
-           std::strcmp(record->l_name, kept.path) == 0;
 }
 
 // `_dl_find_object` came with the C library 2.35; without it every answer
@@ -495,9 +491,7 @@ FARPROC GetProcAddress(HMODULE module, const char* name)
 {
     if (!module || !name) return nullptr;
     const KnownSymbol& same_text = symbol_slot(name);
-    if (same_text.asked == name && same_text.module == module && same_text.library != by_counts &&
-        std::strcmp(name, same_text.name) == 0 &&
-        is_kept(static_cast<const link_map*>(module), keptLibraries[same_text.library])) [[likely]]
+    if (same_text.asked == name && same_text.library != by_counts && answers(same_text, module, name)) [[likely]]
         return as_entry(same_text.symbol);
     return look_up_symbol(module, name);
 }
