@@ -108,58 +108,12 @@ size_t put_number(char* text, float value, int decimals)
     return static_cast<size_t>(at - text);
 }
 
-}  // namespace
-
-namespace {
-
-// The texts last written, by buffer. A gauge writes the same value into the
-// same buffer frame after frame: when the buffer still holds exactly what
-// was written there for the same size, format text and value bits, writing
-// again would change no byte, so nothing is written. Formats and texts too
-// long for a slot are not kept.
-struct Written {
-    char* out;  // null: the slot keeps nothing
-    size_t size;
-    const char* format;
-    uint32_t bits;
-    size_t length;         // what format_fixed returned
-    char format_text[32];  // the format as it was, its NUL included
-    char text[64];         // the bytes written to out, the NUL included
-    size_t text_bytes;
-};
-constexpr size_t written_slots = 64;
-Written written[written_slots];
-
-// Each buffer has two slots it may be kept in, picked by two parts of its
-// address's Fibonacci hash, so two buffers rarely push each other out.
-Written& written_slot(const char* out, int choice)
-{
-    const uint64_t hash = reinterpret_cast<uintptr_t>(out) * uint64_t{0x9E3779B97F4A7C15};
-    return written[(choice == 0 ? hash >> 58 : hash >> 52) % written_slots];
-}
-
-// The slot holding what was last written to `out`, or null.
-Written* written_to(const char* out)
-{
-    for (int choice = 0; choice < 2; ++choice)
-        if (Written& w = written_slot(out, choice); w.out == out) return &w;
-    return nullptr;
-}
-
-// Where to keep what is written to `out`: the slot already keeping it, else
-// a free one of its two, else the first.
-Written& slot_for(const char* out)
-{
-    if (Written* w = written_to(out)) return *w;
-    Written& first = written_slot(out, 0);
-    Written& second = written_slot(out, 1);
-    return !first.out || second.out ? first : second;
-}
-
 // The longest number put_number writes: "-", 39 digits, ".", 9 decimals.
 constexpr size_t longest_number = 50;
 
-size_t write_fixed(char* out, size_t size, const char* format, float value)
+}  // namespace
+
+size_t format_fixed(char* out, size_t size, const char* format, float value)
 {
     const char* percent = std::strchr(format, '%');
     const size_t text_length = percent ? static_cast<size_t>(percent - format) : std::strlen(format);
@@ -193,53 +147,6 @@ size_t write_fixed(char* out, size_t size, const char* format, float value)
     return text_length + number_length;
 }
 
-// Whether the `bytes` bytes at `a` and `b` are the same: a kept text (most
-// are 4 to 16 bytes) as two words that may overlap, inline; others by memcmp.
-bool same_bytes(const char* a, const char* b, size_t bytes)
-{
-    if (bytes >= 8 && bytes <= 16) return same_words<uint64_t>(a, b, bytes);
-    if (bytes >= 4 && bytes < 8) return same_words<uint32_t>(a, b, bytes);
-    return std::memcmp(a, b, bytes) == 0;
-}
-
-// format_fixed when the buffer does not hold what was last written there:
-// written, and what was written kept.
-[[gnu::noinline]] size_t write_and_keep(char* out, size_t size, const char* format, float value, uint32_t bits)
-{
-    const size_t length = write_fixed(out, size, format, value);
-    Written& w = slot_for(out);
-    const size_t format_bytes = std::strlen(format) + 1;
-    const size_t text_bytes = (length < size - 1 ? length : size - 1) + 1;
-    if (format_bytes <= sizeof w.format_text && text_bytes <= sizeof w.text) {
-        w.out = out;
-        w.size = size;
-        w.format = format;
-        w.bits = bits;
-        w.length = length;
-        w.text_bytes = text_bytes;
-        std::memcpy(w.format_text, format, format_bytes);
-        std::memcpy(w.text, out, text_bytes);
-    } else {
-        w.out = nullptr;
-    }
-    return length;
-}
-
-}  // namespace
-
-// The kept text is checked here, the writing out of line.
-size_t format_fixed(char* out, size_t size, const char* format, float value)
-{
-    if (size == 0) return write_fixed(out, size, format, value);
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    if (const Written* k = written_to(out))
-        if (k->size == size && k->format == format && k->bits == bits && std::strcmp(k->format_text, format) == 0 &&
-            same_bytes(out, k->text, k->text_bytes)) [[likely]]
-            return k->length;
-    return write_and_keep(out, size, format, value, bits);
-}
-
 size_t format_fixed_and_keep(KeptText& kept, char* out, size_t size, const char* format, float value)
 {
     uint32_t bits;
@@ -247,7 +154,7 @@ size_t format_fixed_and_keep(KeptText& kept, char* out, size_t size, const char*
     if (kept.out == out && kept.size == size && kept.bits == bits && size > 0 &&
         std::memcmp(out, kept.text, kept.text_bytes) == 0)
         return kept.length;  // a text the inline check leaves here, unchanged
-    const size_t length = write_fixed(out, size, format, value);
+    const size_t length = format_fixed(out, size, format, value);
     const size_t text_bytes = size > 0 ? (length < size - 1 ? length : size - 1) + 1 : 0;
     if (size > 0 && text_bytes <= sizeof kept.text) {
         kept.out = out;

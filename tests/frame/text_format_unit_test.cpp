@@ -196,7 +196,8 @@ TEST(TextFormat, WritesAgainWhateverChangedSinceTheLastText)
     expect(sizeof out, -0.0f, "YMLBus = -0", "negative zero");
 }
 
-// Every byte of a kept text counts, its terminator too, whatever its length.
+// Every byte of the text written over is written again, its terminator too,
+// whatever its length.
 TEST(TextFormat, WritesAgainWhicheverByteOfTheTextWasWrittenOver)
 {
     for (const char* format : {"%.0f", "Bus %.0f", "XMLBus = %.0f", "XMLStalltst value = %.2f"}) {
