@@ -119,20 +119,13 @@ private:
         size_t tail_length = 0;
         char tail[stop_tail_room] = {};
     };
-    // By the address, scattered (Fibonacci hashing): the texts are a
-    // module's literals, any distance apart.
-    static constexpr size_t kept_stop_slots = 32;
-    KeptStop& kept_stop(const char* id)
-    {
-        const uint64_t scattered = uint64_t{reinterpret_cast<uintptr_t>(id)} * 0x9e3779b97f4a7c15u;
-        static_assert(kept_stop_slots == 32);  // the top five bits
-        return m_kept_stops[static_cast<size_t>(scattered >> 59)];
-    }
+    static constexpr unsigned kept_stop_bits = 5;
+    KeptStop& kept_stop(const char* id) { return m_kept_stops[address_slot(id, kept_stop_bits)]; }
     void keep_stop(KeptStop& kept, const char* id, std::string_view text);
     void put_kept_stop(const KeptStop& kept);
     [[gnu::noinline]] void stop_otherwise(const char* id);
     [[gnu::noinline]] void tell_stop(const char* id);
-    std::array<KeptStop, kept_stop_slots> m_kept_stops{};
+    std::array<KeptStop, size_t{1} << kept_stop_bits> m_kept_stops{};
 };
 
 }  // namespace tovrix::host

@@ -36,4 +36,12 @@ struct KeptText {
     }
 };
 
+// The slot of `bits` bits an address falls on, the address scattered
+// (Fibonacci hashing): the texts kept by address are a module's literals,
+// any distance apart.
+inline size_t address_slot(const void* at, unsigned bits)
+{
+    return static_cast<size_t>((uint64_t{reinterpret_cast<uintptr_t>(at)} * 0x9e3779b97f4a7c15u) >> (64 - bits));
+}
+
 }  // namespace tovrix::host

@@ -45,22 +45,14 @@ int32_t Sim::check_named(std::string_view name)
     recent.text = name.data();
     recent.id = id;
     recent.whole = found.find('\0') == std::string::npos;
-    recent.name = {};
-    if (recent.whole) recent.name.keep(found);
     note_named_read(id);
     return id;
 }
 
 int32_t Sim::check_named_text(const char* name)
 {
-    // The first slot with its name kept was tried inline.
-    const Recent& first = recent_slot(name);
-    const Recent& second = second_slot(name);
-    if (second.text == name && second.holds(name)) return second.id;
-    for (const Recent* slot : {&first, &second})
-        if (slot->text == name && slot->whole && slot->name.bytes == 0 &&
-            std::strcmp(m_named[static_cast<size_t>(slot->id)].first.c_str(), name) == 0)
-            return slot->id;
+    // The first slot was tried inline.
+    if (const Recent& second = second_slot(name); holds(second, name)) return second.id;
     return check_named(std::string_view(name));
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
@@ -45,7 +46,7 @@ public:
     int32_t check_named(const char* name)
     {
         const Recent& recent = recent_slot(name);
-        if (recent.text == name && recent.holds(name)) [[likely]]
+        if (holds(recent, name)) [[likely]]
             return recent.id;
         return check_named_text(name);
     }
@@ -106,29 +107,26 @@ private:
     // identifier last found for a text's address, trusted only once the name
     // there is seen to be the variable's. A slot is `whole` when the
     // variable's name has no terminator inside (so comparing up to the
-    // terminator compares the whole name). A whole name is also kept as its
-    // text (KeptText), which a text at the same address is compared with
-    // inline. A text has two slots, a pair found by its address scattered
-    // (Fibonacci hashing: the texts are a module's literals, any distance
-    // apart); the first is tried inline, the second out of line, so that two
-    // texts falling on one slot do not take it from each other every frame.
+    // terminator compares the whole name). A text has two slots, a pair
+    // found by its address (address_slot); the first is tried inline, the
+    // second out of line, so that two texts falling on one slot do not take
+    // it from each other every frame.
     struct Recent {
         const char* text = nullptr;
         int32_t id = -1;
         bool whole = false;
-        KeptText name;
-        bool holds(const char* at) const { return name.holds(at); }
     };
-    static constexpr size_t recent_slots = 256;
-    static size_t recent_index(const char* text)
+    // Whether the slot holds the text at `at`: kept for that address, and
+    // the variable's whole name is the text there now.
+    bool holds(const Recent& recent, const char* at) const
     {
-        const uint64_t scattered = uint64_t{reinterpret_cast<uintptr_t>(text)} * 0x9e3779b97f4a7c15u;
-        static_assert(recent_slots == 256);  // the top eight bits
-        return static_cast<size_t>(scattered >> 56);
+        return recent.text == at && recent.whole &&
+               std::strcmp(m_named[static_cast<size_t>(recent.id)].first.c_str(), at) == 0;
     }
-    Recent& recent_slot(const char* text) { return m_recent[recent_index(text)]; }
-    Recent& second_slot(const char* text) { return m_recent[recent_index(text) ^ 1]; }
-    std::array<Recent, recent_slots> m_recent{};
+    static constexpr unsigned recent_slot_bits = 8;
+    Recent& recent_slot(const char* text) { return m_recent[address_slot(text, recent_slot_bits)]; }
+    Recent& second_slot(const char* text) { return m_recent[address_slot(text, recent_slot_bits) ^ 1]; }
+    std::array<Recent, size_t{1} << recent_slot_bits> m_recent{};
 };
 
 }  // namespace tovrix::host
