@@ -24,14 +24,24 @@
 // itself, which knows a loaded library by its file, does not guard a file
 // rewritten under it either.
 //
-// - GetModuleHandleA is given a name, no handle, so it asks the loader
+// - While this layer itself holds a reference on the library (a
+//   LoadLibraryA whose handle FreeLibrary has not given back), the library
+//   cannot have left the process, so its record stands as kept and nothing
+//   is read: a reference another holder gives back is only that holder's.
+//   This is the common case: the module keeps the sound library loaded from
+//   its first gauge's initialisation to its first kill.
+// - Otherwise GetModuleHandleA, given a name and no handle, asks the loader
 //   whether its kept record is still in the process: `_dl_find_object` on
 //   an address inside the library (its dynamic section) says, without the
 //   loader's lock, which record maps that address now. Only when it is the
 //   kept one are the record's load address and path read.
-// - GetProcAddress is given the handle: the caller holds that library in
+// - And GetProcAddress, given the handle: the caller holds that library in
 //   the process (the C library's dlsym asks as much), so its record is read
 //   at once, with no call into the loader.
+//
+// The name asked with is compared with the kept one, except where the
+// caller asks again with the same text and that text is one of this
+// library's own constants (own_constant): the module's literal names.
 //
 // Answers that name no library - a library not found, an entry point not
 // found, or one found in another library the asked one brought in, which
@@ -48,10 +58,12 @@
 // is not the answer.
 //
 // What it costs: a read of the loader's counts takes and gives back the
-// loader's lock, some 150 instructions; `_dl_find_object` is about 100, and
-// GetProcAddress makes no call into the loader at all. What is left of a
-// kept answer is the compare of the path, by strcmp (its vector compare
-// beats words for a path of some fifty bytes), and of the name asked with.
+// loader's lock, some 150 instructions; `_dl_find_object` is about 175, and
+// GetProcAddress makes no call into the loader at all. A kept answer in a
+// held library, asked for with a literal, costs a few loads and compares.
+// Otherwise what is left of a kept answer is the compare of the path, by
+// strcmp (its vector compare beats words for a path of some fifty bytes),
+// and of the name asked with.
 //
 // Threads: the kept answers are for the thread that calls the modules, as
 // they always were (nothing here is shared safely between threads). Another
@@ -74,7 +86,15 @@
 
 namespace {
 
-enum { max_file = 4096, max_folders = 8192, max_candidates = 64, max_name = 256, max_symbols = 16, max_libraries = 4 };
+enum {
+    max_file = 4096,
+    max_folders = 8192,
+    max_candidates = 64,
+    max_name = 256,
+    max_symbols = 16,
+    max_libraries = 4,
+    max_constant_segments = 8
+};
 
 // The loader's counts of libraries added to and removed from the process.
 struct LoaderGeneration {
@@ -103,6 +123,57 @@ LoaderGeneration current_generation()
     return generation;
 }
 
+// This library's own constants: the segments the loader mapped it with that
+// cannot be written. A name asked for with a text lying there (the module's
+// own literal) is the same name whenever it is asked with again from the
+// same place: writing a constant is undefined in the module's language, and
+// the segments stay mapped as long as this code runs. Any other text, a
+// caller's buffer or another library's, is compared every time.
+struct Segment {
+    uintptr_t begin;
+    uintptr_t end;
+};
+Segment constantSegments[max_constant_segments];
+int constantSegmentCount = -1;  // not yet read
+
+int note_own_constants(dl_phdr_info* info, size_t, void*)
+{
+    const auto here = reinterpret_cast<uintptr_t>(&note_own_constants);
+    const auto segment = [info](const ElfW(Phdr) & header) {
+        const uintptr_t begin = info->dlpi_addr + header.p_vaddr;
+        return Segment{begin, begin + header.p_memsz};
+    };
+    bool mine = false;
+    for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i)
+        if (const ElfW(Phdr)& header = info->dlpi_phdr[i]; header.p_type == PT_LOAD) {
+            const Segment loaded = segment(header);
+            mine = mine || (here >= loaded.begin && here < loaded.end);
+        }
+    if (!mine) return 0;
+    constantSegmentCount = 0;
+    for (ElfW(Half) i = 0; i < info->dlpi_phnum && constantSegmentCount < max_constant_segments; ++i)
+        if (const ElfW(Phdr)& header = info->dlpi_phdr[i];
+            header.p_type == PT_LOAD && (header.p_flags & PF_R) && !(header.p_flags & PF_W))
+            constantSegments[constantSegmentCount++] = segment(header);
+    return 1;
+}
+
+// Whether the text at `text`, `bytes` long with its terminator, is one of
+// this library's constants.
+bool own_constant(const char* text, size_t bytes)
+{
+    if (constantSegmentCount < 0) {
+        constantSegmentCount = 0;
+        dl_iterate_phdr(note_own_constants, nullptr);
+    }
+    const auto begin = reinterpret_cast<uintptr_t>(text);
+    for (int i = 0; i < constantSegmentCount; ++i)
+        if (const Segment& segment = constantSegments[i];
+            begin >= segment.begin && begin < segment.end && segment.end - begin >= bytes)
+            return true;
+    return false;
+}
+
 // The search, worked out for one bare name.
 bool searchKnown = false;
 bool searchFits = false;    // else every search is worked out as it goes
@@ -120,6 +191,7 @@ struct KeptLibrary {
     ElfW(Addr) base;         // the record's load address
     const char* pathAt;      // the record's path, where the loader keeps it
     void* inside;            // an address in the library's mapping: its dynamic section
+    int held;                // references this layer's LoadLibraryA took and FreeLibrary has not given back
     char path[max_file];     // the path's text
 };
 KeptLibrary keptLibraries[max_libraries];
@@ -129,7 +201,8 @@ enum { by_counts = -1 };  // a kept answer that names no library
 
 // GetModuleHandleA's last answer, for the name last asked for.
 bool handleKnown = false;
-const char* handleAsked;  // where the name was when it was asked for
+const char* handleAsked;           // where the name was when it was asked for
+bool handleAskedConstant = false;  // and the text there is one of this library's constants
 char handleName[max_file];
 HMODULE handleAnswer = nullptr;
 int handleLibrary = by_counts;  // else the entry of keptLibraries it is
@@ -137,8 +210,9 @@ LoaderGeneration handleGeneration;
 
 // GetProcAddress's last answers.
 struct KnownSymbol {
-    HMODULE module;     // null: a free entry
-    const char* asked;  // where the name was when it was asked for
+    HMODULE module;      // null: a free entry
+    const char* asked;   // where the name was when it was asked for
+    bool askedConstant;  // and the text there is one of this library's constants
     char name[max_name];
     void* symbol;
     int library;                  // the entry of keptLibraries the symbol lies in, or by_counts
@@ -294,16 +368,23 @@ int keep_library(HMODULE handle)
     if (!record || record != handle || !record->l_name || std::strlen(record->l_name) >= max_file) return by_counts;
     for (int i = 0; i < max_libraries; ++i)
         if (is_kept(record, keptLibraries[i])) return i;  // the same library as kept
-    const int slot = nextLibrarySlot;
-    nextLibrarySlot = (nextLibrarySlot + 1) % max_libraries;
-    if (keptLibraries[slot].record) forget_library(slot);
-    KeptLibrary& kept = keptLibraries[slot];
-    kept.record = record;
-    kept.base = record->l_addr;
-    kept.pathAt = record->l_name;
-    kept.inside = record->l_ld;
-    std::strcpy(kept.path, record->l_name);
-    return slot;
+    // The next entry in turn that holds no reference: a held one is never
+    // forgotten, as its count is what lets answers in it stand unchecked.
+    for (int tries = 0; tries < max_libraries; ++tries) {
+        const int slot = nextLibrarySlot;
+        nextLibrarySlot = (nextLibrarySlot + 1) % max_libraries;
+        if (keptLibraries[slot].held > 0) continue;
+        if (keptLibraries[slot].record) forget_library(slot);
+        KeptLibrary& kept = keptLibraries[slot];
+        kept.record = record;
+        kept.base = record->l_addr;
+        kept.pathAt = record->l_name;
+        kept.inside = record->l_ld;
+        kept.held = 0;
+        std::strcpy(kept.path, record->l_name);
+        return slot;
+    }
+    return by_counts;  // every entry holds a library
 }
 
 // `_dl_find_object` came with the C library 2.35; without it every answer
@@ -323,6 +404,7 @@ int _dl_find_object(void*, dl_find_object*) { return -1; }
 // named it.
 [[gnu::always_inline]] inline bool still_loaded(const KeptLibrary& kept)
 {
+    if (kept.held > 0) return true;  // this layer holds it in the process
     dl_find_object found;
     return _dl_find_object(kept.inside, &found) == 0 && found.dlfo_link_map == kept.record &&
            is_kept(found.dlfo_link_map, kept);
@@ -364,10 +446,18 @@ HMODULE first_loaded(HMODULE a, HMODULE b)
     return two.first == 0 ? a : b;
 }
 
-[[gnu::always_inline]] inline bool answers(const KnownSymbol& known, HMODULE module, const char* name)
+// `same_place`: the name is asked with the text the entry was kept for.
+[[gnu::always_inline]] inline bool answers(const KnownSymbol& known,
+                                           HMODULE module,
+                                           const char* name,
+                                           bool same_place = false)
 {
-    if (known.module != module || std::strcmp(known.name, name) != 0) return false;
-    if (known.library != by_counts) return is_kept(static_cast<const link_map*>(module), keptLibraries[known.library]);
+    if (known.module != module || !((same_place && known.askedConstant) || std::strcmp(known.name, name) == 0))
+        return false;
+    if (known.library != by_counts) {
+        const KeptLibrary& kept = keptLibraries[known.library];
+        return kept.held > 0 || is_kept(static_cast<const link_map*>(module), kept);
+    }
     return known.generation == current_generation();
 }
 
@@ -376,7 +466,7 @@ HMODULE first_loaded(HMODULE a, HMODULE b)
 const KnownSymbol* find_known(HMODULE module, const char* name)
 {
     const KnownSymbol& same_text = symbol_slot(name);
-    if (same_text.asked == name && answers(same_text, module, name)) return &same_text;
+    if (same_text.asked == name && answers(same_text, module, name, true)) return &same_text;
     for (const KnownSymbol& known : knownSymbols)
         if (known.module && answers(known, module, name)) return &known;
     return nullptr;
@@ -393,7 +483,10 @@ void library_search_changed()
 HMODULE LoadLibraryA(const char* name)
 {
     if (!name) return nullptr;
-    return resolve(name, [](const char* file) -> HMODULE { return dlopen(file, RTLD_NOW | RTLD_LOCAL); });
+    HMODULE handle = resolve(name, [](const char* file) -> HMODULE { return dlopen(file, RTLD_NOW | RTLD_LOCAL); });
+    if (handle)
+        if (const int slot = keep_library(handle); slot != by_counts) ++keptLibraries[slot].held;
+    return handle;
 }
 
 namespace {
@@ -414,6 +507,7 @@ namespace {
     handleKnown = std::strlen(name) < max_file;
     if (handleKnown) {
         handleAsked = name;
+        handleAskedConstant = own_constant(name, std::strlen(name) + 1);
         std::strcpy(handleName, name);
         handleAnswer = handle;
         handleLibrary = handle && can_find_object ? keep_library(handle) : by_counts;
@@ -442,8 +536,9 @@ namespace {
 HMODULE GetModuleHandleA(const char* name)
 {
     if (!name) return nullptr;
-    if (name == handleAsked && handleKnown && handleLibrary != by_counts && std::strcmp(name, handleName) == 0 &&
-        still_loaded(keptLibraries[handleLibrary])) [[likely]]
+    if (name == handleAsked && handleKnown && handleLibrary != by_counts &&
+        (handleAskedConstant || std::strcmp(name, handleName) == 0) && still_loaded(keptLibraries[handleLibrary]))
+        [[likely]]
         return handleAnswer;
     return look_up_handle(name);
 }
@@ -475,6 +570,7 @@ FARPROC as_entry(void* symbol)
         KnownSymbol& slot = *chosen;
         slot.module = module;
         slot.asked = name;
+        slot.askedConstant = own_constant(name, std::strlen(name) + 1);
         std::strcpy(slot.name, name);
         slot.symbol = symbol;
         slot.library = library;
@@ -491,7 +587,7 @@ FARPROC GetProcAddress(HMODULE module, const char* name)
 {
     if (!module || !name) return nullptr;
     const KnownSymbol& same_text = symbol_slot(name);
-    if (same_text.asked == name && same_text.library != by_counts && answers(same_text, module, name)) [[likely]]
+    if (same_text.asked == name && same_text.library != by_counts && answers(same_text, module, name, true)) [[likely]]
         return as_entry(same_text.symbol);
     return look_up_symbol(module, name);
 }
@@ -499,6 +595,13 @@ FARPROC GetProcAddress(HMODULE module, const char* name)
 int FreeLibrary(HMODULE module)
 {
     if (!module) return 0;
+    // The reference given back is one of this layer's when it holds the
+    // library: counted off before the loader may unload it.
+    for (KeptLibrary& kept : keptLibraries)
+        if (kept.record == module && kept.held > 0) {
+            --kept.held;
+            break;
+        }
     return dlclose(module) == 0;
 }
 

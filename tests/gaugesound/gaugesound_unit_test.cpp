@@ -485,6 +485,55 @@ TEST_F(GaugeSoundLibrary, OfTwoLibrariesTheNameMeansTheOneLoadedFirstAnswers)
     EXPECT_EQ(GetModuleHandleA(sound_library_name), nullptr);
 }
 
+// A library this layer loaded stays in the process until the layer gives
+// that reference back, so its answers stand without asking the loader; once
+// the last of the layer's references is given back, they are checked again:
+// against a holder outside the layer, and with more libraries held at once
+// than the layer keeps answers for.
+TEST_F(GaugeSoundLibrary, AnswersStandWhileTheLayerHoldsTheLibraryAndAreCheckedOnceItLetsGo)
+{
+    Folder folder("held");
+    ASSERT_FALSE(folder.path.empty());
+    struct Held {
+        std::string file;
+        HMODULE library;
+    };
+    std::vector<Held> held;
+    for (int i = 0; i < 6; ++i) {
+        const std::string file = folder.file(("GS" + std::to_string(i) + ".so").c_str());
+        std::filesystem::copy_file(module_file, file);
+        HMODULE library = LoadLibraryA(file.c_str());
+        ASSERT_NE(library, nullptr) << file;
+        held.push_back({file, library});
+    }
+    auto expect_found = [](const Held& h, const char* when) {
+        for (int twice = 0; twice < 2; ++twice) {
+            EXPECT_EQ(GetModuleHandleA(h.file.c_str()), h.library) << h.file << when;
+            EXPECT_EQ(as_address(GetProcAddress(h.library, "GaugePlaySound")), dlsym(h.library, "GaugePlaySound"))
+                << h.file << when;
+        }
+    };
+    for (const Held& h : held) expect_found(h, "");
+
+    // Loaded twice by the layer: one release leaves it held.
+    ASSERT_EQ(LoadLibraryA(held[0].file.c_str()), held[0].library);
+    EXPECT_TRUE(FreeLibrary(held[0].library));
+    expect_found(held[0], ", one of two references given back");
+
+    // Held outside the layer only: still in the process, found by the loader.
+    void* outside = dlopen(held[0].file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_EQ(outside, held[0].library);
+    EXPECT_TRUE(FreeLibrary(held[0].library));
+    expect_found(held[0], ", held outside the layer");
+    dlclose(outside);
+    EXPECT_EQ(GetModuleHandleA(held[0].file.c_str()), nullptr);
+
+    for (size_t i = 1; i < held.size(); ++i) {
+        EXPECT_TRUE(FreeLibrary(held[i].library));
+        EXPECT_EQ(GetModuleHandleA(held[i].file.c_str()), nullptr) << held[i].file;
+    }
+}
+
 TEST_F(GaugeSoundLibrary, MissingLibraryGivesNullEverywhere)
 {
     setenv("TOVRIX_LIBRARY_PATH", "", 1);
