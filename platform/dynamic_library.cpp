@@ -55,7 +55,8 @@
 // a name more than one loaded library answers to (see first_loaded). So a
 // kept answer stays right while its library stays: one of the same name
 // that comes into the process later, even from a folder searched earlier,
-// is not the answer.
+// is not the answer. LoadLibraryA with a bare name takes its reference on
+// that same library, so the one loaded is the one held.
 //
 // What it costs: a read of the loader's counts takes and gives back the
 // loader's lock, some 150 instructions; `_dl_find_object` is about 175, and
@@ -337,6 +338,7 @@ HMODULE open_loaded(const char* file)
 
 const link_map* record_of(HMODULE handle)
 {
+    if (!handle) return nullptr;
     link_map* record = nullptr;
     return dlinfo(handle, RTLD_DI_LINKMAP, &record) == 0 ? record : nullptr;
 }
@@ -483,7 +485,15 @@ void library_search_changed()
 HMODULE LoadLibraryA(const char* name)
 {
     if (!name) return nullptr;
-    HMODULE handle = resolve(name, [](const char* file) -> HMODULE { return dlopen(file, RTLD_NOW | RTLD_LOCAL); });
+    // A bare name a loaded library answers to gives that library, as on
+    // Windows, and not a copy of the same name from a folder searched
+    // earlier: the reference is taken on the one GetModuleHandleA gives.
+    HMODULE handle = nullptr;
+    if (!std::strchr(name, '/'))
+        if (const link_map* loaded = record_of(GetModuleHandleA(name)); loaded && loaded->l_name && *loaded->l_name)
+            handle = dlopen(loaded->l_name, RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        handle = resolve(name, [](const char* file) -> HMODULE { return dlopen(file, RTLD_NOW | RTLD_LOCAL); });
     if (handle)
         if (const int slot = keep_library(handle); slot != by_counts) ++keptLibraries[slot].held;
     return handle;

@@ -1,7 +1,8 @@
 // The dynamic-library functions the modules bind the sound library with.
 //
 // On Windows these are the system's own. Elsewhere this layer gives the same
-// meaning over the dynamic loader: LoadLibraryA takes a reference,
+// meaning over the dynamic loader: LoadLibraryA takes a reference (on the
+// library GetModuleHandleA gives, when one of the name is loaded already),
 // GetModuleHandleA takes none and finds only a library already loaded (of
 // those the name can mean, the one loaded first, as on Windows),
 // FreeLibrary gives a reference back and the last one unloads.

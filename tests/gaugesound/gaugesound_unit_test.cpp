@@ -459,8 +459,9 @@ TEST_F(GaugeSoundLibrary, AnotherLibraryUnderTheSameNameIsNotTakenForTheOneThatL
 }
 
 // Two libraries the name means, from two folders of the search: the one
-// loaded first is the answer, kept or searched again, as Windows answers a
-// name more than one loaded library has; once it leaves, the other.
+// loaded first is the answer, kept or searched again, and the one a load by
+// the name takes, as Windows answers a name more than one loaded library
+// has; once it leaves, the other.
 TEST_F(GaugeSoundLibrary, OfTwoLibrariesTheNameMeansTheOneLoadedFirstAnswers)
 {
     Folder earlier("early"), later("later");
@@ -478,6 +479,10 @@ TEST_F(GaugeSoundLibrary, OfTwoLibrariesTheNameMeansTheOneLoadedFirstAnswers)
     ASSERT_NE(second, first);
     EXPECT_EQ(GetModuleHandleA(sound_library_name), first);
     library_search_changed();  // nothing kept: searched again
+    EXPECT_EQ(GetModuleHandleA(sound_library_name), first);
+    // Loading by the name takes a reference on that same one.
+    EXPECT_EQ(LoadLibraryA(sound_library_name), first);
+    EXPECT_TRUE(FreeLibrary(first));
     EXPECT_EQ(GetModuleHandleA(sound_library_name), first);
     EXPECT_TRUE(FreeLibrary(first));
     EXPECT_EQ(GetModuleHandleA(sound_library_name), second);
