@@ -526,12 +526,12 @@ namespace {
     return handle;
 }
 
-// GetModuleHandleA beyond the answer kept for the same text with its
-// library: one kept for the same name at another address or kept by the
-// loader's counts, or a search.
+// GetModuleHandleA beyond the answer kept for the same literal in a held
+// library: one kept for the same name in a library not held, at another
+// address or kept by the loader's counts, or a search.
 [[gnu::noinline]] HMODULE look_up_handle(const char* name)
 {
-    if (handleKnown && std::strcmp(name, handleName) == 0 &&
+    if (handleKnown && ((name == handleAsked && handleAskedConstant) || std::strcmp(name, handleName) == 0) &&
         (handleLibrary != by_counts ? still_loaded(keptLibraries[handleLibrary])
                                     : handleGeneration == current_generation()))
         return handleAnswer;
@@ -540,15 +540,14 @@ namespace {
 
 }  // namespace
 
-// The answer kept for the same text with its library is tried here, the
-// rest out of line, so the common answer keeps little across the loader's
-// call.
+// The answer kept for the same literal in a library this layer holds is
+// given here, with nothing to call, so it saves no register; every other
+// answer is worked out of line.
 HMODULE GetModuleHandleA(const char* name)
 {
     if (!name) return nullptr;
-    if (name == handleAsked && handleKnown && handleLibrary != by_counts &&
-        (handleAskedConstant || std::strcmp(name, handleName) == 0) && still_loaded(keptLibraries[handleLibrary]))
-        [[likely]]
+    if (name == handleAsked && handleKnown && handleAskedConstant && handleLibrary != by_counts &&
+        keptLibraries[handleLibrary].held > 0) [[likely]]
         return handleAnswer;
     return look_up_handle(name);
 }
@@ -591,13 +590,14 @@ FARPROC as_entry(void* symbol)
 
 }  // namespace
 
-// The entry kept for the same text with its library is tried here, the rest
-// out of line, so the common answer makes no call into the loader.
+// The same for an entry point: kept for the same literal, in a library
+// this layer holds, here; the rest out of line.
 FARPROC GetProcAddress(HMODULE module, const char* name)
 {
     if (!module || !name) return nullptr;
     const KnownSymbol& same_text = symbol_slot(name);
-    if (same_text.asked == name && same_text.library != by_counts && answers(same_text, module, name, true)) [[likely]]
+    if (same_text.asked == name && same_text.askedConstant && same_text.module == module &&
+        same_text.library != by_counts && keptLibraries[same_text.library].held > 0) [[likely]]
         return as_entry(same_text.symbol);
     return look_up_symbol(module, name);
 }
