@@ -243,6 +243,7 @@ void EventLog::keep_stop(KeptStop& kept, const char* id, std::string_view text)
     at = std::copy(text.begin(), text.end(), at);
     at = std::copy_n(last, sizeof last - 1, at);
     kept.tail_length = static_cast<size_t>(at - kept.tail);
+    kept.constant = constant_text::constant_as_of(id, text.size() + 1);
     kept.id = id;
 }
 
@@ -267,7 +268,7 @@ void EventLog::stop(const char* id)
 {
     id = id ? id : "";
     const KeptStop& kept = kept_stop(id);
-    if (kept.id != id || !kept.text.holds(id) || m_frame != m_start_frame || m_start_length == 0 ||
+    if (!holds(kept, id) || m_frame != m_start_frame || m_start_length == 0 ||
         m_used + start_room + stop_tail_room > block_size) [[unlikely]]
         return stop_otherwise(id);
     char* const line = m_lines.data() + m_used;
@@ -281,7 +282,7 @@ void EventLog::stop_otherwise(const char* id)
 {
     if (m_frame != m_start_frame || m_start_length == 0) start_frame();
     KeptStop& kept = kept_stop(id);
-    if (kept.id == id && kept.text.holds(id)) {
+    if (holds(kept, id)) {
         put_kept_stop(kept);
     } else if (const std::string_view text = id; put_line_of_one_text("stop\",\"id\":\"", text)) {
         keep_stop(kept, id, text);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/constant_text.h"
 #include "sim/kept_text.h"
 
 namespace tovrix::host {
@@ -111,16 +112,23 @@ private:
     // frame: for the text last written at an address (up to
     // KeptText::longest characters, nothing to escape), the rest of its stop
     // line after the frame's start, written whole while the text there is
-    // still the kept one.
+    // still the kept one: not compared while the generation a text kept
+    // from a loaded module's constant bytes was found in lasts (`constant`,
+    // 0 for none; constant_text).
     static constexpr size_t stop_tail_room = 32;  // "stop\",\"id\":\"" + 15 + "\"}\n" fit
     struct KeptStop {
         const char* id = nullptr;
+        uint64_t constant = 0;
         KeptText text;
         size_t tail_length = 0;
         char tail[stop_tail_room] = {};
     };
     static constexpr unsigned kept_stop_bits = 5;
     KeptStop& kept_stop(const char* id) { return m_kept_stops[address_slot(id, kept_stop_bits)]; }
+    static bool holds(const KeptStop& kept, const char* id)
+    {
+        return kept.id == id && (kept.constant == constant_text::generation() || kept.text.holds(id));
+    }
     void keep_stop(KeptStop& kept, const char* id, std::string_view text);
     void put_kept_stop(const KeptStop& kept);
     [[gnu::noinline]] void stop_otherwise(const char* id);

@@ -45,6 +45,10 @@ int32_t Sim::check_named(std::string_view name)
     recent.text = name.data();
     recent.id = id;
     recent.whole = found.find('\0') == std::string::npos;
+    // The byte after the name is read only once it is known to be a
+    // module's: the view need not end at a terminator.
+    const uint64_t constant = constant_text::constant_as_of(name.data(), name.size() + 1);
+    recent.constant = recent.whole && constant != 0 && name.data()[name.size()] == '\0' ? constant : 0;
     note_named_read(id);
     return id;
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/constant_text.h"
 #include "sim/kept_text.h"
 
 namespace tovrix::host {
@@ -111,17 +112,22 @@ private:
     // found by its address (address_slot); the first is tried inline, the
     // second out of line, so that two texts falling on one slot do not take
     // it from each other every frame.
+    // A text found in a loaded module's constant bytes, its terminator
+    // included, is the variable's name for as long as the generation it was
+    // found in lasts (`constant`, 0 for none): it is not compared again.
     struct Recent {
         const char* text = nullptr;
         int32_t id = -1;
         bool whole = false;
+        uint64_t constant = 0;
     };
     // Whether the slot holds the text at `at`: kept for that address, and
     // the variable's whole name is the text there now.
     bool holds(const Recent& recent, const char* at) const
     {
-        return recent.text == at && recent.whole &&
-               std::strcmp(m_named[static_cast<size_t>(recent.id)].first.c_str(), at) == 0;
+        return recent.text == at &&
+               (recent.constant == constant_text::generation() ||
+                (recent.whole && std::strcmp(m_named[static_cast<size_t>(recent.id)].first.c_str(), at) == 0));
     }
     static constexpr unsigned recent_slot_bits = 8;
     Recent& recent_slot(const char* text) { return m_recent[address_slot(text, recent_slot_bits)]; }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/constant_text.h"
 #include "sim/sim.h"
 
 namespace {
@@ -107,6 +108,32 @@ TEST(Sim, NamedVariableFollowsEveryTextWhenTextsShareTheKeptSlots)
         }
         for (size_t i = round; i < texts; i += 7) write(i, i * 3 + round);
     }
+}
+
+// A text found in a module's constant bytes is not compared again while
+// the module stays: a buffer taken for one (which no module would write)
+// written over still gives the variable first found there, until its range
+// goes; then the text there is compared and followed again. A text found
+// before its bytes were taken for constant, or only partly inside them, is
+// compared as ever.
+TEST(Sim, NamedVariableOfAConstantTextIsTrustedOnlyWhileItsRangeLasts)
+{
+    Sim sim;
+    EXPECT_EQ(sim.register_named("XMLBus"), 0);
+    EXPECT_EQ(sim.register_named("XMLBut"), 1);
+    char constant[] = "XMLBus", partly[] = "XMLBus", before[] = "XMLBus";
+    EXPECT_EQ(sim.check_named(before), 0);
+    const tovrix::host::constant_text::Range ranges[] = {
+        {constant, sizeof constant}, {partly, sizeof partly - 1}, {before, sizeof before}};
+    const uint64_t registration = tovrix::host::constant_text::add(ranges);
+    EXPECT_EQ(sim.check_named(constant), 0);
+    EXPECT_EQ(sim.check_named(partly), 0);
+    for (char* text : {constant, partly, before}) text[5] = 't';
+    EXPECT_EQ(sim.check_named(constant), 0) << "trusted";
+    EXPECT_EQ(sim.check_named(partly), 1) << "its terminator outside the range";
+    EXPECT_EQ(sim.check_named(before), 1) << "kept before the range came";
+    tovrix::host::constant_text::remove(registration);
+    EXPECT_EQ(sim.check_named(constant), 1) << "its range gone";
 }
 
 TEST(Sim, NamedValuesByIdentifiersNobodyWasGivenReadZeroAndTakeNothing)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formats/json_number.h"
+#include "sim/constant_text.h"
 #include "sim/event_log.h"
 #include "sim/runner.h"
 #include "sim/scenario.h"
@@ -231,6 +232,33 @@ TEST(SoundCalls, AStopLineFollowsEveryByteOfAnIdentifierTextKeptAtItsAddress)
     log.flush();
     EXPECT_EQ(out.str(), expected);
     EXPECT_EQ(heard.calls, told);
+}
+
+// An identifier text kept from a module's constant bytes is not compared
+// again while the module stays: a buffer taken for one (which no module
+// would write) written over still stops the sound first kept there, until
+// its range goes; then the text there is compared and written again.
+TEST(SoundCalls, AStopLineOfAConstantIdentifierIsTrustedOnlyWhileItsRangeLasts)
+{
+    std::ostringstream out;
+    EventLog log(&out);
+    char id[] = "actglide";
+    const tovrix::host::constant_text::Range ranges[] = {{id, sizeof id}};
+    const uint64_t registration = tovrix::host::constant_text::add(ranges);
+    log.set_frame(1);
+    log.stop(id);
+    id[0] = 'b';
+    log.stop(id);
+    tovrix::host::constant_text::remove(registration);
+    log.stop(id);
+    log.flush();
+    EXPECT_EQ(out.str(),
+              R"({"frame":1,"event":"stop","id":"actglide"})"
+              "\n"
+              R"({"frame":1,"event":"stop","id":"actglide"})"
+              "\n"
+              R"({"frame":1,"event":"stop","id":"bctglide"})"
+              "\n");
 }
 
 }  // namespace
