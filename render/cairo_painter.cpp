@@ -86,14 +86,14 @@ std::string font_family(const std::string& asked)
     return found ? asked : fallback;
 }
 
-const CairoPainter::Image& CairoPainter::image(
-    const std::string& module, int32_t id, Look look, double level, int width, int height, Part part)
+const PreparedImages::Made& PreparedImages::made(
+    const std::string& module, int32_t id, ImageLook look, double level, int width, int height, ImagePart part)
 {
-    bool keyed = look == Look::keyed || look == Look::keyed_dimmed;
-    bool dimmed = look == Look::dimmed || look == Look::keyed_dimmed;
+    bool keyed = look == ImageLook::keyed || look == ImageLook::keyed_dimmed;
+    bool dimmed = look == ImageLook::dimmed || look == ImageLook::keyed_dimmed;
     if (!dimmed) level = 1.0;
     auto key = std::make_tuple(module, id, look, level, width, height, part);
-    if (auto found = m_images.find(key); found != m_images.end()) return found->second;
+    if (auto found = m_made.find(key); found != m_made.end()) return found->second;
 
     std::unique_ptr<cairo_surface_t, SurfaceDelete> owned;
     cairo_surface_t* s = nullptr;
@@ -107,10 +107,15 @@ const CairoPainter::Image& CairoPainter::image(
             int stride = cairo_image_surface_get_stride(s);
             for (int y = 0; y < b.height; ++y) {
                 auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+                const uint32_t* from = b.argb.data() + static_cast<size_t>(y) * b.width;
                 for (int x = 0; x < b.width; ++x) {
-                    uint32_t argb = b.argb[static_cast<size_t>(y) * b.width + x];
+                    uint32_t argb = from[x];
                     if (keyed && (argb & 0xFFFFFF) == 0) {
                         row[x] = 0;
+                        continue;
+                    }
+                    if (!dimmed && argb >> 24 == 0xFF) {
+                        row[x] = argb;  // opaque: premultiplying changes nothing
                         continue;
                     }
                     // Cairo keeps colours premultiplied by alpha.
@@ -125,7 +130,7 @@ const CairoPainter::Image& CairoPainter::image(
         }
     } else {
         // Stretched once with a good filter; each frame then only copies it.
-        const Image& own = image(module, id, look, level);
+        const Made& own = made(module, id, look, level, 0, 0, {});
         const bool whole = part.width == 0;
         owned.reset(
             cairo_image_surface_create(CAIRO_FORMAT_ARGB32, whole ? width : part.width, whole ? height : part.height));
@@ -147,20 +152,70 @@ const CairoPainter::Image& CairoPainter::image(
         throw RenderError(module + " bitmap " + std::to_string(id) + ": " + cairo_status_to_string(status));
     }
 
-    Image i{std::move(owned), cairo_image_surface_get_width(s), cairo_image_surface_get_height(s), 0, 0};
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    Made i{std::move(owned), w, h, 0, 0};
     const unsigned char* data = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < cairo_image_surface_get_height(s); ++y) {
+    for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-        for (int x = 0; x < cairo_image_surface_get_width(s); ++x) {
-            if (!(row[x] >> 24)) continue;
-            i.left = std::min(i.left, x);
-            i.right = std::max(i.right, x + 1);
-            i.top = std::min(i.top, y);
-            i.bottom = std::max(i.bottom, y + 1);
-        }
+        int first = 0;
+        while (first < w && !(row[first] >> 24)) ++first;
+        if (first == w) continue;
+        int last = w;
+        while (!(row[last - 1] >> 24)) --last;
+        i.left = std::min(i.left, first);
+        i.right = std::max(i.right, last);
+        i.top = std::min(i.top, y);
+        i.bottom = y + 1;
     }
-    return m_images.emplace(key, std::move(i)).first->second;
+    return m_made.emplace(key, std::move(i)).first->second;
+}
+
+PreparedImages::Image PreparedImages::image(
+    const std::string& module, int32_t id, ImageLook look, double level, int width, int height, ImagePart part)
+{
+    const std::lock_guard lock(m_mutex);
+    const Made& m = made(module, id, look, level, width, height, part);
+    cairo_surface_t* s = m.surface.get();
+    return {cairo_image_surface_get_data(s),
+            cairo_image_surface_get_width(s),
+            cairo_image_surface_get_height(s),
+            cairo_image_surface_get_stride(s),
+            m.left,
+            m.top,
+            m.right,
+            m.bottom};
+}
+
+std::pair<int, int> PreparedImages::size(const std::string& module, int32_t id)
+{
+    const std::lock_guard lock(m_mutex);
+    const host::Bitmap& b = m_art.bitmap(module, id);
+    return {b.width, b.height};
+}
+
+CairoPainter::CairoPainter(host::Art& art) : m_own(std::make_unique<PreparedImages>(art)), m_prepared(*m_own) {}
+
+const CairoPainter::Image& CairoPainter::image(
+    const std::string& module, int32_t id, Look look, double level, int width, int height, Part part)
+{
+    if (look != Look::dimmed && look != Look::keyed_dimmed) level = 1.0;
+    auto key = std::make_tuple(module, id, look, level, width, height, part);
+    if (auto found = m_images.find(key); found != m_images.end()) return found->second;
+    const PreparedImages::Image shared = m_prepared.image(module, id, look, level, width, height, part);
+    // A surface of this painter's own on the shared pixels, which it only
+    // reads: nothing of Cairo's is shared between threads.
+    std::unique_ptr<cairo_surface_t, SurfaceDelete> own(
+        shared.data ? cairo_image_surface_create_for_data(const_cast<unsigned char*>(shared.data),
+                                                          CAIRO_FORMAT_ARGB32,
+                                                          shared.width,
+                                                          shared.height,
+                                                          shared.stride)
+                    : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, shared.width, shared.height));
+    if (cairo_status_t status = cairo_surface_status(own.get()); status != CAIRO_STATUS_SUCCESS)
+        throw RenderError(module + " bitmap " + std::to_string(id) + ": " + cairo_status_to_string(status));
+    return m_images.emplace(key, Image{std::move(own), shared.left, shared.top, shared.right, shared.bottom})
+        .first->second;
 }
 
 cairo_font_face_t* CairoPainter::font(const std::string& asked)
@@ -185,12 +240,12 @@ void CairoPainter::paint(cairo_t* cr, const host::DisplayList& list)
 
 void CairoPainter::paint_face(cairo_t* cr, const host::WindowFace& f, bool night, double level)
 {
-    const host::Bitmap& b = m_art.bitmap(f.module, 0);
-    if (b.width <= 0 || b.height <= 0 || !(f.width > 0.0 && f.height > 0.0)) return;
+    const auto [width, height] = m_prepared.size(f.module, 0);
+    if (width <= 0 || height <= 0 || !(f.width > 0.0 && f.height > 0.0)) return;
     cairo_save(cr);
     cairo_translate(cr, f.x, f.y);
-    cairo_scale(cr, f.width / b.width, f.height / b.height);
-    clip_box(cr, 0, 0, b.width, b.height);
+    cairo_scale(cr, f.width / width, f.height / height);
+    clip_box(cr, 0, 0, width, height);
     place(cr, f.module, 0, night ? Look::keyed_dimmed : Look::keyed, level, 0, 0);
     cairo_restore(cr);
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -33,24 +34,83 @@ struct ImagePart {
     auto operator<=>(const ImagePart&) const = default;
 };
 
+// How a bitmap is made ready to draw: pure black see-through (keyed),
+// dimmed to a level, both or neither.
+enum class ImageLook { plain, keyed, dimmed, keyed_dimmed };
+
+// Bitmaps made ready to draw, shared by the painters of any number of
+// threads: each is made once, by the first painter that needs it, read
+// through the art (which nothing else may use meanwhile) and kept; its
+// pixels are never written again, so the painters only read them.
+class PreparedImages {
+public:
+    explicit PreparedImages(host::Art& art) : m_art(art) {}
+    PreparedImages(const PreparedImages&) = delete;
+    PreparedImages& operator=(const PreparedImages&) = delete;
+
+    // A bitmap in one look, at its own size or stretched to width x height;
+    // with a part, only that part of the stretched image (the rest is never
+    // made, so its cost follows the part). Its pixels (ARGB32) are only to
+    // be read, by a surface of one's own on them; left to bottom is the box
+    // of those that are not wholly see-through (empty when right <= left).
+    // RenderError when it cannot be made, ResourceError when the art has no
+    // such bitmap.
+    struct Image {
+        const unsigned char* data;
+        int width, height, stride;
+        int left, top, right, bottom;
+    };
+    Image image(const std::string& module,
+                int32_t id,
+                ImageLook look,
+                double level,
+                int width = 0,
+                int height = 0,
+                ImagePart part = {});
+
+    // The size of bitmap `id` of the module.
+    std::pair<int, int> size(const std::string& module, int32_t id);
+
+private:
+    struct SurfaceDelete {
+        void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+    };
+    struct ContextDelete {
+        void operator()(cairo_t* c) const { cairo_destroy(c); }
+    };
+    struct Made {
+        std::unique_ptr<cairo_surface_t, SurfaceDelete> surface;
+        int left = 0, top = 0, right = 0, bottom = 0;
+    };
+    const Made& made(
+        const std::string& module, int32_t id, ImageLook look, double level, int width, int height, ImagePart part);
+
+    std::mutex m_mutex;  // guards the art and the map; an image, once made, is only read
+    host::Art& m_art;
+    std::map<std::tuple<std::string, int32_t, ImageLook, double, int, int, ImagePart>, Made> m_made;
+};
+
 class CairoPainter {
 public:
-    explicit CairoPainter(host::Art& art) : m_art(art) {}
+    // Bitmaps read through `art` and made ready by this painter alone.
+    explicit CairoPainter(host::Art& art);
+    // Bitmaps made ready once for every painter sharing `images`, on any
+    // thread: a painter itself is for one thread at a time.
+    explicit CairoPainter(PreparedImages& images) : m_prepared(images) {}
     ~CairoPainter() = default;
     CairoPainter(const CairoPainter&) = delete;
     CairoPainter& operator=(const CairoPainter&) = delete;
 
     // Draws the list in picture pixels onto `cr` (whatever transformation it
     // has), background first. Bitmaps are read through the art at first use
-    // and kept, ready for the next list.
+    // and kept, ready for the next list (and for the painters sharing them).
     void paint(cairo_t* cr, const host::DisplayList& list);
 
     // A painted picture, owned: an RGB24 image surface.
     using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
     // Draws the list `scale` times its size onto a picture of its own, which
-    // another thread may then encode (write_png_file): the painter's caches
-    // stay with the thread that paints. RenderError naming `file` (the
+    // another thread may then encode (write_png_file). RenderError naming `file` (the
     // picture's destination) when no such picture can be made.
     Surface draw(const host::DisplayList& list, double scale, const std::filesystem::path& file);
 
@@ -58,20 +118,18 @@ public:
     void write_png(const host::DisplayList& list, double scale, const std::filesystem::path& file);
 
 private:
-    enum class Look { plain, keyed, dimmed, keyed_dimmed };
+    using Look = ImageLook;
 
-    // A bitmap made ready to draw at one size, and the box of its pixels
-    // that are not wholly see-through (empty when right <= left).
     struct SurfaceDelete {
         void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
     };
     struct FontDelete {
         void operator()(cairo_font_face_t* f) const { cairo_font_face_destroy(f); }
     };
-    struct ContextDelete {
-        void operator()(cairo_t* c) const { cairo_destroy(c); }
-    };
 
+    // A prepared image as this painter draws it: a surface of its own on the
+    // shared pixels, and the box of its pixels that are not wholly
+    // see-through (empty when right <= left).
     struct Image {
         std::unique_ptr<cairo_surface_t, SurfaceDelete> surface;
         int left = 0, top = 0, right = 0, bottom = 0;
@@ -79,9 +137,7 @@ private:
 
     using Part = ImagePart;
 
-    // The bitmap in that look, at its own size or stretched to width x
-    // height; with a part, only that part of the stretched image (the rest
-    // is never made, so its cost follows the part).
+    // The bitmap in that look (see PreparedImages::image).
     const Image& image(
         const std::string& module, int32_t id, Look look, double level, int width = 0, int height = 0, Part part = {});
     cairo_font_face_t* font(const std::string& asked);
@@ -95,7 +151,8 @@ private:
     // Draws an image with its pixel `pivot` at (x, y), turned by `degrees`.
     void turn(cairo_t* cr, const Image& image, double x, double y, double pivot_x, double pivot_y, double degrees);
 
-    host::Art& m_art;
+    std::unique_ptr<PreparedImages> m_own;  // with an art of its own
+    PreparedImages& m_prepared;
     std::map<std::tuple<std::string, int32_t, Look, double, int, int, Part>, Image> m_images;
     std::map<std::string, std::unique_ptr<cairo_font_face_t, FontDelete>> m_fonts;
 };
