@@ -78,30 +78,34 @@ public:
         : m_config(first_window(host::load_panel_config(job.panel_file))),
           m_layout(m_config, job.module_dir),
           m_art(host::art_folder(art_dir(job)), host::face_folder(art_dir(job))),
-          m_painter(m_art),
+          m_paint_art(m_art),
+          m_images(m_paint_art),
           m_clock(picture_moments(scenario)),
           m_dir(std::move(dir)),
-          m_series(m_dir, std::filesystem::path(scenario.source).filename().string(), scenario.rate_hz)
+          m_series(m_dir, std::filesystem::path(scenario.source).filename().string(), scenario.rate_hz, &m_images)
     {
         std::error_code ec;
         std::filesystem::create_directories(m_dir, ec);
         if (ec) throw std::runtime_error(m_dir.string() + ": cannot be created: " + ec.message());
     }
 
-    // At every checkpoint of the run: paints here and now the picture due
-    // there, if any; the encoding goes to the workers.
+    // At every checkpoint of the run: lays out here and now the picture due
+    // there, if any; the painting and encoding go to the workers.
     void checkpoint(const host::Checkpoint& at)
     {
         const std::optional<size_t> due = at.mark ? m_clock.at_mark() : m_clock.at_frame(at.frame);
         if (!due) return;
         const PictureMoment& moment = m_clock.moments()[*due];
-        // A picture that cannot be made is named as if it stood alone.
-        const std::filesystem::path file = m_dir / picture_file_name(*due + 1, *due + 1, moment.label);
-        m_series.add(m_painter.draw(m_layout.draw(at.panel, m_art, false), 1.0, file), moment.label, moment.frame);
+        host::DisplayList list = m_layout.draw(at.panel, m_art, false);
+        // The painters' art begins as the layout's once that has read every
+        // bitmap of a picture: those are not read again.
+        if (m_first) m_paint_art = m_art;
+        m_first = false;
+        m_series.add(std::move(list), moment.label, moment.frame);
     }
 
     // Every picture and the index written; throws the first that could not
-    // be (a picture that cannot be painted throws from checkpoint() at once).
+    // be (from checkpoint() already, when met by then).
     void finish() { m_series.finish(); }
 
     size_t count() const { return m_series.files(); }
@@ -109,11 +113,14 @@ public:
 private:
     host::PanelConfig m_config;
     host::PanelLayout m_layout;
-    host::Art m_art;
-    render::CairoPainter m_painter;
+    host::Art m_art;  // the layout's, on the thread that flies
+    // The painters' on the workers (an art is for one thread at a time).
+    host::Art m_paint_art;
+    render::PreparedImages m_images;
+    bool m_first = true;  // no picture laid out yet
     PictureClock m_clock;
     std::filesystem::path m_dir;
-    PictureSeries m_series;
+    PictureSeries m_series;  // last: its workers are done before the rest goes
 };
 
 }  // namespace

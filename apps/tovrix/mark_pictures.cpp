@@ -101,8 +101,9 @@ bool same_pixels(cairo_surface_t* a, cairo_surface_t* b)
     for (int y = 0; y < height; ++y) {
         const auto* row_a = reinterpret_cast<const uint32_t*>(pa + ptrdiff_t(y) * stride_a);
         const auto* row_b = reinterpret_cast<const uint32_t*>(pb + ptrdiff_t(y) * stride_b);
-        for (int x = 0; x < width; ++x)
-            if ((row_a[x] ^ row_b[x]) & mask) return false;
+        uint32_t differ = 0;  // a row at a time, so that the loop runs many pixels a step
+        for (int x = 0; x < width; ++x) differ |= row_a[x] ^ row_b[x];
+        if (differ & mask) return false;
     }
     return true;
 }
@@ -143,35 +144,68 @@ std::string picture_file_name(size_t first, size_t last, const std::string& labe
     return std::string(numbers) + (slug.empty() ? "" : "-") + slug + ".png";
 }
 
-PictureSeries::PictureSeries(std::filesystem::path dir, std::string title, double rate_hz)
-    : m_dir(std::move(dir)), m_title(std::move(title)), m_rate_hz(rate_hz), m_pending(nullptr, cairo_surface_destroy)
+PictureSeries::PictureSeries(
+    std::filesystem::path dir, std::string title, double rate_hz, render::PreparedImages* images, unsigned workers)
+    : m_dir(std::move(dir)),
+      m_title(std::move(title)),
+      m_rate_hz(rate_hz),
+      m_pending(nullptr, cairo_surface_destroy),
+      m_encoder(workers, images, [this](size_t index, render::CairoPainter::Surface picture) {
+          take(index, std::move(picture));
+      })
 {
 }
 
 void PictureSeries::add(render::CairoPainter::Surface picture, const std::string& label, int64_t frame)
 {
-    if (!m_pending || !same_pixels(m_pending.get(), picture.get())) {
-        flush();
-        m_pending = std::move(picture);
-        m_pending_first = m_entries.size();
+    {
+        const std::lock_guard lock(m_entries_mutex);
+        m_entries.push_back({label, frame, {}});
     }
-    m_entries.push_back({label, frame, {}});
+    m_encoder.painted(std::move(picture));
 }
 
-void PictureSeries::flush()
+void PictureSeries::add(host::DisplayList list, const std::string& label, int64_t frame)
+{
+    size_t index;
+    {
+        const std::lock_guard lock(m_entries_mutex);
+        index = m_entries.size();
+        m_entries.push_back({label, frame, {}});
+    }
+    m_encoder.paint(std::move(list), m_dir / picture_file_name(index + 1, index + 1, label));
+}
+
+void PictureSeries::take(size_t index, render::CairoPainter::Surface picture)
+{
+    if (!m_pending || !same_pixels(m_pending.get(), picture.get())) {
+        close_run(index);
+        m_pending = std::move(picture);
+        m_pending_first = index;
+    }
+}
+
+void PictureSeries::close_run(size_t end)
 {
     if (!m_pending) return;
-    const std::string name = picture_file_name(m_pending_first + 1, m_entries.size(), m_entries[m_pending_first].label);
-    for (size_t i = m_pending_first; i < m_entries.size(); ++i) m_entries[i].file = name;
+    std::string label;
+    {
+        const std::lock_guard lock(m_entries_mutex);
+        label = m_entries[m_pending_first].label;
+    }
+    const std::string name = picture_file_name(m_pending_first + 1, end, label);
+    m_names.resize(end, name);
     ++m_files;
-    m_encoder.encode(std::move(m_pending), m_dir / name);
+    m_encoder.queue(std::move(m_pending), m_dir / name);
     m_pending = {nullptr, cairo_surface_destroy};
 }
 
 void PictureSeries::finish()
 {
-    flush();
+    m_encoder.ordered();
+    close_run(m_entries.size());
     m_encoder.finish();
+    for (size_t i = 0; i < m_entries.size(); ++i) m_entries[i].file = m_names.at(i);
 
     const std::filesystem::path file = m_dir / "index.md";
     std::ofstream index(file, std::ios::binary | std::ios::trunc);

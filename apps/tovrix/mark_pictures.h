@@ -2,13 +2,16 @@
 // is called, and how marks in a row that look the same share one file.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "apps/tovrix/picture_encoder.h"
+#include "display/display_list.h"
 #include "render/cairo_painter.h"
 #include "sim/scenario.h"
 
@@ -72,16 +75,30 @@ std::string picture_file_name(size_t first, size_t last, const std::string& labe
 // The pictures of a run's marks, in mark order, into a folder: a picture
 // the same pixels as the one before it is not written again; its mark
 // shares the file of the one before, whose name then gives the range of
-// marks it stands for. The PNGs are encoded on worker threads; finish()
-// writes index.md, every mark with its time and its picture.
+// marks it stands for. The pictures are painted and encoded on worker
+// threads (see PictureEncoder) and handed back in mark order to be compared;
+// finish() writes index.md, every mark with its time and its picture.
 class PictureSeries {
 public:
-    // `title` heads the index; `rate_hz` turns frames into times.
-    PictureSeries(std::filesystem::path dir, std::string title, double rate_hz);
+    // `title` heads the index; `rate_hz` turns frames into times; display
+    // lists are painted with `images` (none: only painted pictures are
+    // added); `workers` as PictureEncoder's.
+    PictureSeries(std::filesystem::path dir,
+                  std::string title,
+                  double rate_hz,
+                  render::PreparedImages* images = nullptr,
+                  unsigned workers = 0);
 
-    // The picture of the next mark, taken after `frame`.
+    // The picture of the next mark, taken after `frame`: painted already ...
     void add(render::CairoPainter::Surface picture, const std::string& label, int64_t frame);
-    // Every picture and the index written; throws the first that could not be.
+    // ... or to be painted. A picture that cannot be painted is named as if
+    // it stood alone; its error comes out of a later add() or finish().
+    // Either waits while too many pictures are under way, and throws the
+    // first error met so far.
+    void add(host::DisplayList list, const std::string& label, int64_t frame);
+    // Every picture and the index written; throws the first error: of the
+    // first mark whose picture could not be painted, else the first file
+    // that could not be written.
     void finish();
 
     // Files written (or queued) so far.
@@ -90,21 +107,29 @@ public:
     struct Entry {
         std::string label;
         int64_t frame;
-        std::string file;  // filled in once the run of same pictures it belongs to ends
+        std::string file;  // filled in by finish()
     };
     const std::vector<Entry>& entries() const { return m_entries; }
 
 private:
-    void flush();
+    // The picture of mark `index`, in mark order (on any thread).
+    void take(size_t index, render::CairoPainter::Surface picture);
+    // The pending picture's run of marks ends before mark `end`: named, and
+    // queued to be encoded.
+    void close_run(size_t end);
 
     std::filesystem::path m_dir;
     std::string m_title;
     double m_rate_hz;
+    std::mutex m_entries_mutex;  // add() appends while take() reads labels
     std::vector<Entry> m_entries;
+    // Only take() and close_run() use these, one at a time in mark order,
+    // and finish() once every picture is taken.
     render::CairoPainter::Surface m_pending;  // the latest picture, not yet queued
     size_t m_pending_first = 0;               // its first mark's index in m_entries
-    size_t m_files = 0;
-    PictureEncoder m_encoder;
+    std::vector<std::string> m_names;         // each mark's file, once its run has ended
+    std::atomic<size_t> m_files = 0;
+    PictureEncoder m_encoder;  // last: its workers are done before the rest goes
 };
 
 }  // namespace tovrix::app

@@ -1,81 +1,212 @@
 #include "apps/tovrix/picture_encoder.h"
 
 #include <algorithm>
+#include <optional>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "render/png_writer.h"
 
 namespace tovrix::app {
 
-PictureEncoder::PictureEncoder(unsigned workers)
+unsigned default_picture_workers()
 {
-    if (workers == 0) workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    unsigned cores = std::thread::hardware_concurrency();
+#if defined(__linux__)
+    // Where the process is held to some cores (taskset), only those.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) cores = static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::clamp(cores, 1u, 32u);
+}
+
+PictureEncoder::PictureEncoder(unsigned workers, render::PreparedImages* images, InOrder in_order)
+    : m_images(images), m_in_order(std::move(in_order))
+{
+    if (workers == 0) workers = default_picture_workers();
     m_limit = 2 * size_t{workers};
+    m_list_limit = 4 * m_limit;
     for (unsigned i = 0; i < workers; ++i) m_workers.emplace_back([this] { work(); });
 }
 
 PictureEncoder::~PictureEncoder()
 {
     {
-        std::unique_lock lock(m_mutex);
-        m_idle.wait(lock, [this] { return m_queue.empty() && m_busy == 0; });
+        std::lock_guard lock(m_mutex);
+        m_paintings.clear();
+        m_encodings.clear();
+        m_painted.clear();
         m_stopping = true;
     }
     m_ready.notify_all();
-    // The workers join as they go out of scope.
+    // The workers join as they go out of scope, each once its work in hand is done.
+}
+
+size_t PictureEncoder::pictures() const
+{
+    return m_encodings.size() + m_painted.size() + m_busy + (m_ordering ? 1 : 0);
+}
+
+bool PictureEncoder::can_paint() const
+{
+    // The next picture in order is always painted: those after it wait for it.
+    return !m_paintings.empty() && (pictures() < m_limit || m_paintings.front().index == m_next);
+}
+
+void PictureEncoder::changed()
+{
+    m_ready.notify_all();
+    m_room.notify_all();
+    m_idle.notify_all();
 }
 
 void PictureEncoder::encode(render::CairoPainter::Surface picture, std::filesystem::path file)
 {
     {
         std::unique_lock lock(m_mutex);
-        m_room.wait(lock, [this] { return m_queue.size() < m_limit || m_error; });
+        m_room.wait(lock, [this] { return pictures() < m_limit || m_error; });
         rethrow();
-        m_queue.emplace_back(std::move(picture), std::move(file));
+        m_encodings.emplace_back(std::move(picture), std::move(file));
     }
     m_ready.notify_one();
+}
+
+void PictureEncoder::paint(host::DisplayList list, std::filesystem::path file)
+{
+    {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [this] { return m_paintings.size() < m_list_limit || m_error; });
+        rethrow();
+        m_paintings.push_back({m_given++, std::move(list), std::move(file)});
+    }
+    m_ready.notify_one();
+}
+
+void PictureEncoder::painted(render::CairoPainter::Surface picture)
+{
+    {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [this] { return pictures() < m_limit || m_error; });
+        rethrow();
+        const size_t index = m_given++;
+        deliver(lock, index, {std::move(picture), nullptr});
+        rethrow();
+    }
+    changed();
+}
+
+void PictureEncoder::queue(render::CairoPainter::Surface picture, std::filesystem::path file)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_error || m_stopping) return;
+        m_encodings.emplace_back(std::move(picture), std::move(file));
+    }
+    m_ready.notify_one();
+}
+
+void PictureEncoder::ordered()
+{
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return !m_ordering && (m_next == m_given || m_error); });
+    rethrow();
 }
 
 void PictureEncoder::finish()
 {
     std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_queue.empty() && m_busy == 0; });
+    m_idle.wait(lock, [this] {
+        return !m_ordering && (m_next == m_given || m_error) && m_paintings.empty() && m_encodings.empty() &&
+               m_busy == 0;
+    });
     rethrow();
+}
+
+void PictureEncoder::fail(std::exception_ptr error)
+{
+    if (!m_error) m_error = std::move(error);
+    // The run has failed: nothing more of it is worth making.
+    m_paintings.clear();
+    m_encodings.clear();
+    m_painted.clear();
 }
 
 void PictureEncoder::rethrow()
 {
-    if (m_error) std::rethrow_exception(std::exchange(m_error, nullptr));
+    if (m_error) std::rethrow_exception(m_error);
+}
+
+void PictureEncoder::deliver(std::unique_lock<std::mutex>& lock, size_t index, Done done)
+{
+    if (m_error || m_stopping) return;
+    m_painted.emplace(index, std::move(done));
+    if (m_ordering) return;  // that thread hands this one on too, once it is next
+    m_ordering = true;
+    for (auto next = m_painted.find(m_next); next != m_painted.end() && !m_error && !m_stopping;
+         next = m_painted.find(m_next)) {
+        Done picture = std::move(next->second);
+        m_painted.erase(next);
+        const size_t at = m_next++;
+        lock.unlock();
+        std::exception_ptr error = picture.error;
+        if (!error) {
+            try {
+                m_in_order(at, std::move(picture.picture));
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }
+        picture.picture.reset();
+        lock.lock();
+        if (error) fail(error);
+    }
+    m_ordering = false;
 }
 
 void PictureEncoder::work()
 {
+    std::optional<render::CairoPainter> painter;  // this thread's, made at its first painting
+    std::unique_lock lock(m_mutex);
     for (;;) {
-        render::CairoPainter::Surface picture(nullptr, cairo_surface_destroy);
-        std::filesystem::path file;
-        {
-            std::unique_lock lock(m_mutex);
-            m_ready.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
-            if (m_queue.empty()) return;
-            picture = std::move(m_queue.front().first);
-            file = std::move(m_queue.front().second);
-            m_queue.pop_front();
+        m_ready.wait(lock, [this] { return !m_encodings.empty() || can_paint() || m_stopping; });
+        if (!m_encodings.empty()) {
+            // Encodings first: each done frees a picture.
+            auto [picture, file] = std::move(m_encodings.front());
+            m_encodings.pop_front();
             ++m_busy;
-        }
-        m_room.notify_one();
-        std::exception_ptr error;
-        try {
-            render::write_png_file(picture.get(), file);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        picture.reset();
-        {
-            std::lock_guard lock(m_mutex);
-            if (error && !m_error) m_error = error;
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                render::write_png_file(picture.get(), file);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            picture.reset();
+            lock.lock();
             --m_busy;
+            if (error) fail(error);
+        } else if (can_paint()) {
+            Paint job = std::move(m_paintings.front());
+            m_paintings.pop_front();
+            ++m_busy;
+            lock.unlock();
+            Done done;
+            try {
+                if (!painter) painter.emplace(*m_images);
+                done.picture = painter->draw(job.list, 1.0, job.file);
+            } catch (...) {
+                done.error = std::current_exception();
+            }
+            lock.lock();
+            --m_busy;
+            deliver(lock, job.index, std::move(done));
+        } else {
+            return;  // stopping, nothing left
         }
-        m_idle.notify_all();
-        m_room.notify_one();
+        changed();
     }
 }
 

@@ -1,48 +1,110 @@
-// Encodes painted pictures as PNG files on worker threads, one per core
-// (bounded), while the flight goes on: painting stays on the thread that
-// flies, encoding (most of a picture's cost) goes beside it. The files are
-// the same bytes as encoded one after the other.
+// Turns pictures into PNG files on worker threads, one per core this process
+// may run on (at most 32), while the flight goes on. A worker paints display
+// lists (each worker with a painter of its own, the prepared bitmaps shared)
+// and encodes painted pictures; the pictures painted are handed back in the
+// order they were given, one at a time, to decide what becomes of each.
+// The files are the same bytes as painted and encoded one after the other.
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <exception>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "display/display_list.h"
 #include "render/cairo_painter.h"
 
 namespace tovrix::app {
 
+// The workers a pool takes when asked for none in particular: one per core
+// this process may run on, at most 32.
+unsigned default_picture_workers();
+
 class PictureEncoder {
 public:
-    // `workers` 0: one per core, at most 8.
-    explicit PictureEncoder(unsigned workers = 0);
-    // Waits for the pictures still queued; an error is dropped there (call
-    // finish() to see it).
+    // Receives the pictures given (painted, or to be painted) in the order
+    // they were given, numbered from 0, one at a time on any thread; it may
+    // queue() encodings. What it throws is an error of the pool's.
+    using InOrder = std::function<void(size_t index, render::CairoPainter::Surface picture)>;
+
+    // `workers` 0: default_picture_workers(). Display lists are painted
+    // with `images` (none: paint() is not to be called), each picture handed
+    // to `in_order`.
+    explicit PictureEncoder(unsigned workers = 0, render::PreparedImages* images = nullptr, InOrder in_order = {});
+    // Drops the work still queued and waits for what is under way; an error
+    // is dropped there (call finish() to see it).
     ~PictureEncoder();
     PictureEncoder(const PictureEncoder&) = delete;
     PictureEncoder& operator=(const PictureEncoder&) = delete;
 
-    // Queues a picture; waits while as many are queued as there are workers
-    // twice over, so memory stays bounded. Throws the first encoding error
-    // met so far.
+    // Each of these waits while as many pictures are queued, being painted,
+    // waiting for those before them or being encoded as there are workers
+    // twice over, so memory stays bounded; each throws the first error met
+    // so far (once one is met, the rest of the work is dropped).
+    //
+    // Queues a picture to be encoded into `file`.
     void encode(render::CairoPainter::Surface picture, std::filesystem::path file);
-    // Waits for every picture queued; throws the first encoding error.
+    // The next picture, to be painted at scale 1; errors in painting name
+    // `file`, and come out in the order given.
+    void paint(host::DisplayList list, std::filesystem::path file);
+    // The next picture, painted already.
+    void painted(render::CairoPainter::Surface picture);
+
+    // From `in_order` (or once ordered() has returned): queues a picture to
+    // be encoded, without waiting.
+    void queue(render::CairoPainter::Surface picture, std::filesystem::path file);
+
+    // Waits until every picture given has been handed to `in_order`; throws
+    // the first error.
+    void ordered();
+    // Waits for everything given; throws the first error.
     void finish();
 
 private:
+    struct Paint {
+        size_t index;
+        host::DisplayList list;
+        std::filesystem::path file;
+    };
+    struct Done {
+        render::CairoPainter::Surface picture{nullptr, cairo_surface_destroy};
+        std::exception_ptr error;
+    };
+
     void work();
-    void rethrow();
+    // With the lock held: the pictures under way (queued to be encoded, being
+    // painted or encoded, waiting for those before them); whether a worker
+    // may paint the next list.
+    size_t pictures() const;
+    bool can_paint() const;
+    void changed();  // wakes every thread waiting for something
+    // With the lock held: `index` painted; hands on every picture that is
+    // next in order, unless another thread is at it.
+    void deliver(std::unique_lock<std::mutex>& lock, size_t index, Done done);
+    void fail(std::exception_ptr error);  // with the lock held
+    void rethrow();                       // with the lock held
+
+    render::PreparedImages* m_images;
+    InOrder m_in_order;
 
     std::mutex m_mutex;
     std::condition_variable m_ready, m_room, m_idle;
-    std::deque<std::pair<render::CairoPainter::Surface, std::filesystem::path>> m_queue;
-    size_t m_busy = 0;
-    size_t m_limit = 0;
+    std::deque<std::pair<render::CairoPainter::Surface, std::filesystem::path>> m_encodings;
+    std::deque<Paint> m_paintings;
+    std::map<size_t, Done> m_painted;  // painted, waiting for those before them
+    size_t m_given = 0;                // pictures given to paint() and painted()
+    size_t m_next = 0;                 // the next to hand to in_order
+    bool m_ordering = false;           // a thread is handing pictures on
+    size_t m_busy = 0;                 // workers painting or encoding
+    size_t m_limit = 0;                // pictures under way
+    size_t m_list_limit = 0;           // lists waiting to be painted
     bool m_stopping = false;
     std::exception_ptr m_error;
     std::vector<std::jthread> m_workers;
