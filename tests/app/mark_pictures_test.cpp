@@ -3,6 +3,7 @@
 // words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -174,6 +175,129 @@ TEST(PictureSeries, MarksInARowThatLookTheSameShareOneFileAndTheIndexListsEveryM
         << index;
     EXPECT_NE(index.find("| 3 | fire \\| test |"), std::string::npos) << "a bar in a label stays in its cell";
     std::filesystem::remove_all(dir);
+}
+
+// A display list of one colour, for the workers to paint.
+host::DisplayList plain(uint32_t rgb, double width = 4)
+{
+    host::DisplayList list;
+    list.width = width;
+    list.height = 2;
+    list.background = rgb;
+    return list;
+}
+
+std::vector<std::string> files_in(const std::filesystem::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& f : std::filesystem::directory_iterator(dir)) names.push_back(f.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Marks in runs of one to four of the same colour, most painted on the
+// workers and every fifth painted already: the runs come out the same with
+// one worker as with many, however the workers finish.
+TEST(PictureSeries, ListsPaintedOnTheWorkersAreComparedInMarkOrder)
+{
+    const uint32_t colours[] = {0x404040, 0xFFFFFF, 0x2050A0};
+    struct Mark {
+        std::string label;
+        uint32_t colour;
+        std::string file;
+    };
+    std::vector<Mark> marks;
+    for (size_t run = 0, first = 0; marks.size() < 40; ++run) {
+        const size_t length = std::min<size_t>(run % 4 + 1, 40 - marks.size());
+        const std::string label = "run " + std::to_string(run);
+        const std::string file = picture_file_name(first + 1, first + length, label);
+        for (size_t i = 0; i < length; ++i) marks.push_back({i ? "again" : label, colours[run % 3], file});
+        first += length;
+    }
+    host::Art art;
+    tovrix::render::PreparedImages images(art);
+    for (unsigned workers : {1u, 3u, 16u}) {
+        const std::filesystem::path dir = tovrix::test::scratch_dir() / ("workers-" + std::to_string(workers));
+        std::filesystem::create_directories(dir);
+        PictureSeries series(dir, "runs.json", 18, &images, workers);
+        for (size_t i = 0; i < marks.size(); ++i) {
+            if (i % 5 == 4)
+                series.add(filled(marks[i].colour), marks[i].label, int64_t(i));
+            else
+                series.add(plain(marks[i].colour), marks[i].label, int64_t(i));
+        }
+        series.finish();
+
+        std::vector<std::string> expected{"index.md"};
+        for (size_t i = 0; i < marks.size(); ++i) {
+            EXPECT_EQ(series.entries()[i].file, marks[i].file) << workers << " workers, mark " << i + 1;
+            if (expected.back() != marks[i].file) expected.push_back(marks[i].file);
+        }
+        EXPECT_EQ(series.files(), expected.size() - 1) << workers << " workers";
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(files_in(dir), expected) << workers << " workers";
+    }
+}
+
+// An error of a picture painted or encoded on the workers comes out of a
+// later add() or of finish(), naming the file; of several pictures that
+// cannot be painted, the first mark's, whichever worker fails first.
+TEST(PictureSeries, ErrorsFromTheWorkersNameTheirFile)
+{
+    host::DisplayList missing = plain(0x404040);
+    missing.gauges.push_back({"TEST", "TESTGAUGE", 4, 2, 0, 0, 1, 1, {}});
+    missing.gauges.back().items.push_back({});
+    missing.gauges.back().items.back().bitmap = 9;
+    struct Case {
+        const char* why;
+        std::vector<std::pair<host::DisplayList, const char*>> marks;
+        const char* folder;  // under the scratch folder; none: not there
+        std::string message;
+        bool names_file;  // the message begins with the picture's path
+    };
+    const Case cases[] = {
+        {"a picture of no size",
+         {{plain(0x404040), "gate"}, {plain(0x404040, 0), "too small"}, {plain(0xFFFFFF), "taxi"}},
+         "small",
+         "03-too-small.png: no picture can be made",
+         true},
+        {"two that cannot be painted",
+         {{plain(0x404040), "gate"}, {plain(0x404040, 0), "first"}, {plain(0x404040, 0), "second"}},
+         "two",
+         "03-first.png: no picture can be made",
+         true},
+        {"a bitmap the art does not have",
+         {{plain(0x404040), "gate"}, {missing, "gauge"}},
+         "missing",
+         "no resource script for module TEST",
+         false},
+        {"a folder that is not there",
+         {{plain(0x404040), "gate"}, {plain(0xFFFFFF), "taxi"}},
+         nullptr,
+         ".png: cannot be written",
+         true},
+    };
+    host::Art art;
+    tovrix::render::PreparedImages images(art);
+    for (const Case& c : cases) {
+        std::filesystem::path dir = tovrix::test::scratch_dir() / "errors" / (c.folder ? c.folder : "none");
+        if (c.folder) std::filesystem::create_directories(dir);
+        for (int round = 0; round < 5; ++round) {
+            std::string message;
+            try {
+                PictureSeries series(dir, "errors.json", 18, &images, 16);
+                series.add(plain(0x101010), "first light", 0);
+                for (const auto& [list, label] : c.marks) series.add(list, label, 1);
+                series.finish();
+            } catch (const std::exception& e) {
+                message = e.what();
+            }
+            EXPECT_NE(message.find(c.message), std::string::npos) << c.why << ": " << message;
+            if (c.names_file) {
+                EXPECT_EQ(message.find((dir / "").string()), 0u) << c.why << ": " << message;
+            }
+        }
+    }
 }
 
 TEST(PictureNames, LabelsAreCutBetweenWordsNeverInside)

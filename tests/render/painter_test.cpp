@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "display/display_list.h"
 #include "render/cairo_painter.h"
@@ -438,6 +440,62 @@ TEST(Painter, WindowFaceLiesUnderTheGaugesDimmedAtNight)
         EXPECT_EQ(brightness(at(7, 3)), night ? 0x80 : 0xFF) << "the gauge over the face";
         EXPECT_EQ(at(7, 3) & 0xFFFF, 0u) << "the gauge over the face";
     }
+}
+
+// Painters on several threads sharing the bitmaps made ready paint what a
+// painter alone paints: a dial stretched over a face, its needle turned,
+// by day and by night, each thread taking the lists in an order of its own.
+TEST(Painter, PaintersSharingPreparedBitmapsPaintWhatOneAlonePaints)
+{
+    Art art = dial_art();
+    const std::string face = file_module("face.bmp");
+    Bitmap b = solid(4, 2, white);
+    b.argb[0] = black;
+    art.add(face, 0, b);
+    std::vector<DisplayList> lists;
+    for (bool night : {false, true})
+        for (double value : {-100.0, 25.0, 100.0}) {
+            ELEMENT_STATIC_IMAGE dial = image(1, {0, 0}, 0x4083);
+            ELEMENT_NEEDLE pointer = needle(2, {20, 20}, {0, 1}, dial_table, 4, 0);
+            Gauge g({&dial.header, &pointer.header});
+            pointer.readout_goal = value;
+            g.advance();
+            DisplayList list;
+            list.width = 90;
+            list.height = 60;
+            list.night = night;
+            list.faces.push_back({0, face, 0, 0, 90, 60});
+            list.gauges.push_back(display_gauge(g.instance, module, art, {5, 5, 50.0, {}}, night));
+            lists.push_back(std::move(list));
+        }
+    using Surface = CairoPainter::Surface;
+    auto bytes = [](const Surface& s) {
+        const auto* data = cairo_image_surface_get_data(s.get());
+        return std::vector<unsigned char>(data, data + cairo_image_surface_get_stride(s.get()) * 60);
+    };
+    std::vector<std::vector<unsigned char>> alone;
+    {
+        CairoPainter painter(art);
+        for (const DisplayList& list : lists) alone.push_back(bytes(painter.draw(list, 1.0, "alone.png")));
+    }
+    tovrix::render::PreparedImages images(art);
+    constexpr size_t threads = 6;
+    std::vector<std::vector<std::vector<unsigned char>>> shared(threads);
+    {
+        std::vector<std::jthread> painters;
+        for (size_t t = 0; t < threads; ++t)
+            painters.emplace_back([&, t] {
+                CairoPainter painter(images);
+                shared[t].resize(lists.size());
+                for (size_t k = 0; k < lists.size(); ++k) {
+                    const size_t i = (k + t) % lists.size();
+                    shared[t][i] = bytes(painter.draw(lists[i], 1.0, "shared.png"));
+                }
+            });
+    }
+    for (size_t t = 0; t < threads; ++t)
+        for (size_t i = 0; i < lists.size(); ++i)
+            EXPECT_TRUE(shared[t][i] == alone[i]) << "thread " << t << ", list " << i;
 }
 
 }  // namespace
