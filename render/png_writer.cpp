@@ -30,19 +30,8 @@ void write_png_file(cairo_surface_t* surface, const std::filesystem::path& file)
     if (!data || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_RGB24)
         throw RenderError(file.string() + ": cannot be written: not an RGB picture");
 
-    // Rows as RGB bytes, from Cairo's native-endian 0x00RRGGBB words.
-    std::vector<unsigned char> rgb(static_cast<size_t>(width) * 3 * static_cast<size_t>(height));
-    std::vector<png_bytep> rows(static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        auto* src = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-        unsigned char* dst = rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
-        for (int x = 0; x < width; ++x) {
-            dst[3 * x] = static_cast<unsigned char>(src[x] >> 16);
-            dst[3 * x + 1] = static_cast<unsigned char>(src[x] >> 8);
-            dst[3 * x + 2] = static_cast<unsigned char>(src[x]);
-        }
-        rows[static_cast<size_t>(y)] = dst;
-    }
+    // A row at a time as RGB bytes, from Cairo's native-endian 0x00RRGGBB words.
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * 3);
 
     std::unique_ptr<FILE, decltype(&std::fclose)> out(std::fopen(file.c_str(), "wb"), std::fclose);
     if (!out) throw RenderError(file.string() + ": cannot be written");
@@ -64,7 +53,15 @@ void write_png_file(cairo_surface_t* surface, const std::filesystem::path& file)
     png_set_compression_level(w.png, 1);
     png_set_filter(w.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_write_info(w.png, w.info);
-    png_write_image(w.png, rows.data());
+    for (int y = 0; y < height; ++y) {
+        auto* src = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            rgb[3 * size_t(x)] = static_cast<unsigned char>(src[x] >> 16);
+            rgb[3 * size_t(x) + 1] = static_cast<unsigned char>(src[x] >> 8);
+            rgb[3 * size_t(x) + 2] = static_cast<unsigned char>(src[x]);
+        }
+        png_write_row(w.png, rgb.data());
+    }
     png_write_end(w.png, nullptr);
     if (std::fflush(out.get()) != 0 || std::ferror(out.get())) throw RenderError(file.string() + ": writing failed");
 }
