@@ -86,74 +86,15 @@ std::string font_family(const std::string& asked)
     return found ? asked : fallback;
 }
 
-const PreparedImages::Made& PreparedImages::made(
-    const std::string& module, int32_t id, ImageLook look, double level, int width, int height, ImagePart part)
+namespace {
+
+// The box of a surface's pixels that are not wholly see-through.
+void find_shown(cairo_surface_t* s, int& left, int& top, int& right, int& bottom)
 {
-    bool keyed = look == ImageLook::keyed || look == ImageLook::keyed_dimmed;
-    bool dimmed = look == ImageLook::dimmed || look == ImageLook::keyed_dimmed;
-    if (!dimmed) level = 1.0;
-    auto key = std::make_tuple(module, id, look, level, width, height, part);
-    if (auto found = m_made.find(key); found != m_made.end()) return found->second;
-
-    std::unique_ptr<cairo_surface_t, SurfaceDelete> owned;
-    cairo_surface_t* s = nullptr;
-    if (width == 0) {
-        const host::Bitmap& b = m_art.bitmap(module, id);
-        owned.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b.width, b.height));
-        s = owned.get();
-        if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-            cairo_surface_flush(s);
-            unsigned char* data = cairo_image_surface_get_data(s);
-            int stride = cairo_image_surface_get_stride(s);
-            for (int y = 0; y < b.height; ++y) {
-                auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
-                const uint32_t* from = b.argb.data() + static_cast<size_t>(y) * b.width;
-                for (int x = 0; x < b.width; ++x) {
-                    uint32_t argb = from[x];
-                    if (keyed && (argb & 0xFFFFFF) == 0) {
-                        row[x] = 0;
-                        continue;
-                    }
-                    if (!dimmed && argb >> 24 == 0xFF) {
-                        row[x] = argb;  // opaque: premultiplying changes nothing
-                        continue;
-                    }
-                    // Cairo keeps colours premultiplied by alpha.
-                    double k = (dimmed ? level : 1.0) * (argb >> 24) / 255.0;
-                    auto channel = [&](int shift) {
-                        return static_cast<uint32_t>(std::lround((argb >> shift & 0xFF) * k)) << shift;
-                    };
-                    row[x] = (argb & 0xFF000000) | channel(16) | channel(8) | channel(0);
-                }
-            }
-            cairo_surface_mark_dirty(s);
-        }
-    } else {
-        // Stretched once with a good filter; each frame then only copies it.
-        const Made& own = made(module, id, look, level, 0, 0, {});
-        const bool whole = part.width == 0;
-        owned.reset(
-            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, whole ? width : part.width, whole ? height : part.height));
-        s = owned.get();
-        const std::unique_ptr<cairo_t, ContextDelete> context(cairo_create(s));
-        cairo_t* cr = context.get();
-        cairo_translate(cr, -part.x, -part.y);
-        cairo_scale(cr,
-                    double(width) / cairo_image_surface_get_width(own.surface.get()),
-                    double(height) / cairo_image_surface_get_height(own.surface.get()));
-        cairo_set_source_surface(cr, own.surface.get(), 0, 0);
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr);
-        cairo_surface_flush(s);
-    }
-    if (cairo_status_t status = cairo_surface_status(s); status != CAIRO_STATUS_SUCCESS) {
-        throw RenderError(module + " bitmap " + std::to_string(id) + ": " + cairo_status_to_string(status));
-    }
-
     const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-    Made i{std::move(owned), w, h, 0, 0};
+    left = w;
+    top = h;
+    right = bottom = 0;
     const unsigned char* data = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s);
     for (int y = 0; y < h; ++y) {
@@ -163,28 +104,123 @@ const PreparedImages::Made& PreparedImages::made(
         if (first == w) continue;
         int last = w;
         while (!(row[last - 1] >> 24)) --last;
-        i.left = std::min(i.left, first);
-        i.right = std::max(i.right, last);
-        i.top = std::min(i.top, y);
-        i.bottom = y + 1;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y + 1;
     }
-    return m_made.emplace(key, std::move(i)).first->second;
+}
+
+}  // namespace
+
+const PreparedImages::Made& PreparedImages::made(std::unique_lock<std::mutex>& lock,
+                                                 const std::string& module,
+                                                 int32_t id,
+                                                 ImageLook look,
+                                                 double level,
+                                                 int width,
+                                                 int height,
+                                                 ImagePart part)
+{
+    bool keyed = look == ImageLook::keyed || look == ImageLook::keyed_dimmed;
+    bool dimmed = look == ImageLook::dimmed || look == ImageLook::keyed_dimmed;
+    if (!dimmed) level = 1.0;
+    auto key = std::make_tuple(module, id, look, level, width, height, part);
+    // Made, or being made on another thread: wait for it.
+    for (auto found = m_made.find(key); found != m_made.end(); found = m_made.find(key)) {
+        if (found->second.ready) return found->second;
+        m_made_ready.wait(lock);
+    }
+    // Made here, the lock let go meanwhile; the art is read with it held.
+    const auto at = m_made.emplace(key, Made{}).first;
+    try {
+        std::unique_ptr<cairo_surface_t, SurfaceDelete> owned;
+        cairo_surface_t* s = nullptr;
+        if (width == 0) {
+            const host::Bitmap& b = m_art.bitmap(module, id);
+            lock.unlock();
+            owned.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b.width, b.height));
+            s = owned.get();
+            if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+                cairo_surface_flush(s);
+                unsigned char* data = cairo_image_surface_get_data(s);
+                int stride = cairo_image_surface_get_stride(s);
+                for (int y = 0; y < b.height; ++y) {
+                    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+                    const uint32_t* from = b.argb.data() + static_cast<size_t>(y) * b.width;
+                    for (int x = 0; x < b.width; ++x) {
+                        uint32_t argb = from[x];
+                        if (keyed && (argb & 0xFFFFFF) == 0) {
+                            row[x] = 0;
+                            continue;
+                        }
+                        if (!dimmed && argb >> 24 == 0xFF) {
+                            row[x] = argb;  // opaque: premultiplying changes nothing
+                            continue;
+                        }
+                        // Cairo keeps colours premultiplied by alpha.
+                        double k = (dimmed ? level : 1.0) * (argb >> 24) / 255.0;
+                        auto channel = [&](int shift) {
+                            return static_cast<uint32_t>(std::lround((argb >> shift & 0xFF) * k)) << shift;
+                        };
+                        row[x] = (argb & 0xFF000000) | channel(16) | channel(8) | channel(0);
+                    }
+                }
+                cairo_surface_mark_dirty(s);
+            }
+        } else {
+            // Stretched once with a good filter; each frame then only copies it.
+            const Made& own = made(lock, module, id, look, level, 0, 0, {});
+            lock.unlock();
+            const bool whole = part.width == 0;
+            owned.reset(cairo_image_surface_create(
+                CAIRO_FORMAT_ARGB32, whole ? width : part.width, whole ? height : part.height));
+            s = owned.get();
+            // Read through a surface of this thread's own.
+            const std::unique_ptr<cairo_surface_t, SurfaceDelete> source(
+                own.data ? cairo_image_surface_create_for_data(
+                               own.data, CAIRO_FORMAT_ARGB32, own.width, own.height, own.stride)
+                         : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, own.width, own.height));
+            const std::unique_ptr<cairo_t, ContextDelete> context(cairo_create(s));
+            cairo_t* cr = context.get();
+            cairo_translate(cr, -part.x, -part.y);
+            cairo_scale(cr, double(width) / own.width, double(height) / own.height);
+            cairo_set_source_surface(cr, source.get(), 0, 0);
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_paint(cr);
+            cairo_surface_flush(s);
+        }
+        if (cairo_status_t status = cairo_surface_status(s); status != CAIRO_STATUS_SUCCESS) {
+            throw RenderError(module + " bitmap " + std::to_string(id) + ": " + cairo_status_to_string(status));
+        }
+        Made i{std::move(owned),
+               cairo_image_surface_get_data(s),
+               cairo_image_surface_get_width(s),
+               cairo_image_surface_get_height(s),
+               cairo_image_surface_get_stride(s)};
+        find_shown(s, i.left, i.top, i.right, i.bottom);
+        i.ready = true;
+        lock.lock();
+        at->second = std::move(i);
+    } catch (...) {
+        // Left for the next that needs it to try again (and meet the same error).
+        if (!lock.owns_lock()) lock.lock();
+        m_made.erase(at);
+        m_made_ready.notify_all();
+        throw;
+    }
+    m_made_ready.notify_all();
+    return at->second;
 }
 
 PreparedImages::Image PreparedImages::image(
     const std::string& module, int32_t id, ImageLook look, double level, int width, int height, ImagePart part)
 {
-    const std::lock_guard lock(m_mutex);
-    const Made& m = made(module, id, look, level, width, height, part);
-    cairo_surface_t* s = m.surface.get();
-    return {cairo_image_surface_get_data(s),
-            cairo_image_surface_get_width(s),
-            cairo_image_surface_get_height(s),
-            cairo_image_surface_get_stride(s),
-            m.left,
-            m.top,
-            m.right,
-            m.bottom};
+    std::unique_lock lock(m_mutex);
+    const Made& m = made(lock, module, id, look, level, width, height, part);
+    return {m.data, m.width, m.height, m.stride, m.left, m.top, m.right, m.bottom};
 }
 
 std::pair<int, int> PreparedImages::size(const std::string& module, int32_t id)
@@ -381,16 +417,29 @@ void CairoPainter::paint_item(cairo_t* cr, const std::string& module, const host
     }
 }
 
-CairoPainter::Surface CairoPainter::draw(const host::DisplayList& list, double scale, const std::filesystem::path& file)
+CairoPainter::Surface CairoPainter::draw(const host::DisplayList& list,
+                                         double scale,
+                                         const std::filesystem::path& file,
+                                         Surface onto)
 {
     double w = std::ceil(list.width * scale), h = std::ceil(list.height * scale);
     if (!(scale > 0.0) || !(w >= 1.0 && w <= largest_picture_side && h >= 1.0 && h <= largest_picture_side) ||
         w * h > largest_picture_area)
         throw RenderError(file.string() + ": no picture can be made of " + std::to_string(list.width) + " x " +
                           std::to_string(list.height) + " pixels at scale " + std::to_string(scale));
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> s(
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(w), static_cast<int>(h)),
-        cairo_surface_destroy);
+    Surface s(nullptr, cairo_surface_destroy);
+    if (onto && cairo_surface_status(onto.get()) == CAIRO_STATUS_SUCCESS &&
+        cairo_image_surface_get_format(onto.get()) == CAIRO_FORMAT_RGB24 &&
+        cairo_image_surface_get_width(onto.get()) == static_cast<int>(w) &&
+        cairo_image_surface_get_height(onto.get()) == static_cast<int>(h)) {
+        // Cleared as Cairo clears it: as a new one.
+        s = std::move(onto);
+        std::unique_ptr<cairo_t, decltype(&cairo_destroy)> clear(cairo_create(s.get()), cairo_destroy);
+        cairo_set_operator(clear.get(), CAIRO_OPERATOR_CLEAR);
+        cairo_paint(clear.get());
+    } else {
+        s.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(w), static_cast<int>(h)));
+    }
     std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(s.get()), cairo_destroy);
     cairo_scale(cr.get(), scale, scale);
     paint(cr.get(), list);
@@ -398,7 +447,30 @@ CairoPainter::Surface CairoPainter::draw(const host::DisplayList& list, double s
     if (status != CAIRO_STATUS_SUCCESS)
         throw RenderError(file.string() + ": cannot be drawn: " + cairo_status_to_string(status));
     cairo_surface_flush(s.get());
-    return Surface(s.release(), cairo_surface_destroy);
+    return s;
+}
+
+void CairoPainter::prepare(const host::DisplayList& list, size_t part, size_t parts)
+{
+    const double w = std::ceil(list.width), h = std::ceil(list.height);
+    if (!(w >= 1.0 && w <= largest_picture_side && h >= 1.0 && h <= largest_picture_side) ||
+        w * h > largest_picture_area || parts == 0)
+        return;
+    const std::unique_ptr<cairo_surface_t, SurfaceDelete> s(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(w), static_cast<int>(h)));
+    const std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(s.get()), cairo_destroy);
+    const size_t pieces = list.gauges.size() + 1;
+    for (size_t k = 0, from = part % parts * pieces / parts; k < pieces; ++k) {
+        const size_t piece = (from + k) % pieces;
+        try {
+            if (piece == 0)
+                for (const host::WindowFace& f : list.faces) paint_face(cr.get(), f, list.night, list.night_level);
+            else
+                paint_gauge(cr.get(), list.gauges[piece - 1], list.night_level);
+        } catch (const std::exception&) {
+            return;  // the painting proper meets it again and names its picture
+        }
+    }
 }
 
 void CairoPainter::write_png(const host::DisplayList& list, double scale, const std::filesystem::path& file)

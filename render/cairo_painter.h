@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,9 +40,10 @@ struct ImagePart {
 enum class ImageLook { plain, keyed, dimmed, keyed_dimmed };
 
 // Bitmaps made ready to draw, shared by the painters of any number of
-// threads: each is made once, by the first painter that needs it, read
-// through the art (which nothing else may use meanwhile) and kept; its
-// pixels are never written again, so the painters only read them.
+// threads: each is made once, by the first painter that needs it (others
+// that need it meanwhile wait for it; different ones are made side by
+// side), read through the art (which nothing else may use meanwhile) and
+// kept; its pixels are never written again, so the painters only read them.
 class PreparedImages {
 public:
     explicit PreparedImages(host::Art& art) : m_art(art) {}
@@ -71,6 +73,16 @@ public:
     // The size of bitmap `id` of the module.
     std::pair<int, int> size(const std::string& module, int32_t id);
 
+    // Runs `use` on the art, which nothing else uses meanwhile (a layout
+    // that reads bitmap sizes, say); a bitmap the art has read stays where
+    // it is, so images are made from it with the art let go.
+    template <class Use>
+    decltype(auto) with_art(Use&& use)
+    {
+        const std::lock_guard lock(m_mutex);
+        return use(m_art);
+    }
+
 private:
     struct SurfaceDelete {
         void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -80,12 +92,24 @@ private:
     };
     struct Made {
         std::unique_ptr<cairo_surface_t, SurfaceDelete> surface;
+        unsigned char* data = nullptr;
+        int width = 0, height = 0, stride = 0;
         int left = 0, top = 0, right = 0, bottom = 0;
+        bool ready = false;  // else being made by one thread, others waiting
     };
-    const Made& made(
-        const std::string& module, int32_t id, ImageLook look, double level, int width, int height, ImagePart part);
+    // With the lock held (let go while the pixels are made).
+    const Made& made(std::unique_lock<std::mutex>& lock,
+                     const std::string& module,
+                     int32_t id,
+                     ImageLook look,
+                     double level,
+                     int width,
+                     int height,
+                     ImagePart part);
 
-    std::mutex m_mutex;  // guards the art and the map; an image, once made, is only read
+    // Guards the art and the map; an image, once ready, is only read.
+    std::mutex m_mutex;
+    std::condition_variable m_made_ready;
     host::Art& m_art;
     std::map<std::tuple<std::string, int32_t, ImageLook, double, int, int, ImagePart>, Made> m_made;
 };
@@ -110,12 +134,24 @@ public:
     using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
     // Draws the list `scale` times its size onto a picture of its own, which
-    // another thread may then encode (write_png_file). RenderError naming `file` (the
-    // picture's destination) when no such picture can be made.
-    Surface draw(const host::DisplayList& list, double scale, const std::filesystem::path& file);
+    // another thread may then encode (write_png_file): onto `onto`, a picture
+    // done with, where it has the size needed (cleared first, the same as a
+    // new one), else a new one. RenderError naming `file` (the picture's
+    // destination) when no such picture can be made.
+    Surface draw(const host::DisplayList& list,
+                 double scale,
+                 const std::filesystem::path& file,
+                 Surface onto = Surface(nullptr, cairo_surface_destroy));
 
     // Draws the list `scale` times its size and writes it as PNG.
     void write_png(const host::DisplayList& list, double scale, const std::filesystem::path& file);
+
+    // Makes ready the bitmaps of the list at scale 1, painting it onto a
+    // picture thrown away, in pieces (the faces, then each gauge) from the
+    // `part`-th of `parts` equal shares round: painters that begin together
+    // on lists alike, each from a share of its own, make different bitmaps
+    // side by side. Errors are left to the painting proper.
+    void prepare(const host::DisplayList& list, size_t part, size_t parts);
 
 private:
     using Look = ImageLook;

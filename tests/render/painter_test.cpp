@@ -444,7 +444,8 @@ TEST(Painter, WindowFaceLiesUnderTheGaugesDimmedAtNight)
 
 // Painters on several threads sharing the bitmaps made ready paint what a
 // painter alone paints: a dial stretched over a face, its needle turned,
-// by day and by night, each thread taking the lists in an order of its own.
+// by day and by night, each thread taking the lists in an order of its own
+// and painting each over the picture before.
 TEST(Painter, PaintersSharingPreparedBitmapsPaintWhatOneAlonePaints)
 {
     Art art = dial_art();
@@ -487,15 +488,36 @@ TEST(Painter, PaintersSharingPreparedBitmapsPaintWhatOneAlonePaints)
             painters.emplace_back([&, t] {
                 CairoPainter painter(images);
                 shared[t].resize(lists.size());
+                // Each picture painted over the one before, done with.
+                Surface last(nullptr, cairo_surface_destroy);
                 for (size_t k = 0; k < lists.size(); ++k) {
                     const size_t i = (k + t) % lists.size();
-                    shared[t][i] = bytes(painter.draw(lists[i], 1.0, "shared.png"));
+                    last = painter.draw(lists[i], 1.0, "shared.png", std::move(last));
+                    shared[t][i] = bytes(last);
                 }
             });
     }
     for (size_t t = 0; t < threads; ++t)
         for (size_t i = 0; i < lists.size(); ++i)
             EXPECT_TRUE(shared[t][i] == alone[i]) << "thread " << t << ", list " << i;
+    // A picture done with of another size is not painted over.
+    CairoPainter painter(images);
+    Surface small(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 3, 3), cairo_surface_destroy);
+    const Surface drawn = painter.draw(lists[0], 1.0, "small.png", std::move(small));
+    EXPECT_EQ(cairo_image_surface_get_width(drawn.get()), 90);
+    EXPECT_TRUE(bytes(drawn) == alone[0]);
+    // One of the size is cleared first: a list that leaves the last column
+    // half covered shows there what a new picture would.
+    DisplayList part;
+    part.width = 89.5;
+    part.height = 60;
+    const auto fresh = bytes(painter.draw(part, 1.0, "part.png"));
+    Surface done_with(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 90, 60), cairo_surface_destroy);
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(done_with.get()), cairo_destroy);
+    cairo_set_source_rgb(cr.get(), 1, 1, 1);
+    cairo_paint(cr.get());
+    cr.reset();
+    EXPECT_TRUE(bytes(painter.draw(part, 1.0, "part.png", std::move(done_with))) == fresh);
 }
 
 }  // namespace
