@@ -78,8 +78,7 @@ public:
         : m_config(first_window(host::load_panel_config(job.panel_file))),
           m_layout(m_config, job.module_dir),
           m_art(host::art_folder(art_dir(job)), host::face_folder(art_dir(job))),
-          m_paint_art(m_art),
-          m_images(m_paint_art),
+          m_images(m_art),
           m_clock(picture_moments(scenario)),
           m_dir(std::move(dir)),
           m_series(m_dir, std::filesystem::path(scenario.source).filename().string(), scenario.rate_hz, &m_images)
@@ -96,11 +95,7 @@ public:
         const std::optional<size_t> due = at.mark ? m_clock.at_mark() : m_clock.at_frame(at.frame);
         if (!due) return;
         const PictureMoment& moment = m_clock.moments()[*due];
-        host::DisplayList list = m_layout.draw(at.panel, m_art, false);
-        // The painters' art begins as the layout's once that has read every
-        // bitmap of a picture: those are not read again.
-        if (m_first) m_paint_art = m_art;
-        m_first = false;
+        host::DisplayList list = m_images.with_art([&](host::Art& art) { return m_layout.draw(at.panel, art, false); });
         m_series.add(std::move(list), moment.label, moment.frame);
     }
 
@@ -113,11 +108,8 @@ public:
 private:
     host::PanelConfig m_config;
     host::PanelLayout m_layout;
-    host::Art m_art;  // the layout's, on the thread that flies
-    // The painters' on the workers (an art is for one thread at a time).
-    host::Art m_paint_art;
+    host::Art m_art;  // the layout's and the painters', through m_images
     render::PreparedImages m_images;
-    bool m_first = true;  // no picture laid out yet
     PictureClock m_clock;
     std::filesystem::path m_dir;
     PictureSeries m_series;  // last: its workers are done before the rest goes

@@ -178,11 +178,13 @@ void PictureSeries::add(host::DisplayList list, const std::string& label, int64_
 
 void PictureSeries::take(size_t index, render::CairoPainter::Surface picture)
 {
-    if (!m_pending || !same_pixels(m_pending.get(), picture.get())) {
-        close_run(index);
-        m_pending = std::move(picture);
-        m_pending_first = index;
+    if (m_pending && same_pixels(m_pending.get(), picture.get())) {
+        m_encoder.recycle(std::move(picture));
+        return;
     }
+    close_run(index);
+    m_pending = std::move(picture);
+    m_pending_first = index;
 }
 
 void PictureSeries::close_run(size_t end)

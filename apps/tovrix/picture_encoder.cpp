@@ -6,6 +6,9 @@
 #if defined(__linux__)
 #include <sched.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "render/png_writer.h"
 
@@ -23,13 +26,32 @@ unsigned default_picture_workers()
     return std::clamp(cores, 1u, 32u);
 }
 
+namespace {
+
+// Each picture's painting and encoding takes megabytes and gives them back
+// (the encoder's state, the painter's scratch), on every worker at once.
+// glibc would hand the top of each thread's heap back to the system every
+// time and fault it in again, each time at a cost in every thread's address
+// translation; it keeps a few megabytes over instead.
+void keep_heaps_padded()
+{
+#if defined(__GLIBC__)
+    static const bool padded = mallopt(M_TOP_PAD, 4 << 20) != 0;
+    (void)padded;
+#endif
+}
+
+}  // namespace
+
 PictureEncoder::PictureEncoder(unsigned workers, render::PreparedImages* images, InOrder in_order)
     : m_images(images), m_in_order(std::move(in_order))
 {
+    keep_heaps_padded();
     if (workers == 0) workers = default_picture_workers();
+    m_count = workers;
     m_limit = 2 * size_t{workers};
     m_list_limit = 4 * m_limit;
-    for (unsigned i = 0; i < workers; ++i) m_workers.emplace_back([this] { work(); });
+    for (unsigned i = 0; i < workers; ++i) m_workers.emplace_back([this, i] { work(i); });
 }
 
 PictureEncoder::~PictureEncoder()
@@ -108,6 +130,22 @@ void PictureEncoder::queue(render::CairoPainter::Surface picture, std::filesyste
     m_ready.notify_one();
 }
 
+bool PictureEncoder::keep(render::CairoPainter::Surface& picture)
+{
+    if (m_error || m_stopping || pictures() + m_spare.size() >= m_limit) return false;
+    m_spare.push_back(std::move(picture));
+    return true;
+}
+
+void PictureEncoder::recycle(render::CairoPainter::Surface picture)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (keep(picture)) return;
+    }
+    picture.reset();
+}
+
 void PictureEncoder::ordered()
 {
     std::unique_lock lock(m_mutex);
@@ -132,6 +170,7 @@ void PictureEncoder::fail(std::exception_ptr error)
     m_paintings.clear();
     m_encodings.clear();
     m_painted.clear();
+    m_spare.clear();
 }
 
 void PictureEncoder::rethrow()
@@ -166,7 +205,7 @@ void PictureEncoder::deliver(std::unique_lock<std::mutex>& lock, size_t index, D
     m_ordering = false;
 }
 
-void PictureEncoder::work()
+void PictureEncoder::work(size_t number)
 {
     std::optional<render::CairoPainter> painter;  // this thread's, made at its first painting
     std::unique_lock lock(m_mutex);
@@ -184,19 +223,33 @@ void PictureEncoder::work()
             } catch (...) {
                 error = std::current_exception();
             }
-            picture.reset();
             lock.lock();
             --m_busy;
             if (error) fail(error);
+            if (!keep(picture)) {
+                lock.unlock();
+                picture.reset();
+                lock.lock();
+            }
         } else if (can_paint()) {
             Paint job = std::move(m_paintings.front());
             m_paintings.pop_front();
             ++m_busy;
+            render::CairoPainter::Surface onto(nullptr, cairo_surface_destroy);
+            if (!m_spare.empty()) {
+                onto = std::move(m_spare.back());
+                m_spare.pop_back();
+            }
             lock.unlock();
             Done done;
             try {
-                if (!painter) painter.emplace(*m_images);
-                done.picture = painter->draw(job.list, 1.0, job.file);
+                if (!painter) {
+                    painter.emplace(*m_images);
+                    // Among the first lists, which the workers begin on
+                    // together: each makes its share of the bitmaps first.
+                    if (job.index < m_count) painter->prepare(job.list, number, m_count);
+                }
+                done.picture = painter->draw(job.list, 1.0, job.file, std::move(onto));
             } catch (...) {
                 done.error = std::current_exception();
             }

@@ -61,6 +61,10 @@ public:
     // be encoded, without waiting.
     void queue(render::CairoPainter::Surface picture, std::filesystem::path file);
 
+    // A picture done with (of those handed to `in_order`, say), kept to be
+    // painted over again while fewer than the bound are under way or kept.
+    void recycle(render::CairoPainter::Surface picture);
+
     // Waits until every picture given has been handed to `in_order`; throws
     // the first error.
     void ordered();
@@ -78,13 +82,15 @@ private:
         std::exception_ptr error;
     };
 
-    void work();
+    void work(size_t number);  // the worker's number, from 0
     // With the lock held: the pictures under way (queued to be encoded, being
     // painted or encoded, waiting for those before them); whether a worker
     // may paint the next list.
     size_t pictures() const;
     bool can_paint() const;
     void changed();  // wakes every thread waiting for something
+    // With the lock held: keeps a picture done with, if there is room.
+    bool keep(render::CairoPainter::Surface& picture);
     // With the lock held: `index` painted; hands on every picture that is
     // next in order, unless another thread is at it.
     void deliver(std::unique_lock<std::mutex>& lock, size_t index, Done done);
@@ -98,13 +104,15 @@ private:
     std::condition_variable m_ready, m_room, m_idle;
     std::deque<std::pair<render::CairoPainter::Surface, std::filesystem::path>> m_encodings;
     std::deque<Paint> m_paintings;
-    std::map<size_t, Done> m_painted;  // painted, waiting for those before them
-    size_t m_given = 0;                // pictures given to paint() and painted()
-    size_t m_next = 0;                 // the next to hand to in_order
-    bool m_ordering = false;           // a thread is handing pictures on
-    size_t m_busy = 0;                 // workers painting or encoding
-    size_t m_limit = 0;                // pictures under way
-    size_t m_list_limit = 0;           // lists waiting to be painted
+    std::map<size_t, Done> m_painted;                    // painted, waiting for those before them
+    std::vector<render::CairoPainter::Surface> m_spare;  // done with, to paint over
+    size_t m_given = 0;                                  // pictures given to paint() and painted()
+    size_t m_next = 0;                                   // the next to hand to in_order
+    bool m_ordering = false;                             // a thread is handing pictures on
+    size_t m_busy = 0;                                   // workers painting or encoding
+    size_t m_count = 0;                                  // workers, set before they start
+    size_t m_limit = 0;                                  // pictures under way
+    size_t m_list_limit = 0;                             // lists waiting to be painted
     bool m_stopping = false;
     std::exception_ptr m_error;
     std::vector<std::jthread> m_workers;
