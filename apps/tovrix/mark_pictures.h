@@ -76,7 +76,8 @@ std::string picture_file_name(size_t first, size_t last, const std::string& labe
 // the same pixels as the one before it is not written again; its mark
 // shares the file of the one before, whose name then gives the range of
 // marks it stands for. The pictures are painted and encoded on worker
-// threads (see PictureEncoder) and handed back in mark order to be compared;
+// threads (see PictureEncoder) and handed back in mark order to be compared
+// with the one before (one the same is given back to be painted over);
 // finish() writes index.md, every mark with its time and its picture.
 class PictureSeries {
 public:
@@ -93,12 +94,12 @@ public:
     void add(render::CairoPainter::Surface picture, const std::string& label, int64_t frame);
     // ... or to be painted. A picture that cannot be painted is named as if
     // it stood alone; its error comes out of a later add() or finish().
-    // Either waits while too many pictures are under way, and throws the
-    // first error met so far.
+    // Either waits while the workers are as far behind as PictureEncoder
+    // bounds, and throws the first error met so far.
     void add(host::DisplayList list, const std::string& label, int64_t frame);
-    // Every picture and the index written; throws the first error: of the
-    // first mark whose picture could not be painted, else the first file
-    // that could not be written.
+    // Every picture and the index written; throws the first error met (of
+    // pictures that cannot be painted, the first mark's), the index then
+    // not written.
     void finish();
 
     // Files written (or queued) so far.

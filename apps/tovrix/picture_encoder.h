@@ -1,9 +1,18 @@
 // Turns pictures into PNG files on worker threads, one per core this process
 // may run on (at most 32), while the flight goes on. A worker paints display
-// lists (each worker with a painter of its own, the prepared bitmaps shared)
-// and encodes painted pictures; the pictures painted are handed back in the
-// order they were given, one at a time, to decide what becomes of each.
-// The files are the same bytes as painted and encoded one after the other.
+// lists (each worker with a painter of its own, the prepared bitmaps shared;
+// among the first lists, each makes its share of the bitmaps first) and
+// encodes painted pictures, encodings first; the pictures painted are
+// handed back in the order they were given, one at a time, to decide what
+// becomes of each. Pictures done with are painted over again. The files are
+// the same bytes as painted and encoded one after the other.
+//
+// Memory stays bounded: at most twice as many pictures as there are workers
+// are under way (queued to be encoded, being painted or encoded, painted and
+// waiting for those before them, or kept to be painted over), and one more
+// only for the next in order, which those after it wait for; the display
+// lists waiting to be painted, a fraction of a picture each, at most eight
+// times as many as there are workers.
 #pragma once
 
 #include <condition_variable>
@@ -44,15 +53,14 @@ public:
     PictureEncoder(const PictureEncoder&) = delete;
     PictureEncoder& operator=(const PictureEncoder&) = delete;
 
-    // Each of these waits while as many pictures are queued, being painted,
-    // waiting for those before them or being encoded as there are workers
-    // twice over, so memory stays bounded; each throws the first error met
-    // so far (once one is met, the rest of the work is dropped).
+    // Each of these waits while the bound is reached (of pictures under way;
+    // for paint(), of lists waiting); each throws the first error met so far
+    // (once one is met, the rest of the work is dropped).
     //
     // Queues a picture to be encoded into `file`.
     void encode(render::CairoPainter::Surface picture, std::filesystem::path file);
     // The next picture, to be painted at scale 1; errors in painting name
-    // `file`, and come out in the order given.
+    // `file`, and come out in the order given (the first given first).
     void paint(host::DisplayList list, std::filesystem::path file);
     // The next picture, painted already.
     void painted(render::CairoPainter::Surface picture);
