@@ -122,10 +122,9 @@ const PreparedImages::Made& PreparedImages::made(std::unique_lock<std::mutex>& l
                                                  int height,
                                                  ImagePart part)
 {
-    bool keyed = look == ImageLook::keyed || look == ImageLook::keyed_dimmed;
-    bool dimmed = look == ImageLook::dimmed || look == ImageLook::keyed_dimmed;
-    if (!dimmed) level = 1.0;
-    auto key = std::make_tuple(module, id, look, level, width, height, part);
+    const bool keyed = look == ImageLook::keyed || look == ImageLook::keyed_dimmed;
+    const bool dimmed = dims(look);
+    const ImageKey key = image_key(module, id, look, level, width, height, part);
     // Made, or being made on another thread: wait for it.
     for (auto found = m_made.find(key); found != m_made.end(); found = m_made.find(key)) {
         if (found->second.ready) return found->second;
@@ -235,8 +234,7 @@ CairoPainter::CairoPainter(host::Art& art) : m_own(std::make_unique<PreparedImag
 const CairoPainter::Image& CairoPainter::image(
     const std::string& module, int32_t id, Look look, double level, int width, int height, Part part)
 {
-    if (look != Look::dimmed && look != Look::keyed_dimmed) level = 1.0;
-    auto key = std::make_tuple(module, id, look, level, width, height, part);
+    const ImageKey key = image_key(module, id, look, level, width, height, part);
     if (auto found = m_images.find(key); found != m_images.end()) return found->second;
     const PreparedImages::Image shared = m_prepared.image(module, id, look, level, width, height, part);
     // A surface of this painter's own on the shared pixels, which it only

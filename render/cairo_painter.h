@@ -39,6 +39,24 @@ struct ImagePart {
 // dimmed to a level, both or neither.
 enum class ImageLook { plain, keyed, dimmed, keyed_dimmed };
 
+inline bool dims(ImageLook look) { return look == ImageLook::dimmed || look == ImageLook::keyed_dimmed; }
+
+// Which image made ready a bitmap, look, level, size and part ask for: the
+// level counts only in a look that dims.
+using ImageKey = std::tuple<std::string, int32_t, ImageLook, double, int, int, ImagePart>;
+inline ImageKey image_key(
+    const std::string& module, int32_t id, ImageLook look, double level, int width, int height, ImagePart part)
+{
+    return {module, id, look, dims(look) ? level : 1.0, width, height, part};
+}
+
+struct SurfaceDelete {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextDelete {
+    void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+
 // Bitmaps made ready to draw, shared by the painters of any number of
 // threads: each is made once, by the first painter that needs it (others
 // that need it meanwhile wait for it; different ones are made side by
@@ -84,12 +102,6 @@ public:
     }
 
 private:
-    struct SurfaceDelete {
-        void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-    };
-    struct ContextDelete {
-        void operator()(cairo_t* c) const { cairo_destroy(c); }
-    };
     struct Made {
         std::unique_ptr<cairo_surface_t, SurfaceDelete> surface;
         unsigned char* data = nullptr;
@@ -111,7 +123,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_made_ready;
     host::Art& m_art;
-    std::map<std::tuple<std::string, int32_t, ImageLook, double, int, int, ImagePart>, Made> m_made;
+    std::map<ImageKey, Made> m_made;
 };
 
 class CairoPainter {
@@ -156,9 +168,6 @@ public:
 private:
     using Look = ImageLook;
 
-    struct SurfaceDelete {
-        void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-    };
     struct FontDelete {
         void operator()(cairo_font_face_t* f) const { cairo_font_face_destroy(f); }
     };
@@ -189,7 +198,7 @@ private:
 
     std::unique_ptr<PreparedImages> m_own;  // with an art of its own
     PreparedImages& m_prepared;
-    std::map<std::tuple<std::string, int32_t, Look, double, int, int, Part>, Image> m_images;
+    std::map<ImageKey, Image> m_images;
     std::map<std::string, std::unique_ptr<cairo_font_face_t, FontDelete>> m_fonts;
 };
 
