@@ -60,13 +60,6 @@ void remove(uint64_t registration)
     detail::generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
-bool constant(const char* at, size_t bytes)
-{
-    Registry& r = registry();
-    std::lock_guard held(r.lock);
-    return inside(r.ranges, at, bytes);
-}
-
 uint64_t constant_as_of(const char* at, size_t bytes)
 {
     Registry& r = registry();

@@ -48,11 +48,9 @@ void remove(uint64_t registration);
 // The generation now: 1 at first, one more at each removal.
 inline uint64_t generation() { return detail::generation.load(std::memory_order_acquire); }
 
-// Whether [at, at + bytes) lies wholly inside one registered range.
-bool constant(const char* at, size_t bytes);
-// The generation as of which [at, at + bytes) is constant (`constant`), read
-// with the ranges in one step; 0, which is never a generation, when it is
-// not.
+// The generation as of which [at, at + bytes) is constant, lying wholly
+// inside one registered range, read with the ranges in one step; 0, which is
+// never a generation, when it is not.
 uint64_t constant_as_of(const char* at, size_t bytes);
 
 }  // namespace tovrix::host::constant_text

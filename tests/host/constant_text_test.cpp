@@ -16,6 +16,8 @@ namespace constant_text = tovrix::host::constant_text;
 
 char bytes[64];
 
+bool is_constant(const char* at, size_t size) { return constant_text::constant_as_of(at, size) != 0; }
+
 // Two ranges side by side, [8, 24) and [24, 40) of `bytes`, one
 // registration: a text is constant only inside one of them.
 TEST(ConstantText, ATextIsConstantOnlyWhollyInsideOneRange)
@@ -42,12 +44,12 @@ TEST(ConstantText, ATextIsConstantOnlyWhollyInsideOneRange)
         {"far beyond", 40, SIZE_MAX, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(constant_text::constant(bytes + c.at, c.bytes), c.constant) << c.name;
+        EXPECT_EQ(is_constant(bytes + c.at, c.bytes), c.constant) << c.name;
         EXPECT_EQ(constant_text::constant_as_of(bytes + c.at, c.bytes), c.constant ? constant_text::generation() : 0)
             << c.name;
     }
     constant_text::remove(registration);
-    for (const Case& c : cases) EXPECT_FALSE(constant_text::constant(bytes + c.at, c.bytes)) << c.name << ", removed";
+    for (const Case& c : cases) EXPECT_FALSE(is_constant(bytes + c.at, c.bytes)) << c.name << ", removed";
 }
 
 // Each removal starts a new generation, and takes only its own ranges.
@@ -60,13 +62,13 @@ TEST(ConstantText, ARemovalStartsANewGenerationAndTakesOnlyItsOwnRanges)
     EXPECT_EQ(constant_text::constant_as_of(bytes, 8), generation);
     constant_text::remove(one);
     EXPECT_EQ(constant_text::generation(), generation + 1);
-    EXPECT_FALSE(constant_text::constant(bytes, 8));
+    EXPECT_FALSE(is_constant(bytes, 8));
     EXPECT_EQ(constant_text::constant_as_of(bytes + 8, 8), generation + 1);
     constant_text::remove(one);  // again: nothing more goes, but a generation ends
     EXPECT_EQ(constant_text::generation(), generation + 2);
-    EXPECT_TRUE(constant_text::constant(bytes + 8, 8));
+    EXPECT_TRUE(is_constant(bytes + 8, 8));
     constant_text::remove(other);
-    EXPECT_FALSE(constant_text::constant(bytes + 8, 8));
+    EXPECT_FALSE(is_constant(bytes + 8, 8));
 }
 
 // A loaded module's texts (its gauges' names) are constant and what the
@@ -82,14 +84,13 @@ TEST(ConstantText, ALoadedModulesTextsAreConstantWhileItIsLoaded)
         tovrix::host::Module module(std::filesystem::path(TOVRIX_TEST_MODULE_DIR) / "TOVRIX.so", &table);
         ASSERT_FALSE(module.gauges().empty());
         for (GAUGEHDR* gauge : module.gauges())
-            EXPECT_TRUE(constant_text::constant(gauge->gauge_name, std::strlen(gauge->gauge_name) + 1))
-                << gauge->gauge_name;
+            EXPECT_TRUE(is_constant(gauge->gauge_name, std::strlen(gauge->gauge_name) + 1)) << gauge->gauge_name;
         name = module.gauges()[0]->gauge_name;
         import_table = &module.import_table();
-        EXPECT_FALSE(constant_text::constant(static_cast<const char*>(import_table), sizeof(IMPORTTABLE)));
+        EXPECT_FALSE(is_constant(static_cast<const char*>(import_table), sizeof(IMPORTTABLE)));
         EXPECT_EQ(constant_text::generation(), before);
     }
-    EXPECT_FALSE(constant_text::constant(name, 1));
+    EXPECT_FALSE(is_constant(name, 1));
     EXPECT_EQ(constant_text::generation(), before + 1);
 }
 
