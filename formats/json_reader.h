@@ -35,10 +35,11 @@ struct JsonLevel {
 // none.
 using JsonPlace = std::function<std::string(std::span<const JsonLevel> within)>;
 
-// The document in `text`. JsonError for text that is not JSON, numbers
-// beyond the range of a double, a key given twice in one object, and values
-// nested deeper than `max_nesting` (stopped by the parser's callback before
-// the element is built, so nothing that recurses ever sees a deep value).
+// The document in `text`, read in time linear in its length. JsonError for
+// text that is not JSON and numbers beyond the range of a double (both at
+// their line and column), a key given twice in one object, and values nested
+// deeper than `max_nesting` (stopped as the parser meets them, before the
+// element is built, so nothing that recurses ever sees a deep value).
 nlohmann::ordered_json read_json(const std::string& text, size_t max_nesting, const JsonPlace& place);
 
 }  // namespace tovrix::host
