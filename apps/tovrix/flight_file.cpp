@@ -1,5 +1,7 @@
 #include "apps/tovrix/flight_file.h"
 
+#include <nlohmann/json.hpp>
+
 #include "formats/input_file.h"
 #include "profile/flight_profile.h"
 
@@ -27,10 +29,14 @@ std::string convert_profile(const std::filesystem::path& file)
 {
     const std::string source = file.string();
     const std::string text = host::read_input_file(file, host::scenario_file_limit);
-    if (host::flight_file_kind(text, source) != host::FlightFileKind::profile)
+    if (host::flight_file_kind(text, source) != host::FlightFileKind::profile) {
+        // Text that is not JSON is neither kind: refused as run refuses it,
+        // at the line and column where it stops being JSON.
+        if (!nlohmann::ordered_json::accept(text)) host::parse_scenario(text, source);
         throw host::ProfileError(source +
                                  ": not a flight profile (no \"phases\", \"initial\" or \"field_elevation_ft\"); "
                                  "convert takes a flight profile and writes its scenario");
+    }
     std::string scenario = host::scenario_from_profile(text, source);
     // What the reader would refuse of the flight as a whole (its length) is
     // refused here, not when it is run.

@@ -19,7 +19,8 @@ host::Scenario load_flight(const std::filesystem::path& file);
 host::Scenario parse_flight(std::string text, const std::string& source);
 
 // The scenario text a flight profile file converts to, checked as a
-// scenario. InputError for a file that is not a profile.
+// scenario. InputError for a file that is not a profile; for one that is
+// not JSON, the scenario reader's, as run gives it (its line and column).
 std::string convert_profile(const std::filesystem::path& file);
 
 }  // namespace tovrix::app

@@ -110,6 +110,8 @@ TEST(FlightProfile, BadProfilesAreRefusedWithOneLineNamingThePlace)
     };
     const Case cases[] = {
         {"{\"phases\": [", "not valid JSON: parse error at line 1"},
+        {"{\"phases\": [],\n \"rate_hz\": 1e400}",
+         "not valid JSON: number overflow parsing '1e400' at line 2, column 17"},
         {"[]", "a flight profile must be a JSON object"},
         {R"({"rate_hz": 10, "phases": [], "rate_hz": 10})", "key \"rate_hz\" is given twice"},
         {profile(R"({"name": "x", "seconds": 1, "to": {"flaps": 1, "flaps": 5}})"),
