@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <vector>
 
 #include "formats/input_file.h"
+#include "formats/json_number.h"
 
 namespace tovrix::host {
 
@@ -64,6 +66,24 @@ std::string did_you_mean(std::string_view wanted, std::span<const std::string_vi
 {
     const std::string_view name = closest_name(wanted, known);
     return name.empty() ? std::string() : "; did you mean " + echoed(name) + "?";
+}
+
+std::string did_you_mean_setting(double wanted, std::span<const double> settings)
+{
+    if (settings.empty() || std::isnan(wanted)) return "";
+    auto distance = [wanted](double setting) { return std::fabs(setting - wanted); };
+    double nearest = settings.front();
+    for (double setting : settings)
+        if (distance(setting) < distance(nearest)) nearest = setting;
+    std::string out = "; did you mean ";
+    append_number(out, nearest);
+    for (double setting : settings)
+        if (setting != nearest && distance(setting) == distance(nearest)) {
+            out += " or ";
+            append_number(out, setting);
+            break;
+        }
+    return out + "?";
 }
 
 }  // namespace tovrix::host

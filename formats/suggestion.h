@@ -19,4 +19,9 @@ std::string_view closest_name(std::string_view wanted, std::span<const std::stri
 // "; did you mean \"NAME\"?" for the closest name, or "" when none is close.
 std::string did_you_mean(std::string_view wanted, std::span<const std::string_view> known);
 
+// "; did you mean 1?" for the number among `settings` nearest to `wanted`
+// ("1 or 5?" for two as near), or "" for no settings or a `wanted` that is
+// not a number. Outside a range of settings, its nearer end is the nearest.
+std::string did_you_mean_setting(double wanted, std::span<const double> settings);
+
 }  // namespace tovrix::host

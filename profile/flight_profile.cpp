@@ -1,5 +1,6 @@
 #include "profile/flight_profile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -11,7 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "formats/json_number.h"
 #include "formats/json_reader.h"
+#include "formats/suggestion.h"
 #include "modules/main_tokens.h"
 
 namespace tovrix::host {
@@ -38,23 +41,27 @@ constexpr double longest_phase_seconds = 7 * 24 * 3600.0;
 constexpr double largest_number = 1e15;
 constexpr size_t max_nesting = 64;
 
-// A quantity of the profile and the tokens it drives, each value times its scale.
+// A quantity of the profile, the tokens it drives (each value times its
+// scale) and what it may be: one of its settings, or where `range` is set,
+// any number between its settings (or from its one setting up).
 struct Quantity {
     const char* name;
     std::vector<std::pair<int, double>> tokens;
+    std::vector<double> settings;  // in increasing order; none: any number
+    bool range = false;
 };
 
 const Quantity quantities[] = {
-    {"ias_kt", {{TOKEN_AIRSPEED, 1}}},
-    {"flaps", {{TOKEN_FLAPS, 1}}},
-    {"gear", {{TOKEN_GEAR_1, 16383}, {TOKEN_GEAR_2, 16383}}},  // 0 up and locked, 1 down and locked
-    {"spoilers", {{TOKEN_SPOILERS, 16383}}},                   // 0 stowed, 1 fully extended
-    {"parking_brake", {{TOKEN_PARKING_BRAKE, 32767}}},         // 0 released, 1 set
-    {"spoiler_conditions", {{TOKEN_SPOILER_CONDITION_2, 1}, {TOKEN_SPOILER_CONDITION_1, 1}}},
-    {"glide_path", {{TOKEN_GLIDE_PATH_DEVIATION, 1}}},
-    {"n1_pct", {{TOKEN_ENGINE_1_N1, 1}, {TOKEN_ENGINE_2_N1, 1}}},
-    {"n2_pct", {{TOKEN_ENGINE_1_N2, 1}, {TOKEN_ENGINE_2_N2, 1}}},
-    {"epr_input", {{TOKEN_EPR_INPUT_1, 1}, {TOKEN_EPR_INPUT_2, 1}}},
+    {"ias_kt", {{TOKEN_AIRSPEED, 1}}, {0}, true},
+    {"flaps", {{TOKEN_FLAPS, 1}}, {0, 1, 5, 15, 25, 40, 50}},
+    {"gear", {{TOKEN_GEAR_1, 16383}, {TOKEN_GEAR_2, 16383}}, {0, 1}},  // 0 up and locked, 1 down and locked
+    {"spoilers", {{TOKEN_SPOILERS, 16383}}, {0, 1}, true},             // 0 stowed, 1 fully extended
+    {"parking_brake", {{TOKEN_PARKING_BRAKE, 32767}}, {0, 1}},         // 0 released, 1 set
+    {"spoiler_conditions", {{TOKEN_SPOILER_CONDITION_2, 1}, {TOKEN_SPOILER_CONDITION_1, 1}}, {0, 1}},
+    {"glide_path", {{TOKEN_GLIDE_PATH_DEVIATION, 1}}, {}},
+    {"n1_pct", {{TOKEN_ENGINE_1_N1, 1}, {TOKEN_ENGINE_2_N1, 1}}, {0}, true},
+    {"n2_pct", {{TOKEN_ENGINE_1_N2, 1}, {TOKEN_ENGINE_2_N2, 1}}, {0}, true},
+    {"epr_input", {{TOKEN_EPR_INPUT_1, 1}, {TOKEN_EPR_INPUT_2, 1}}, {0, 16383}, true},
 };
 
 const char* const top_keys[] = {"about", "rate_hz", "field_elevation_ft", "initial", "tokens", "phases"};
@@ -252,10 +259,40 @@ private:
         place.fail("unknown quantity " + echoed(name) + " (known: " + known + ")");
     }
 
+    // The value of a quantity, one of its settings.
+    static double setting(const Place& place, const Quantity& q, const json& value)
+    {
+        const double v = number_value(place, in_quotes(q.name), value);
+        const std::vector<double>& s = q.settings;
+        if (s.empty()) return v;
+        if (q.range ? v >= s.front() && (s.size() == 1 || v <= s.back()) : std::find(s.begin(), s.end(), v) != s.end())
+            return v;
+        std::string settings;
+        if (q.range) {
+            append_number(settings, s.front());
+            if (s.size() > 1) {
+                settings += " to ";
+                append_number(settings, s.back());
+            } else {
+                settings += " and above";
+            }
+        } else {
+            for (double each : s) {
+                if (!settings.empty()) settings += ", ";
+                append_number(settings, each);
+            }
+        }
+        std::string shown;
+        append_number(shown, v);
+        place.fail(in_quotes(q.name) + " is " + shown +
+                   (q.range ? ", outside its settings (" : ", not one of its settings (") + settings + ")" +
+                   did_you_mean_setting(v, s));
+    }
+
     void set_quantity(const Place& place, const std::string& name, const json& value)
     {
         const Quantity& q = quantity(place, name);
-        const double v = number_value(place, in_quotes(name), value);
+        const double v = setting(place, q, value);
         for (const auto& [token, scale] : q.tokens) m_tokens[token] = v * scale;
     }
 
@@ -343,7 +380,7 @@ private:
                     continue;
                 }
                 const Quantity& q = quantity(place, name);
-                const double v = number_value(place, in_quotes(name), value);
+                const double v = setting(place, q, value);
                 for (const auto& [token, scale] : q.tokens) moving[token] = v * scale;
             }
         double fpm = (target_altitude - m_altitude) / seconds * 60;

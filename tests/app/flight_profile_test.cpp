@@ -183,6 +183,55 @@ TEST(FlightProfile, BadProfilesAreRefusedWithOneLineNamingThePlace)
     }
 }
 
+TEST(FlightProfile, QuantitiesOutsideTheirSettingsAreRefusedWithTheNearest)
+{
+    struct Case {
+        const char* where;  // initial, set or to
+        const char* quantity;
+        const char* value;
+        const char* message;  // after the place
+    };
+    const Case cases[] = {
+        {"initial", "gear", "16383", "\"gear\" is 16383, not one of its settings (0, 1); did you mean 1?"},
+        {"set", "gear", "0.5", "\"gear\" is 0.5, not one of its settings (0, 1); did you mean 0 or 1?"},
+        {"to", "flaps", "3", "\"flaps\" is 3, not one of its settings (0, 1, 5, 15, 25, 40, 50); did you mean 1 or 5?"},
+        {"to", "flaps", "51", "\"flaps\" is 51, not one of its settings (0, 1, 5, 15, 25, 40, 50); did you mean 50?"},
+        {"set",
+         "parking_brake",
+         "32767",
+         "\"parking_brake\" is 32767, not one of its settings (0, 1); did you mean 1?"},
+        {"set",
+         "spoiler_conditions",
+         "-1",
+         "\"spoiler_conditions\" is -1, not one of its settings (0, 1); did you mean 0?"},
+        {"to", "spoilers", "-5", "\"spoilers\" is -5, outside its settings (0 to 1); did you mean 0?"},
+        {"initial", "spoilers", "1.25", "\"spoilers\" is 1.25, outside its settings (0 to 1); did you mean 1?"},
+        {"to", "epr_input", "16384", "\"epr_input\" is 16384, outside its settings (0 to 16383); did you mean 16383?"},
+        {"to", "ias_kt", "-10", "\"ias_kt\" is -10, outside its settings (0 and above); did you mean 0?"},
+        {"set", "n1_pct", "-0.5", "\"n1_pct\" is -0.5, outside its settings (0 and above); did you mean 0?"},
+        {"initial", "n2_pct", "-1", "\"n2_pct\" is -1, outside its settings (0 and above); did you mean 0?"},
+    };
+    for (const Case& c : cases) {
+        const std::string value = std::string("\"") + c.quantity + "\": " + c.value;
+        const bool initial = std::string(c.where) == "initial";
+        const std::string text =
+            initial ? profile(R"({"name": "x", "seconds": 1})", "\"altitude_ft\": 0, " + value)
+                    : profile(std::string(R"({"name": "x", "seconds": 1, ")") + c.where + "\": {" + value + "}}");
+        const std::string place = initial ? "initial: " : "phase 1 \"x\": ";
+        try {
+            scenario_from_profile(text, "p.json");
+            ADD_FAILURE() << "taken: " << value;
+        } catch (const ProfileError& e) {
+            EXPECT_EQ(e.what(), "p.json: " + place + c.message) << c.where << " " << value;
+        }
+    }
+    // The settings' ends and what lies between those of a range.
+    EXPECT_NO_THROW(scenario_from_profile(
+        profile(R"({"name": "x", "seconds": 1, "to": {"spoilers": 0.5, "epr_input": 16383, "flaps": 50, "gear": 0}})",
+                R"("altitude_ft": 0, "ias_kt": 0, "glide_path": -100, "n1_pct": 104.5)"),
+        "p.json"));
+}
+
 TEST(FlightProfile, WhatItWritesIsAScenarioTheReaderTakes)
 {
     const std::string text = scenario_from_profile(
