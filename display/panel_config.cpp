@@ -133,6 +133,9 @@ private:
         }
         if (key == "file") {
             if (value.empty()) fail("file: expected the name of a bitmap");
+            // No file's name holds a control byte; a NUL would end it short.
+            if (std::any_of(value.begin(), value.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
+                fail("file: a bitmap's name holds no control bytes, found " + echoed(value));
             m_window->file = std::string(value);
             m_window->file_line = m_line;
             return;
@@ -201,6 +204,13 @@ PanelConfig load_panel_config(const std::filesystem::path& file)
         throw PanelConfigError(e.what());
     }
     return parse_panel_config(text, file.string());
+}
+
+std::filesystem::path face_name(const PanelWindow& window)
+{
+    std::string name = window.file;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
 }
 
 size_t find_window(const PanelConfig& config, const std::string& which)

@@ -51,6 +51,10 @@ PanelConfig parse_panel_config(const std::string& text, const std::string& sourc
 // The file must be a regular file of at most panel_file_limit bytes.
 PanelConfig load_panel_config(const std::filesystem::path& file);
 
+// The name of a window's bitmap (its file=) as a path, a backslash a folder
+// separator; the simulator looks for it beside the panel file.
+std::filesystem::path face_name(const PanelWindow& window);
+
 // The place in `windows` of the window `which` names: a number, that of its
 // section ("1" or "01" for [Window01]), or its section name or its title in
 // any letter case. PanelConfigError "FILE: ..." listing the windows when no

@@ -165,8 +165,7 @@ PanelLayout::PanelLayout(const PanelConfig& config, const std::filesystem::path&
 // bitmap that is missing or unreadable is named with its panel line.
 std::string PanelLayout::face_module(const PanelWindow& window, Art& art) const
 {
-    std::string name = window.file;
-    std::replace(name.begin(), name.end(), '\\', '/');
+    const std::filesystem::path name = face_name(window);
     const std::filesystem::path beside = std::filesystem::path(m_config.source).parent_path() / name;
     std::error_code ec;
     std::filesystem::path file = beside;

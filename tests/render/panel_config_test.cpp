@@ -109,7 +109,7 @@ TEST(PanelConfig, OnlyWindowByNumberSectionOrTitle)
 TEST(PanelConfig, RefusesMalformedFilesNamingTheLine)
 {
     struct Case {
-        const char* text;
+        std::string text;
         const char* message;
     } cases[] = {
         {"gauge00=TOVRIX!TOVRIXVSI,0,0", "panel.cfg:1: \"gauge00\" stands before any [SECTION]"},
@@ -130,6 +130,8 @@ TEST(PanelConfig, RefusesMalformedFilesNamingTheLine)
         {"[Window00]\ngauge00=TOVRIX!TOVRIXVSI,99999999999,0", "panel.cfg:2: x: expected a whole number"},
         {"[Window00]\nsize_mm=1024", "panel.cfg:2: size_mm: expected WIDTH,HEIGHT"},
         {"[Window00]\nfile= ", "panel.cfg:2: file: expected the name of a bitmap"},
+        {std::string("[Window00]\nfile=tovr\0.bmp", 25),
+         "panel.cfg:2: file: a bitmap's name holds no control bytes, found \"tovr\\x00.bmp\""},
         {"[Window00]\nsize_mm=0,10", "panel.cfg:2: size_mm width: 0 is outside"},
         {"[Window00]\ngauge00=TOVRIX!A,0,0\ngauge00=TOVRIX!B,0,0",
          "panel.cfg:3: \"gauge00\" is given twice in [Window00] (first on line 2)"},

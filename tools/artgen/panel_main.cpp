@@ -28,8 +28,7 @@ int main(int argc, char** argv)
         fs::create_directories(out);
         for (const host::PanelWindow& w : config.windows) {
             if (w.file.empty()) continue;
-            std::string name = w.file;
-            std::replace(name.begin(), name.end(), '\\', '/');
+            const std::string name = host::face_name(w).string();
             if (!drawn.insert(name).second) continue;
             if (!w.width || !w.height)
                 throw std::runtime_error(panel.string() + ":" + std::to_string(w.file_line) +
