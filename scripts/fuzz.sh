@@ -31,11 +31,30 @@ seeds() {
   esac
 }
 
+# The panel files again with the faces they name: each file followed by a
+# 2 x 2 bitmap of 24 bits per pixel, then one of 8 bits, as the target splits
+# its input (fuzz/panel_config_fuzz.cpp).
+face_seeds() {
+  local corpus=$1 f
+  for f in panels/*.cfg; do
+    {
+      cat "$f"
+      printf '\n--face--\n'
+      printf '\x42\x4d\x46\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00\x02\x00\x00\x00\x02\x00\x00\x00\x01\x00\x18\x00\x00\x00\x00\x00\x10'
+      printf '\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xff\x00\x00\x00\xff\x00\x00\x00\x00\x00\xff\xff\xff\xff\x00\x00'
+      printf '\n--face--\n'
+      printf '\x42\x4d\x46\x00\x00\x00\x00\x00\x00\x00\x3e\x00\x00\x00\x28\x00\x00\x00\x02\x00\x00\x00\x02\x00\x00\x00\x01\x00\x08\x00\x00\x00\x00\x00\x08'
+      printf '\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xff\xff\xff\x00\x00\x01\x00\x00\x01\x00\x00\x00'
+    } >"$corpus/seed-faces-$(basename "$f")"
+  done
+}
+
 # One target from its seeds; its line of figures, or the fault and status 1.
 fuzz_one() {
   local target=$1 corpus=$build/corpus/$1 log=$build/$1.log
   mkdir -p "$corpus"
   for f in $(seeds "$target"); do cp -f "$f" "$corpus/seed-$(basename "$f")"; done
+  [[ $target == panel_config ]] && face_seeds "$corpus"
   # Loading and unloading both modules every run leaves the sanitizers' shadow
   # of each copy mapped, a few kilobytes a run: the module target's process
   # grows by that, not by anything a run allocates (each allocation stays
