@@ -83,6 +83,7 @@ public:
           m_dir(std::move(dir)),
           m_series(m_dir, std::filesystem::path(scenario.source).filename().string(), scenario.rate_hz, &m_images)
     {
+        m_layout.check_picture_size();
         std::error_code ec;
         std::filesystem::create_directories(m_dir, ec);
         if (ec) throw std::runtime_error(m_dir.string() + ": cannot be created: " + ec.message());

@@ -1,4 +1,7 @@
 // tovrix: the panel host's command line.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -193,6 +196,28 @@ struct RenderArgs {
     std::string art_dir;
 };
 
+// A scale as the command line gives it: "8", "2.5".
+std::string scale_text(double scale)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", scale);
+    return text;
+}
+
+// "; --scale 2.9 is the most for this picture", where a scale in the
+// command's range fits.
+std::string largest_scale_hint(const host::DisplayList& list)
+{
+    const double side = host::largest_picture_side;
+    double most = std::min({side / list.width,
+                            side / list.height,
+                            std::sqrt(host::largest_picture_area / (list.width * list.height)),
+                            8.0});
+    most = std::floor(most * 100.0) / 100.0;
+    while (most >= 0.05 && !host::picture_fits(host::picture_size(list.width, list.height, most))) most -= 0.01;
+    return most >= 0.05 ? "; --scale " + scale_text(most) + " is the most for this picture" : "";
+}
+
 int render(const RenderArgs& a, bool by_frame, const std::string& module_dir)
 {
     host::Scenario scenario = app::load_flight(a.scenario);
@@ -209,6 +234,15 @@ int render(const RenderArgs& a, bool by_frame, const std::string& module_dir)
         options.mark = a.mark;
     host::DisplayList list = panel ? host::snapshot_panel(scenario, *panel, art, options)
                                    : host::snapshot_gauge(scenario, a.gauge, art, options);
+    // Refused before any drawing: the layout checks the panel's own size.
+    if (const host::PictureSize size = host::picture_size(list.width, list.height, a.scale);
+        !host::picture_fits(size) && size.width >= 1.0 && size.height >= 1.0) {
+        if (a.scale == 1.0 && !panel)
+            throw host::InputError("gauge " + host::echoed(a.gauge) + ": its picture is " +
+                                   host::picture_size_problem(size));
+        throw host::InputError("--scale " + scale_text(a.scale) + ": the picture would be " +
+                               host::picture_size_problem(size) + largest_scale_hint(list));
+    }
     tovrix::render::CairoPainter painter(art);
     // Under a temporary name, in place once written whole.
     host::PendingOutput png(a.out);
