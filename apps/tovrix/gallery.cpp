@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "apps/tovrix/memory_room.h"
 #include "apps/tovrix/picture_encoder.h"
 #include "display/snapshot.h"
 #include "formats/output_file.h"
@@ -124,7 +125,10 @@ GallerySummary write_gallery(const GalleryJob& job)
     render::CairoPainter painter(art);
     std::vector<std::unique_ptr<host::PendingOutput>> outputs;
     try {
-        PictureEncoder encoder;
+        PictureEncoder encoder(
+            workers_for(default_picture_workers(),
+                        memory_room(),
+                        picture_worker_need(sheet.width * gallery_scale, sheet.height * gallery_scale)));
         auto paint = [&](const host::DisplayList& list, const std::string& name) {
             auto& out = outputs.emplace_back(std::make_unique<host::PendingOutput>(job.out_dir / name));
             encoder.encode(painter.draw(list, gallery_scale, out->target()), out->temporary());

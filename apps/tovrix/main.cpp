@@ -5,7 +5,9 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -465,6 +467,22 @@ std::optional<std::string> command_problem(int argc, char** argv, const std::vec
     return "a command is needed: " + names + " (tovrix --help says more)";
 }
 
+// What the command given was doing, for a line saying it ran out of memory.
+std::string doing(const CLI::App& app)
+{
+    static const std::map<std::string, std::string> commands{
+        {"run", "flying the scenario"},
+        {"list", "listing the gauges"},
+        {"render", "drawing the picture"},
+        {"gallery", "drawing the gallery"},
+        {"serve", "serving the bench"},
+        {"convert", "converting the flight profile"},
+    };
+    for (const CLI::App* sub : app.get_subcommands())
+        if (auto found = commands.find(sub->get_name()); found != commands.end()) return found->second;
+    return "running";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -513,6 +531,9 @@ int main(int argc, char** argv)
     try {
         for (const Command& c : commands)
             if (*c.cli) return c.run();
+    } catch (const std::bad_alloc&) {
+        std::cerr << "tovrix: out of memory while " << doing(app) << '\n';
+        return 1;
     } catch (const std::exception& e) {
         // One line whatever a file name held; the messages cut what they quote.
         std::cerr << "tovrix: " << host::one_line(e.what(), 2000) << '\n';
