@@ -208,7 +208,8 @@ std::string PanelLayout::face_module(const PanelWindow& window, Art& art) const
     try {
         art.bitmap(module, 0);
     } catch (const ResourceError& e) {
-        std::string where = m_config.source + ":" + std::to_string(window.file_line) + ": file=" + window.file + ": ";
+        std::string where =
+            m_config.source + ":" + std::to_string(window.file_line) + ": file=" + one_line(window.file) + ": ";
         if (!std::filesystem::exists(file, ec))
             throw ResourceError(where + "no such bitmap beside the panel file" +
                                 (art.face_folder().empty() ? std::string() : " or in " + art.face_folder().string()));
