@@ -49,6 +49,38 @@ uint64_t heap_arena()
 #endif
 }
 
+#if !defined(_WIN32)
+// What the process's control group (a container's, a service's) still lets
+// it take, where the group sets a limit: cgroup v2's memory.max, else v1's
+// memory controller.
+std::optional<uint64_t> group_room()
+{
+    std::ifstream groups("/proc/self/cgroup");
+    for (std::string line; std::getline(groups, line);) {
+        // "0::/PATH" (v2) or "N:memory:/PATH" (v1)
+        const size_t first = line.find(':'), second = line.find(':', first + 1);
+        if (first == std::string::npos || second == std::string::npos) continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1), path = line.substr(second + 1);
+        std::string dir, limit, usage;
+        if (controllers.empty()) {
+            dir = "/sys/fs/cgroup" + path;
+            limit = "/memory.max";
+            usage = "/memory.current";
+        } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
+            dir = "/sys/fs/cgroup/memory" + path;
+            limit = "/memory.limit_in_bytes";
+            usage = "/memory.usage_in_bytes";
+        } else {
+            continue;
+        }
+        uint64_t most = 0, used = 0;
+        if (std::ifstream(dir + limit) >> most && std::ifstream(dir + usage) >> used)
+            return most > used ? most - used : 0;
+    }
+    return std::nullopt;
+}
+#endif
+
 }  // namespace
 
 MemoryRoom memory_room()
@@ -78,6 +110,8 @@ MemoryRoom memory_room()
         }
         meminfo.ignore(256, '\n');
     }
+    if (const std::optional<uint64_t> group = group_room())
+        room.memory = room.memory ? std::min(*room.memory, *group) : *group;
 #endif
     return room;
 }

@@ -17,7 +17,8 @@ struct MemoryRoom {
 };
 
 // The room now: getrlimit(RLIMIT_AS) and /proc/self/statm, and MemAvailable
-// of /proc/meminfo, on Linux; GlobalMemoryStatusEx on Windows.
+// of /proc/meminfo or the control group's memory limit, whichever is less,
+// on Linux; GlobalMemoryStatusEx on Windows.
 MemoryRoom memory_room();
 
 // What one worker needs, in bytes.
