@@ -254,13 +254,19 @@ DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night) const
         for (size_t k = seen[name]; k < m_lines.at(name).size(); ++k) take(*instance, m_lines.at(name)[k]);
     std::sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) { return a.line.order < b.line.order; });
 
+    // A window is as wide and high as its size_mm, else as its gauges reach.
+    auto window_size = [&](size_t w) {
+        const PanelWindow& window = m_config.windows[w];
+        return std::pair(window.width ? double(*window.width) : reach[w].first,
+                         window.height ? double(*window.height) : reach[w].second);
+    };
     DisplayList list;
     std::vector<double> top(m_config.windows.size());
     for (size_t w = 0; w < m_config.windows.size(); ++w) {
         top[w] = list.height;
-        const PanelWindow& window = m_config.windows[w];
-        list.width = std::max(list.width, window.width ? double(*window.width) : reach[w].first);
-        list.height += window.height ? double(*window.height) : reach[w].second;
+        const auto [width, height] = window_size(w);
+        list.width = std::max(list.width, width);
+        list.height += height;
     }
     if (const PictureSize size = picture_size(list.width, list.height);
         !picture_fits(size) && size.width >= 1.0 && size.height >= 1.0) {
@@ -278,11 +284,9 @@ DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night) const
         refuse_size(m_config, 0, "the windows, one below the other, make a picture of ", size);
     }
     for (size_t w = 0; w < m_config.windows.size(); ++w) {
-        const PanelWindow& window = m_config.windows[w];
-        const double width = window.width ? double(*window.width) : reach[w].first;
-        const double height = window.height ? double(*window.height) : reach[w].second;
-        if (!window.file.empty() && width > 0 && height > 0)
-            list.faces.push_back({w, face_module(window, art), 0.0, top[w], width, height});
+        const auto [width, height] = window_size(w);
+        if (!m_config.windows[w].file.empty() && width > 0 && height > 0)
+            list.faces.push_back({w, face_module(m_config.windows[w], art), 0.0, top[w], width, height});
     }
     for (const Drawn& d : drawn) {
         const PanelGauge& g = *d.line.gauge;
