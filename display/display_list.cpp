@@ -137,6 +137,33 @@ GaugeDisplay display_gauge(
     return g;
 }
 
+PictureSize picture_size(double width, double height, double scale)
+{
+    return {std::ceil(width * scale), std::ceil(height * scale)};
+}
+
+bool picture_fits(PictureSize size)
+{
+    return size.width >= 1.0 && size.width <= largest_picture_side && size.height >= 1.0 &&
+           size.height <= largest_picture_side && size.width * size.height <= largest_picture_area;
+}
+
+std::string picture_size_problem(PictureSize size)
+{
+    char text[160];
+    if (size.width >= 1.0 && size.height >= 1.0)
+        std::snprintf(text,
+                      sizeof text,
+                      "%.0f x %.0f pixels, more than a picture can have (%d a side, %.0f in all)",
+                      size.width,
+                      size.height,
+                      largest_picture_side,
+                      largest_picture_area);
+    else
+        std::snprintf(text, sizeof text, "%.0f x %.0f pixels, less than one each way", size.width, size.height);
+    return text;
+}
+
 nlohmann::json to_json(const DisplayList& list)
 {
     using nlohmann::json;

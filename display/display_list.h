@@ -98,6 +98,27 @@ GaugeDisplay display_gauge(
 // The size a gauge is drawn at without stretching: its root bitmap's.
 std::pair<int, int> gauge_size(const GaugeInstance& instance, const std::string& module, Art& art);
 
+// The largest picture a painter makes: at most largest_picture_side pixels
+// each way (Cairo's image surfaces end there) and largest_picture_area in all
+// (512 MiB of picture).
+inline constexpr int largest_picture_side = 32767;
+inline constexpr double largest_picture_area = 1 << 27;
+
+// The whole pixels of a picture of width x height at `scale`, each side
+// rounded up.
+struct PictureSize {
+    double width, height;
+};
+PictureSize picture_size(double width, double height, double scale = 1.0);
+
+// Whether such a picture is at least a pixel each way and within the limits.
+bool picture_fits(PictureSize size);
+
+// What is wrong with a picture that does not fit, for the message refusing
+// it: "12992 x 30272 pixels, more than a picture can have (32767 a side,
+// 134217728 in all)", or "0 x 5 pixels, less than one each way".
+std::string picture_size_problem(PictureSize size);
+
 nlohmann::json to_json(const DisplayList& list);
 
 }  // namespace tovrix::host

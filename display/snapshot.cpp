@@ -46,7 +46,7 @@ bool same_letters(std::string_view a, std::string_view b)
 
 std::string where(const SnapshotOptions& options)
 {
-    return options.mark ? "at mark \"" + *options.mark + "\"" : "after frame " + std::to_string(*options.frame);
+    return options.mark ? "at mark " + echoed(*options.mark) : "after frame " + std::to_string(*options.frame);
 }
 
 // Flies the scenario to the frame or mark asked for and builds the display
@@ -75,7 +75,7 @@ DisplayList run_to(const Scenario& scenario, const SnapshotOptions& options, Bui
     if (!list)
         throw SnapshotError(
             scenario.source + ": the scenario ends before " +
-            (options.mark ? "any mark \"" + *options.mark + "\"" : "frame " + std::to_string(*options.frame)));
+            (options.mark ? "any mark " + echoed(*options.mark) : "frame " + std::to_string(*options.frame)));
     list->night = options.night;
     return std::move(*list);
 }
@@ -96,7 +96,7 @@ DisplayList snapshot_gauge(const Scenario& scenario, const std::string& gauge, A
     return run_to(scenario, options, [&](const Panel& panel) {
         const GaugeInstance* instance = panel.find(gauge);
         if (!instance)
-            throw SnapshotError(scenario.source + ": gauge \"" + gauge + "\" is not placed " + where(options));
+            throw SnapshotError(scenario.source + ": gauge " + echoed(gauge) + " is not placed " + where(options));
         DisplayList list;
         list.gauges.push_back(display_gauge(*instance, module->second, art, {}, options.night));
         list.width = list.gauges.back().width;
@@ -140,15 +140,15 @@ PanelLayout::PanelLayout(const PanelConfig& config, const std::filesystem::path&
                 throw PanelConfigError(config.source + ":" + std::to_string(g.line) + ": " + what);
             };
             if (std::find(std::begin(module_names), std::end(module_names), g.module) == std::end(module_names))
-                fail("unknown module \"" + g.module + "\"" + did_you_mean(g.module, names));
+                fail("unknown module " + echoed(g.module) + did_you_mean(g.module, names));
             auto m = modules.find(g.gauge);
             if (m == modules.end() || m->second != g.module) {
                 // The panel system finds gauges by their exact names.
                 for (const auto& [name, module] : modules)
                     if (module == g.module && same_letters(name, g.gauge))
-                        fail("module " + g.module + " has no gauge \"" + g.gauge + "\"; did you mean \"" + name +
-                             "\"? (gauge names match in their exact case)");
-                fail("module " + g.module + " has no gauge \"" + g.gauge + "\"" +
+                        fail("module " + g.module + " has no gauge " + echoed(g.gauge) + "; did you mean " +
+                             echoed(name) + "? (gauge names match in their exact case)");
+                fail("module " + g.module + " has no gauge " + echoed(g.gauge) +
                      (m != modules.end() ? "; it is in " + m->second
                                          : did_you_mean(g.gauge, gauges_of(modules, g.module))));
             }
@@ -158,6 +158,39 @@ PanelLayout::PanelLayout(const PanelConfig& config, const std::filesystem::path&
     }
     if (m_placement.empty())
         throw PanelConfigError(config.source + ": no window places a gauge: there is nothing to draw");
+}
+
+namespace {
+
+[[noreturn]] void refuse_size(const PanelConfig& config, int line, const std::string& what, PictureSize size)
+{
+    throw PanelConfigError(config.source + (line ? ":" + std::to_string(line) : std::string()) + ": " + what +
+                           picture_size_problem(size));
+}
+
+bool beyond(double reach) { return reach > largest_picture_side; }
+
+}  // namespace
+
+void PanelLayout::check_picture_size() const
+{
+    for (const PanelWindow& window : m_config.windows) {
+        if ((window.width && beyond(*window.width)) || (window.height && beyond(*window.height)))
+            refuse_size(m_config,
+                        window.line,
+                        "[" + one_line(window.section, 40) + "]'s size_mm makes the picture at least ",
+                        {double(window.width.value_or(1)), double(window.height.value_or(1))});
+        // A gauge is at least a pixel each way.
+        for (const PanelGauge& g : window.gauges) {
+            const PictureSize reach{double(g.x) + g.width.value_or(1), double(g.y) + g.height.value_or(1)};
+            if (beyond(reach.width) || beyond(reach.height))
+                refuse_size(
+                    m_config,
+                    g.line,
+                    "a gauge at " + std::to_string(g.x) + ", " + std::to_string(g.y) + " makes the picture at least ",
+                    {std::max(reach.width, 1.0), std::max(reach.height, 1.0)});
+        }
+    }
 }
 
 // Where a window's background bitmap is: beside the panel file, as the
@@ -174,7 +207,8 @@ std::string PanelLayout::face_module(const PanelWindow& window, Art& art) const
     try {
         art.bitmap(module, 0);
     } catch (const ResourceError& e) {
-        std::string where = m_config.source + ":" + std::to_string(window.file_line) + ": file=" + window.file + ": ";
+        std::string where =
+            m_config.source + ":" + std::to_string(window.file_line) + ": file=" + one_line(window.file) + ": ";
         if (!std::filesystem::exists(file, ec))
             throw ResourceError(where + "no such bitmap beside the panel file" +
                                 (art.face_folder().empty() ? std::string() : " or in " + art.face_folder().string()));
@@ -189,17 +223,18 @@ DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night) const
     struct Drawn {
         const GaugeInstance* instance;
         Line line;
+        double right, bottom;  // within its window
     };
     std::vector<Drawn> drawn;
     std::map<std::string, size_t> seen;
     std::vector<std::pair<double, double>> reach(m_config.windows.size());
     std::map<std::string, const GaugeInstance*> last;
     auto take = [&](const GaugeInstance& i, const Line& line) {
-        drawn.push_back({&i, line});
         const PanelGauge& g = *line.gauge;
         auto [width, height] = gauge_size(i, g.module, art);
         double right = g.x + (g.width ? *g.width : width);
         double bottom = g.y + (g.height ? *g.height : g.width && width ? height * double(*g.width) / width : height);
+        drawn.push_back({&i, line, right, bottom});
         reach[line.window] = {std::max(reach[line.window].first, right), std::max(reach[line.window].second, bottom)};
     };
     for (const GaugeInstance& i : panel.instances()) {
@@ -218,17 +253,39 @@ DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night) const
         for (size_t k = seen[name]; k < m_lines.at(name).size(); ++k) take(*instance, m_lines.at(name)[k]);
     std::sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) { return a.line.order < b.line.order; });
 
+    // A window is as wide and high as its size_mm, else as its gauges reach.
+    auto window_size = [&](size_t w) {
+        const PanelWindow& window = m_config.windows[w];
+        return std::pair(window.width ? double(*window.width) : reach[w].first,
+                         window.height ? double(*window.height) : reach[w].second);
+    };
     DisplayList list;
     std::vector<double> top(m_config.windows.size());
     for (size_t w = 0; w < m_config.windows.size(); ++w) {
-        const PanelWindow& window = m_config.windows[w];
         top[w] = list.height;
-        const double width = window.width ? double(*window.width) : reach[w].first;
-        const double height = window.height ? double(*window.height) : reach[w].second;
-        if (!window.file.empty() && width > 0 && height > 0)
-            list.faces.push_back({w, face_module(window, art), 0.0, top[w], width, height});
+        const auto [width, height] = window_size(w);
         list.width = std::max(list.width, width);
         list.height += height;
+    }
+    if (const PictureSize size = picture_size(list.width, list.height);
+        !picture_fits(size) && size.width >= 1.0 && size.height >= 1.0) {
+        // Named by the gauge that reaches furthest beyond a side, if one does.
+        const Drawn* furthest = nullptr;
+        double furthest_reach = largest_picture_side;
+        for (const Drawn& d : drawn) {
+            const double reaches = std::max(d.right, top[d.line.window] + d.bottom);
+            if (reaches > furthest_reach) {
+                furthest = &d;
+                furthest_reach = reaches;
+            }
+        }
+        if (furthest) refuse_size(m_config, furthest->line.gauge->line, "this gauge makes the picture ", size);
+        refuse_size(m_config, 0, "the windows, one below the other, make a picture of ", size);
+    }
+    for (size_t w = 0; w < m_config.windows.size(); ++w) {
+        const auto [width, height] = window_size(w);
+        if (!m_config.windows[w].file.empty() && width > 0 && height > 0)
+            list.faces.push_back({w, face_module(m_config.windows[w], art), 0.0, top[w], width, height});
     }
     for (const Drawn& d : drawn) {
         const PanelGauge& g = *d.line.gauge;
@@ -249,8 +306,10 @@ DisplayList snapshot_panel(const Scenario& scenario,
     PanelLayout layout(config, options.module_dir);
     Scenario placed = scenario;
     placed.gauges = layout.placement();
-    if (!options.window)
+    if (!options.window) {
+        layout.check_picture_size();
         return run_to(placed, options, [&](const Panel& panel) { return layout.draw(panel, art, options.night); });
+    }
     // The whole panel flies, so the scenario finds every gauge it clicks;
     // one window of it is drawn.
     PanelConfig one{config.source, {config.windows.at(*options.window)}};
@@ -258,6 +317,7 @@ DisplayList snapshot_panel(const Scenario& scenario,
         throw PanelConfigError(config.source + ": [" + one_line(one.windows[0].section, 40) +
                                "] places no gauge: there is nothing to draw");
     PanelLayout drawn(one, options.module_dir);
+    drawn.check_picture_size();
     return run_to(placed, options, [&](const Panel& panel) { return drawn.draw(panel, art, options.night); });
 }
 

@@ -55,6 +55,12 @@ public:
     // Every gauge of the file, in window order and each window's order.
     const std::vector<std::string>& placement() const { return m_placement; }
 
+    // PanelConfigError naming the file and line of a gauge placed (or a
+    // window sized) beyond what a picture can hold at scale 1, whatever the
+    // gauges' own sizes: checked before a flight whose pictures could never
+    // be drawn. draw() checks the picture it lays out as well.
+    void check_picture_size() const;
+
     // What the panel's gauges show, laid out as the file says, in the file's
     // order: the windows stand one below the other, each as wide and high as
     // its size_mm (or as its gauges reach). The n-th placed instance of a
@@ -64,7 +70,10 @@ public:
     // gauge share what they show). A window that names a
     // background bitmap (file=) has it drawn under its gauges: the one
     // beside the panel file, else the drawn face of that name in the art
-    // (ResourceError naming the panel line when neither can be read).
+    // (ResourceError naming the panel line when neither can be read). A
+    // picture larger than a picture can have is refused before it is drawn:
+    // PanelConfigError naming the line of the gauge (or window) that reaches
+    // beyond, else the file, with the picture's size and the limits.
     DisplayList draw(const Panel& panel, Art& art, bool night) const;
 
 private:

@@ -61,13 +61,7 @@ std::string echoed(std::string_view text, size_t limit)
 std::string one_line(std::string_view message, size_t limit)
 {
     std::string out;
-    for (char c : message.substr(0, limit)) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x80)
-            out += c;
-        else
-            append_byte(out, u);
-    }
+    for (char c : message.substr(0, limit)) append_byte(out, static_cast<unsigned char>(c));
     if (message.size() > limit) out += "...";
     return out;
 }

@@ -36,8 +36,10 @@ std::string read_input_file(const std::filesystem::path& file, std::uintmax_t li
 std::string echoed(std::string_view text, size_t limit = 60);
 
 // A message with input in it (a JSON parser's, or one naming a file) as one
-// line: control bytes escaped as \xNN, other bytes as they are, cut after
-// `limit` bytes with "...".
+// line: printable ASCII as is, every other byte (control bytes, and each
+// byte of a character beyond ASCII) as \xNN, cut after `limit` bytes with
+// "...". A message is cut at its first NUL once it is an exception's what():
+// text that may hold one goes into it through echoed().
 std::string one_line(std::string_view message, size_t limit = 200);
 
 }  // namespace tovrix::host

@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (unsigned char c : shown) require(c >= 0x20 && c < 0x7F);
     const std::string line = tovrix::host::one_line(text, 200);
     require(line.size() <= 200 * 4 + 3);
-    for (unsigned char c : line) require(c >= 0x20 && c != 0x7F);
+    for (unsigned char c : line) require(c >= 0x20 && c < 0x7F);
     return 0;
 }

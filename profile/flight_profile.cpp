@@ -95,7 +95,7 @@ json number(double value)
     return value;
 }
 
-std::string in_quotes(const std::string& key) { return "\"" + key + "\""; }
+std::string in_quotes(const std::string& key) { return echoed(key); }
 
 // Where a problem lies, for the message.
 struct Place {

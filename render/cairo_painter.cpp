@@ -13,8 +13,6 @@ namespace tovrix::render {
 
 namespace {
 
-constexpr int largest_picture_side = 32767;        // Cairo's image surfaces end there
-constexpr double largest_picture_area = 1 << 27;   // pixels: 512 MiB of picture
 constexpr double largest_whole_stretch = 1 << 22;  // pixels: 16 MiB, four times a full panel window
 
 // Cairo and fontconfig keep fonts and their configuration for the whole
@@ -420,11 +418,10 @@ CairoPainter::Surface CairoPainter::draw(const host::DisplayList& list,
                                          const std::filesystem::path& file,
                                          Surface onto)
 {
-    double w = std::ceil(list.width * scale), h = std::ceil(list.height * scale);
-    if (!(scale > 0.0) || !(w >= 1.0 && w <= largest_picture_side && h >= 1.0 && h <= largest_picture_side) ||
-        w * h > largest_picture_area)
-        throw RenderError(file.string() + ": no picture can be made of " + std::to_string(list.width) + " x " +
-                          std::to_string(list.height) + " pixels at scale " + std::to_string(scale));
+    const host::PictureSize size = host::picture_size(list.width, list.height, scale);
+    if (!(scale > 0.0) || !host::picture_fits(size))
+        throw RenderError(file.string() + ": no picture can be made of " + host::picture_size_problem(size));
+    const double w = size.width, h = size.height;
     Surface s(nullptr, cairo_surface_destroy);
     if (onto && cairo_surface_status(onto.get()) == CAIRO_STATUS_SUCCESS &&
         cairo_image_surface_get_format(onto.get()) == CAIRO_FORMAT_RGB24 &&
@@ -450,10 +447,9 @@ CairoPainter::Surface CairoPainter::draw(const host::DisplayList& list,
 
 void CairoPainter::prepare(const host::DisplayList& list, size_t part, size_t parts)
 {
-    const double w = std::ceil(list.width), h = std::ceil(list.height);
-    if (!(w >= 1.0 && w <= largest_picture_side && h >= 1.0 && h <= largest_picture_side) ||
-        w * h > largest_picture_area || parts == 0)
-        return;
+    const host::PictureSize size = host::picture_size(list.width, list.height);
+    if (!host::picture_fits(size) || parts == 0) return;
+    const double w = size.width, h = size.height;
     const std::unique_ptr<cairo_surface_t, SurfaceDelete> s(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(w), static_cast<int>(h)));
     const std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(s.get()), cairo_destroy);

@@ -9,6 +9,7 @@
 #include "apps/tovrix/aural_table.h"
 #include "apps/tovrix/flight_record.h"
 #include "apps/tovrix/mark_pictures.h"
+#include "apps/tovrix/memory_room.h"
 #include "apps/tovrix/progress.h"
 #include "apps/tovrix/timeline.h"
 #include "audio/cockpit_track.h"
@@ -81,8 +82,10 @@ public:
           m_images(m_art),
           m_clock(picture_moments(scenario)),
           m_dir(std::move(dir)),
-          m_series(m_dir, std::filesystem::path(scenario.source).filename().string(), scenario.rate_hz, &m_images)
+          m_title(std::filesystem::path(scenario.source).filename().string()),
+          m_rate_hz(scenario.rate_hz)
     {
+        m_layout.check_picture_size();
         std::error_code ec;
         std::filesystem::create_directories(m_dir, ec);
         if (ec) throw std::runtime_error(m_dir.string() + ": cannot be created: " + ec.message());
@@ -96,23 +99,37 @@ public:
         if (!due) return;
         const PictureMoment& moment = m_clock.moments()[*due];
         host::DisplayList list = m_images.with_art([&](host::Art& art) { return m_layout.draw(at.panel, art, false); });
-        m_series.add(std::move(list), moment.label, moment.frame);
+        series(list).add(std::move(list), moment.label, moment.frame);
     }
 
     // Every picture and the index written; throws the first that could not
     // be (from checkpoint() already, when met by then).
-    void finish() { m_series.finish(); }
+    void finish() { series({}).finish(); }
 
-    size_t count() const { return m_series.files(); }
+    size_t count() const { return m_series ? m_series->files() : 0; }
 
 private:
+    // The series, begun at the first picture: with as many workers as the
+    // cores and the memory hold for pictures of its size.
+    PictureSeries& series(const host::DisplayList& first)
+    {
+        if (!m_series) {
+            const unsigned workers =
+                workers_for(default_picture_workers(), memory_room(), picture_worker_need(first.width, first.height));
+            m_series.emplace(m_dir, m_title, m_rate_hz, &m_images, workers);
+        }
+        return *m_series;
+    }
+
     host::PanelConfig m_config;
     host::PanelLayout m_layout;
     host::Art m_art;  // the layout's and the painters', through m_images
     render::PreparedImages m_images;
     PictureClock m_clock;
     std::filesystem::path m_dir;
-    PictureSeries m_series;  // last: its workers are done before the rest goes
+    std::string m_title;
+    double m_rate_hz;
+    std::optional<PictureSeries> m_series;  // last: its workers are done before the rest goes
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "apps/tovrix/memory_room.h"
 #include "apps/tovrix/picture_encoder.h"
 #include "display/snapshot.h"
 #include "formats/output_file.h"
@@ -103,6 +104,19 @@ GallerySummary write_gallery(const GalleryJob& job)
     host::SnapshotOptions options{job.module_dir, 90, {}, false};
     std::vector<host::DisplayList> gauges = host::snapshot_each_gauge(state, art, options);
 
+    // A gauge whose bitmap makes too large a picture is refused before any is drawn.
+    const host::DisplayList sheet = contact_sheet(gauges);
+    for (const host::DisplayList& one : gauges)
+        if (const host::PictureSize size = host::picture_size(one.width, one.height, gallery_scale);
+            !host::picture_fits(size) && size.width >= 1.0 && size.height >= 1.0)
+            throw host::InputError(job.art_dir.string() + ": " + one.gauges.front().module + "!" +
+                                   host::one_line(one.gauges.front().gauge, 60) + " at the gallery's scale would be " +
+                                   host::picture_size_problem(size));
+    if (const host::PictureSize size = host::picture_size(sheet.width, sheet.height, gallery_scale);
+        !host::picture_fits(size))
+        throw host::InputError(job.art_dir.string() + ": the contact sheet of its gauges would be " +
+                               host::picture_size_problem(size));
+
     std::error_code ec;
     std::filesystem::create_directories(job.out_dir, ec);
     if (ec) throw std::runtime_error(job.out_dir.string() + ": cannot be created: " + ec.message());
@@ -111,14 +125,17 @@ GallerySummary write_gallery(const GalleryJob& job)
     render::CairoPainter painter(art);
     std::vector<std::unique_ptr<host::PendingOutput>> outputs;
     try {
-        PictureEncoder encoder;
+        PictureEncoder encoder(
+            workers_for(default_picture_workers(),
+                        memory_room(),
+                        picture_worker_need(sheet.width * gallery_scale, sheet.height * gallery_scale)));
         auto paint = [&](const host::DisplayList& list, const std::string& name) {
             auto& out = outputs.emplace_back(std::make_unique<host::PendingOutput>(job.out_dir / name));
             encoder.encode(painter.draw(list, gallery_scale, out->target()), out->temporary());
         };
         for (const host::DisplayList& one : gauges)
             paint(one, gallery_file_name(one.gauges.front().module, one.gauges.front().gauge));
-        paint(contact_sheet(gauges), "gallery.png");
+        paint(sheet, "gallery.png");
         encoder.finish();
     } catch (const render::RenderError& e) {
         // Named by the file the user asked for, not its temporary name.

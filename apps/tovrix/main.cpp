@@ -1,8 +1,13 @@
 // tovrix: the panel host's command line.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -193,6 +198,28 @@ struct RenderArgs {
     std::string art_dir;
 };
 
+// A scale as the command line gives it: "8", "2.5".
+std::string scale_text(double scale)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", scale);
+    return text;
+}
+
+// "; --scale 2.9 is the most for this picture", where a scale in the
+// command's range fits.
+std::string largest_scale_hint(const host::DisplayList& list)
+{
+    const double side = host::largest_picture_side;
+    double most = std::min({side / list.width,
+                            side / list.height,
+                            std::sqrt(host::largest_picture_area / (list.width * list.height)),
+                            8.0});
+    most = std::floor(most * 100.0) / 100.0;
+    while (most >= 0.05 && !host::picture_fits(host::picture_size(list.width, list.height, most))) most -= 0.01;
+    return most >= 0.05 ? "; --scale " + scale_text(most) + " is the most for this picture" : "";
+}
+
 int render(const RenderArgs& a, bool by_frame, const std::string& module_dir)
 {
     host::Scenario scenario = app::load_flight(a.scenario);
@@ -209,6 +236,15 @@ int render(const RenderArgs& a, bool by_frame, const std::string& module_dir)
         options.mark = a.mark;
     host::DisplayList list = panel ? host::snapshot_panel(scenario, *panel, art, options)
                                    : host::snapshot_gauge(scenario, a.gauge, art, options);
+    // Refused before any drawing: the layout checks the panel's own size.
+    if (const host::PictureSize size = host::picture_size(list.width, list.height, a.scale);
+        !host::picture_fits(size) && size.width >= 1.0 && size.height >= 1.0) {
+        if (a.scale == 1.0 && !panel)
+            throw host::InputError("gauge " + host::echoed(a.gauge) + ": its picture is " +
+                                   host::picture_size_problem(size));
+        throw host::InputError("--scale " + scale_text(a.scale) + ": the picture would be " +
+                               host::picture_size_problem(size) + largest_scale_hint(list));
+    }
     tovrix::render::CairoPainter painter(art);
     // Under a temporary name, in place once written whole.
     host::PendingOutput png(a.out);
@@ -431,6 +467,22 @@ std::optional<std::string> command_problem(int argc, char** argv, const std::vec
     return "a command is needed: " + names + " (tovrix --help says more)";
 }
 
+// What the command given was doing, for a line saying it ran out of memory.
+std::string doing(const CLI::App& app)
+{
+    static const std::map<std::string, std::string> commands{
+        {"run", "flying the scenario"},
+        {"list", "listing the gauges"},
+        {"render", "drawing the picture"},
+        {"gallery", "drawing the gallery"},
+        {"serve", "serving the bench"},
+        {"convert", "converting the flight profile"},
+    };
+    for (const CLI::App* sub : app.get_subcommands())
+        if (auto found = commands.find(sub->get_name()); found != commands.end()) return found->second;
+    return "running";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -479,6 +531,9 @@ int main(int argc, char** argv)
     try {
         for (const Command& c : commands)
             if (*c.cli) return c.run();
+    } catch (const std::bad_alloc&) {
+        std::cerr << "tovrix: out of memory while " << doing(app) << '\n';
+        return 1;
     } catch (const std::exception& e) {
         // One line whatever a file name held; the messages cut what they quote.
         std::cerr << "tovrix: " << host::one_line(e.what(), 2000) << '\n';

@@ -87,9 +87,26 @@ TEST(InputFile, QuotesInputShortAndPrintable)
         {"exactly the limit", "kkkkk", 5, "\"kkkkk\""},
     };
     for (const Case& c : cases) EXPECT_EQ(echoed(c.text, c.limit), c.shown) << c.reason;
-    EXPECT_EQ(one_line("parse error: '\x01\n'", 200), "parse error: '\\x01\\x0a'");
-    EXPECT_EQ(one_line("caf\xc3\xa9\x7f.json", 200), "caf\xc3\xa9\\x7f.json");  // a UTF-8 file name stays readable
-    EXPECT_EQ(one_line(std::string(1000, 'x'), 3), "xxx...");
+}
+
+TEST(InputFile, MessagesStayOneLineOfPrintableAscii)
+{
+    struct Case {
+        const char* reason;
+        std::string message;
+        size_t limit;
+        const char* shown;
+    } const cases[] = {
+        {"control bytes", "parse error: '\x01\n'", 200, "parse error: '\\x01\\x0a'"},
+        {"bytes beyond ASCII, UTF-8 or not", "caf\xc3\xa9\x7f\xff.json", 200, "caf\\xc3\\xa9\\x7f\\xff.json"},
+        {"a NUL is shown, not an end", std::string("a\0b", 3), 200, "a\\x00b"},
+        {"cut after the limit", std::string(1000, 'x'), 3, "xxx..."},
+        {"an echo keeps its closing quote and what follows",
+         "key " + echoed(std::string("k\0\xe9", 3)) + " is unknown",
+         200,
+         "key \"k\\x00\\xe9\" is unknown"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(one_line(c.message, c.limit), c.shown) << c.reason;
 }
 
 }  // namespace

@@ -62,5 +62,46 @@ TEST(Gallery, EveryGaugeAtTwiceItsOwnSizeAndTheSheet)
     EXPECT_GE(height, 2 * (4 * 512 + 868)) << "four rows of overlays, then the overhead panels";
 }
 
+// A 24-bit bitmap of width x 1 pixels, all grey.
+void write_strip_bitmap(const std::filesystem::path& file, int width)
+{
+    const uint32_t row = static_cast<uint32_t>(width) * 3, size = 54 + row;
+    unsigned char head[54] = {'B', 'M'};
+    auto put = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) head[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    put(2, size);
+    put(10, 54);
+    put(14, 40);
+    put(18, static_cast<uint32_t>(width));
+    put(22, 1);
+    head[26] = 1;   // planes
+    head[28] = 24;  // bits a pixel
+    put(34, row);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(head), sizeof head);
+    out << std::string(row, '\x80');
+}
+
+TEST(Gallery, AGaugeTooLargeAtTwiceItsSizeIsRefusedBeforeAnyIsDrawn)
+{
+    const std::filesystem::path art = tovrix::test::scratch_dir() / "wide_art",
+                                dir = tovrix::test::scratch_dir() / "wide";
+    std::filesystem::remove_all(art);
+    std::filesystem::copy(TOVRIX_TEST_ART_DIR, art, std::filesystem::copy_options::recursive);
+    // Within what a bitmap may be, twice too wide for a picture.
+    write_strip_bitmap(art / "main" / "vsi_dial.bmp", 16400);
+    try {
+        app::write_gallery({dir, TOVRIX_TEST_MODULE_DIR, art});
+        ADD_FAILURE() << "drawn";
+    } catch (const host::InputError& e) {
+        EXPECT_NE(std::string(e.what()).find("TOVRIX!TOVRIXVSI at the gallery's scale would be 32800 x 2 pixels, more "
+                                             "than a picture can have (32767 a side, 134217728 in all)"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir)) << "nothing written";
+}
+
 }  // namespace
 #endif
