@@ -252,11 +252,7 @@ void GAUGE_CALL epr_callback(GAUGEHDR*, int32_t service_id, uint32_t)
 }  // namespace
 
 // gauge, speed input N, second input P, target shown
-GAUGEHDR epr1_gauge = GAUGE_HEADER("TOVRIX_EPR1",
-                                   (epr_elements<engine1N2Var, eprInput1Var, eprTarget1>),
-                                   nullptr,
-                                   (epr_callback<engine1N2Var, eprInput1Var>));
-GAUGEHDR epr2_gauge = GAUGE_HEADER("TOVRIX_EPR2",
-                                   (epr_elements<engine2N2Var, eprInput2Var, eprTarget2>),
-                                   nullptr,
-                                   (epr_callback<engine2N2Var, eprInput2Var>));
+// clang-format off
+GAUGEHDR epr1_gauge = GAUGE_HEADER("TOVRIX_EPR1", (epr_elements<engine1N2Var, eprInput1Var, eprTarget1>), nullptr, (epr_callback<engine1N2Var, eprInput1Var>));
+GAUGEHDR epr2_gauge = GAUGE_HEADER("TOVRIX_EPR2", (epr_elements<engine2N2Var, eprInput2Var, eprTarget2>), nullptr, (epr_callback<engine2N2Var, eprInput2Var>));
+// clang-format on
