@@ -84,20 +84,20 @@ void register_variables()
 
 // What each text field wrote last.
 template <const LinkedVariable& row>
-KeptText shown;
+KeptText fieldText;
 
 // The text fields print a row's kept value through a 32-bit float.
 template <const LinkedVariable& row>
 double GAUGE_CALL show_kept_value(ELEMENT_STRING* text)
 {
     if (text->string && text->max_string_length > 0)
-        format_fixed(shown<row>, text->string, text->max_string_length, row.shown, static_cast<float>(row.kept));
+        format_fixed(fieldText<row>, text->string, text->max_string_length, row.shown, static_cast<float>(row.kept));
     return 0;
 }
 
 }  // namespace
 
-const int32_t& altclkValue = linked[2].kept;  // XMLAltclk
+const int32_t& altclkValue = linked[2].kept;  // row 2, XMLAltclk
 
 namespace {
 
