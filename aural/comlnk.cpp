@@ -16,6 +16,7 @@
 #include "frame/host_api.h"
 #include "frame/standard_routines.h"
 #include "frame/text_format.h"
+#include "modules/each_row.h"
 #include "modules/main_gauges.h"
 #include "resources/main/bitmap_ids.h"
 #include "sound/sound_binding.h"
@@ -23,64 +24,40 @@
 int32_t overspeedSoundOn = 0;
 int32_t stallSoundOn = 0;
 int32_t fireSoundOn = 0;
-int32_t altclkValue = 0;
 
 namespace {
 
-// Kept values: the named variables truncated toward zero, 0 until the first pass.
-int32_t smokeValue = 0;
-int32_t beltsValue = 0;
-int32_t busValue = 0;
-int32_t click1Value = 0;
-int32_t click2Value = 0;
-int32_t click3Value = 0;
-int32_t rotarValue = 0;
-int32_t rotorValue = 0;
-int32_t ovspdValue = 0;
-int32_t stalltstValue = 0;
-int32_t firewarnValue = 0;
-
-// One-shot identifiers: empty texts, one per call site.
-char smokeOnce[1];
-char beltsOnce[1];
-char busOnce[1];
-char click1Once[1];
-char click2Once[1];
-char click3Once[1];
-char rotarOnce[1];
-char rotorOnce[1];
-
 // A row of the link. A trigger (sound set) plays once and is cleared when its
 // kept value is exactly 1; a level variable (flag set) drives its flag; the
-// altitude clock does neither.
+// altitude clock does neither. Each row keeps what the passes below leave.
 struct LinkedVariable {
     const char* name;
-    int32_t* kept;
+    const char* shown;  // what its text field prints, or null for none
     const char* sound;  // trigger: played once, then the kept value is cleared
-    char* once;         // the trigger's one-shot identifier
     int32_t* flag;      // level: 1 while the kept value is exactly 1, else 0
+    int32_t id = 0;     // what the host returned for the name in the latest pass
+    int32_t kept = 0;   // the value truncated toward zero, 0 until the first pass
+    char once[1] = {};  // a trigger's one-shot identifier: an empty text of its own
 };
 
-// In processing order. A constant table, so that the passes below are laid
-// out for each row as it stands.
-constexpr size_t linked_count = 12;
-constexpr LinkedVariable linked[linked_count] = {
-    {"XMLSmoke", &smokeValue, "sound\\TOVRIX\\ZV4Signs.wav", smokeOnce, nullptr},
-    {"XMLBelts", &beltsValue, "sound\\TOVRIX\\ZV4Signs.wav", beltsOnce, nullptr},
-    {"XMLAltclk", &altclkValue, nullptr, nullptr, nullptr},
-    {"XMLBus", &busValue, "sound\\TOVRIX\\ZV4Bus.wav", busOnce, nullptr},
-    {"XMLClick1", &click1Value, "sound\\TOVRIX\\ZV4Click1.wav", click1Once, nullptr},
-    {"XMLClick2", &click2Value, "sound\\TOVRIX\\ZV4Click2.wav", click2Once, nullptr},
-    {"XMLClick3", &click3Value, "sound\\TOVRIX\\ZV4Click3.wav", click3Once, nullptr},
-    {"XMLRotar", &rotarValue, "sound\\TOVRIX\\ZV4ClickR.wav", rotarOnce, nullptr},
-    {"XMLRotor", &rotorValue, "sound\\TOVRIX\\ZV4Rtr.wav", rotorOnce, nullptr},
-    {"XMLOvspd", &ovspdValue, nullptr, nullptr, &overspeedSoundOn},
-    {"XMLStalltst", &stalltstValue, nullptr, nullptr, &stallSoundOn},
-    {"XMLFirewarn", &firewarnValue, nullptr, nullptr, &fireSoundOn},
+// In processing order; the text fields below print rows 0 to 8.
+// clang-format off
+LinkedVariable linked[] = {
+    // name          shown                sound                            flag
+    {"XMLSmoke",     "XMLSmoke = %.0f",   "sound\\TOVRIX\\ZV4Signs.wav",   nullptr},
+    {"XMLBelts",     "XMLBelts = %.0f",   "sound\\TOVRIX\\ZV4Signs.wav",   nullptr},
+    {"XMLAltclk",    "XMLAltclk = %.0f",  nullptr,                         nullptr},
+    {"XMLBus",       "XMLBus = %.0f",     "sound\\TOVRIX\\ZV4Bus.wav",     nullptr},
+    {"XMLClick1",    "XMLClick1 = %.0f",  "sound\\TOVRIX\\ZV4Click1.wav",  nullptr},
+    {"XMLClick2",    "XMLClick2 = %.0f",  "sound\\TOVRIX\\ZV4Click2.wav",  nullptr},
+    {"XMLClick3",    "XMLClick3 = %.0f",  "sound\\TOVRIX\\ZV4Click3.wav",  nullptr},
+    {"XMLRotar",     "XMLRotar = %.0f",   "sound\\TOVRIX\\ZV4ClickR.wav",  nullptr},
+    {"XMLRotor",     "XMLRotor = %.0f",   "sound\\TOVRIX\\ZV4Rtr.wav",     nullptr},
+    {"XMLOvspd",     nullptr,             nullptr,                         &overspeedSoundOn},
+    {"XMLStalltst",  nullptr,             nullptr,                         &stallSoundOn},
+    {"XMLFirewarn",  nullptr,             nullptr,                         &fireSoundOn},
 };
-
-// What the host returned for each row's name in the pass under way.
-int32_t linkedIds[linked_count] = {};
+// clang-format on
 
 void register_variables()
 {
@@ -91,66 +68,58 @@ void register_variables()
 // Out of line, so that the callback's other services pass straight through.
 [[gnu::noinline]] void link_pass()
 {
-#pragma GCC unroll 12
-    for (size_t i = 0; i < linked_count; ++i) {
-        linkedIds[i] = check_named_variable(linked[i].name);
-        *linked[i].kept = truncate_to_int32(get_named_variable_value(linkedIds[i]));
-    }
-#pragma GCC unroll 12
-    for (const LinkedVariable& v : linked) {
-        if (v.sound && *v.kept == 1) {
+    each_row(linked, [](LinkedVariable& v) {
+        v.id = check_named_variable(v.name);
+        v.kept = truncate_to_int32(get_named_variable_value(v.id));
+    });
+    each_row(linked, [](LinkedVariable& v) {
+        if (v.kept == 1 && v.sound) {
             play_sound(v.sound, v.once, 0);
-            *v.kept = 0;
+            v.kept = 0;
         }
-        if (v.flag) *v.flag = *v.kept == 1 ? 1 : 0;
-    }
-#pragma GCC unroll 12
-    for (size_t i = 0; i < linked_count; ++i)
-        set_named_variable_value(linkedIds[i], static_cast<double>(*linked[i].kept));
+        if (v.flag) *v.flag = v.kept == 1 ? 1 : 0;
+    });
+    each_row(linked, [](const LinkedVariable& v) { set_named_variable_value(v.id, static_cast<double>(v.kept)); });
 }
 
 // What each text field wrote last.
-template <const int32_t& kept, const char* format>
-KeptText shown;
+template <const LinkedVariable& row>
+KeptText fieldText;
 
-// The text fields print a kept value through a 32-bit float.
-template <const int32_t& kept, const char* format>
+// The text fields print a row's kept value through a 32-bit float.
+template <const LinkedVariable& row>
 double GAUGE_CALL show_kept_value(ELEMENT_STRING* text)
 {
     if (text->string && text->max_string_length > 0)
-        format_fixed(shown<kept, format>, text->string, text->max_string_length, format, static_cast<float>(kept));
+        format_fixed(fieldText<row>, text->string, text->max_string_length, row.shown, static_cast<float>(row.kept));
     return 0;
 }
 
-constexpr char smokeFormat[] = "XMLSmoke = %.0f";
-constexpr char beltsFormat[] = "XMLBelts = %.0f";
-constexpr char altclkFormat[] = "XMLAltclk = %.0f";
-constexpr char busFormat[] = "XMLBus = %.0f";
-constexpr char click1Format[] = "XMLClick1 = %.0f";
-constexpr char click2Format[] = "XMLClick2 = %.0f";
-constexpr char click3Format[] = "XMLClick3 = %.0f";
-constexpr char rotarFormat[] = "XMLRotar = %.0f";
-constexpr char rotorFormat[] = "XMLRotor = %.0f";
+}  // namespace
+
+const int32_t& altclkValue = linked[2].kept;  // row 2, XMLAltclk
+
+namespace {
 
 // Element chain, declared from its end: 1 background, then texts 2 to 10
 // showing Rotor, Rotar, Click3, Click2, Click1, Bus, Altclk, Belts, Smoke.
-ELEMENT_STRING smokeText = text_field(nullptr, show_kept_value<smokeValue, smokeFormat>);
+ELEMENT_STRING smokeText = text_field(nullptr, show_kept_value<linked[0]>);
 ELEMENT_HEADER* smokeTextList[] = {&smokeText.header, nullptr};
-ELEMENT_STRING beltsText = text_field(smokeTextList, show_kept_value<beltsValue, beltsFormat>);
+ELEMENT_STRING beltsText = text_field(smokeTextList, show_kept_value<linked[1]>);
 ELEMENT_HEADER* beltsTextList[] = {&beltsText.header, nullptr};
-ELEMENT_STRING altclkText = text_field(beltsTextList, show_kept_value<altclkValue, altclkFormat>);
+ELEMENT_STRING altclkText = text_field(beltsTextList, show_kept_value<linked[2]>);
 ELEMENT_HEADER* altclkTextList[] = {&altclkText.header, nullptr};
-ELEMENT_STRING busText = text_field(altclkTextList, show_kept_value<busValue, busFormat>);
+ELEMENT_STRING busText = text_field(altclkTextList, show_kept_value<linked[3]>);
 ELEMENT_HEADER* busTextList[] = {&busText.header, nullptr};
-ELEMENT_STRING click1Text = text_field(busTextList, show_kept_value<click1Value, click1Format>);
+ELEMENT_STRING click1Text = text_field(busTextList, show_kept_value<linked[4]>);
 ELEMENT_HEADER* click1TextList[] = {&click1Text.header, nullptr};
-ELEMENT_STRING click2Text = text_field(click1TextList, show_kept_value<click2Value, click2Format>);
+ELEMENT_STRING click2Text = text_field(click1TextList, show_kept_value<linked[5]>);
 ELEMENT_HEADER* click2TextList[] = {&click2Text.header, nullptr};
-ELEMENT_STRING click3Text = text_field(click2TextList, show_kept_value<click3Value, click3Format>);
+ELEMENT_STRING click3Text = text_field(click2TextList, show_kept_value<linked[6]>);
 ELEMENT_HEADER* click3TextList[] = {&click3Text.header, nullptr};
-ELEMENT_STRING rotarText = text_field(click3TextList, show_kept_value<rotarValue, rotarFormat>);
+ELEMENT_STRING rotarText = text_field(click3TextList, show_kept_value<linked[7]>);
 ELEMENT_HEADER* rotarTextList[] = {&rotarText.header, nullptr};
-ELEMENT_STRING rotorText = text_field(rotarTextList, show_kept_value<rotorValue, rotorFormat>);
+ELEMENT_STRING rotorText = text_field(rotarTextList, show_kept_value<linked[8]>);
 ELEMENT_HEADER* rotorTextList[] = {&rotorText.header, nullptr};
 
 // 28 x 28 black, see-through.

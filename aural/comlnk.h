@@ -12,4 +12,4 @@ extern GAUGE_MODULE_OWN int32_t stallSoundOn;
 extern GAUGE_MODULE_OWN int32_t fireSoundOn;
 
 // The kept value of "XMLAltclk", read by the radio altimeter.
-extern GAUGE_MODULE_OWN int32_t altclkValue;
+extern GAUGE_MODULE_OWN const int32_t& altclkValue;

@@ -11,6 +11,7 @@
 
 #include "frame/host_api.h"
 #include "frame/standard_routines.h"
+#include "modules/each_row.h"
 #include "modules/main_gauges.h"
 #include "modules/main_tokens.h"
 #include "resources/main/bitmap_ids.h"
@@ -61,8 +62,7 @@ MODULE_VAR* const inputs[] = {
 // so that the callback's other services pass straight through.
 [[gnu::noinline]] void refresh_inputs()
 {
-#pragma GCC unroll 13
-    for (MODULE_VAR* input : inputs) lookup_var(input);
+    each_row(inputs, [](MODULE_VAR* input) { lookup_var(input); });
 }
 
 // Each mode is decided afresh on every pass; any number may sound at once.

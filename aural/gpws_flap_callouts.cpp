@@ -9,65 +9,54 @@
 
 #include "aural/gpws.h"
 #include "frame/text_format.h"
+#include "modules/each_row.h"
 #include "sound/sound_binding.h"
 
 namespace {
 
-int32_t flapsUpLatch = 0;
-int32_t slatsLatch = 0;
-int32_t flaps5Latch = 0;
-int32_t flaps15Latch = 0;
-int32_t flaps25Latch = 0;
-int32_t flaps40Latch = 0;
-int32_t flaps50Latch = 0;
+// What one callout keeps: its latch and its one-shot identifier (an empty
+// text of its own).
+struct CalloutState {
+    int32_t latch = 0;
+    char once[1] = {};
+};
 
-// One-shot identifiers: empty texts, one per call site.
-char flapsUpOnce[1];
-char slatsOnce[1];
-char flaps5Once[1];
-char flaps15Once[1];
-char flaps25Once[1];
-char flaps40Once[1];
-char flaps50Once[1];
+CalloutState flapsUp;
+CalloutState slats;
+CalloutState flaps5;
+CalloutState flaps15;
+CalloutState flaps25;
+CalloutState flaps40;
+CalloutState flaps50;
 
 constexpr double unbounded = std::numeric_limits<double>::infinity();
 
 // A callout plays once when P lies strictly inside its band (or, for flaps
 // up, equals 0) and its latch is armed; it then fires its latch and re-arms
-// its neighbours' (null-ended list).
+// its neighbours'.
 struct FlapCallout {
     bool exactlyZero;
     double above;
     double below;
     const char* sound;
-    char* once;
-    int32_t* latch;
-    int32_t* rearms[5];
+    CalloutState* state;
+    CalloutState* rearms[4];  // unused entries null
 };
 
 // In order. The band at 25 plays the "28" file and the band at 40 the "35"
 // file; the bands themselves lie at 25 and 40.
+// clang-format off
 constexpr FlapCallout flapCallouts[] = {
-    {true,
-     0,
-     0,
-     "sound\\TOVRIX\\ZV4FlapsUp.wav",
-     flapsUpOnce,
-     &flapsUpLatch,
-     {&flaps5Latch, &flaps15Latch, &flaps25Latch, &slatsLatch, nullptr}},
-    {false, 0.95, 1.1, "sound\\TOVRIX\\ZV4SlatsE.wav", slatsOnce, &slatsLatch, {&flapsUpLatch, nullptr}},
-    {false, 4.5, 5.5, "sound\\TOVRIX\\ZV4Flaps5.wav", flaps5Once, &flaps5Latch, {&slatsLatch, nullptr}},
-    {false, 14.5, 15.5, "sound\\TOVRIX\\ZV4Flaps15.wav", flaps15Once, &flaps15Latch, {&flaps5Latch, nullptr}},
-    {false, 24.5, 25.5, "sound\\TOVRIX\\ZV4Flaps28.wav", flaps25Once, &flaps25Latch, {&flaps15Latch, nullptr}},
-    {false,
-     39.5,
-     40.5,
-     "sound\\TOVRIX\\ZV4Flaps35.wav",
-     flaps40Once,
-     &flaps40Latch,
-     {&flaps25Latch, &flaps50Latch, nullptr}},
-    {false, 49.5, unbounded, "sound\\TOVRIX\\ZV4Flaps50.wav", flaps50Once, &flaps50Latch, {&flaps40Latch, nullptr}},
+    // exactly 0  above  below      sound                             state     re-armed
+    {true,        0,     0,         "sound\\TOVRIX\\ZV4FlapsUp.wav", &flapsUp, {&flaps5, &flaps15, &flaps25, &slats}},
+    {false,       0.95,  1.1,       "sound\\TOVRIX\\ZV4SlatsE.wav",  &slats,   {&flapsUp}},
+    {false,       4.5,   5.5,       "sound\\TOVRIX\\ZV4Flaps5.wav",  &flaps5,  {&slats}},
+    {false,       14.5,  15.5,      "sound\\TOVRIX\\ZV4Flaps15.wav", &flaps15, {&flaps5}},
+    {false,       24.5,  25.5,      "sound\\TOVRIX\\ZV4Flaps28.wav", &flaps25, {&flaps15}},
+    {false,       39.5,  40.5,      "sound\\TOVRIX\\ZV4Flaps35.wav", &flaps40, {&flaps25, &flaps50}},
+    {false,       49.5,  unbounded, "sound\\TOVRIX\\ZV4Flaps50.wav", &flaps50, {&flaps40}},
 };
+// clang-format on
 
 bool in_band(const FlapCallout& c, double p) { return c.exactlyZero ? p == 0 : c.above < p && p < c.below; }
 
@@ -87,14 +76,14 @@ void format_radio_altitude(char* text, size_t size, double metres)
 double GAUGE_CALL flap_callouts_value(ELEMENT_STRING* readout)
 {
     const double p = flapVar.var_value.n;
-#pragma GCC unroll 7
-    for (const FlapCallout& c : flapCallouts) {
-        if (in_band(c, p) && *c.latch == 0) {
-            play_sound(c.sound, c.once, 0);
-            *c.latch = 1;
-            for (int32_t* const* rearm = c.rearms; *rearm; ++rearm) **rearm = 0;
+    each_row(flapCallouts, [p](const FlapCallout& c) {
+        if (in_band(c, p) && c.state->latch == 0) {
+            play_sound(c.sound, c.state->once, 0);
+            c.state->latch = 1;
+            for (CalloutState* rearm : c.rearms)
+                if (rearm) rearm->latch = 0;
         }
-    }
+    });
     if (readout->string && readout->max_string_length > 0)
         format_radio_altitude(readout->string, readout->max_string_length, readout->source_var[0].var_value.n);
     return 0;

@@ -6,9 +6,9 @@
 // rolls like an odometer. The EPR is not read but computed, in hundredths of
 // EPR, from two inputs per engine: the engine's N2 in percent (the record the
 // N2 indicator refreshes too) and a second input that counts only through a
-// ladder of thresholds. State, per gauge: the EPR and the three drum values,
-// computed on every pre-draw whose inputs differ from the last ones; the
-// value functions only return them.
+// ladder of thresholds. State, per gauge: a cache of the EPR and the three
+// drum values, worked out on every pre-draw whose inputs differ from the last
+// ones; the value functions only return them.
 #include "engine/epr.h"
 
 #include <cstring>
@@ -62,29 +62,9 @@ NONLINEARITY epr_table[] = {
 // The whole part as the drums count it: truncated to an unsigned 32-bit number.
 double whole(double value) { return truncate_to_uint32(value); }
 
-// Per gauge, by its speed record: the results of the latest pre-draw.
+// Per gauge, by its speed record: the readout of the latest pre-draw.
 template <MODULE_VAR& speed>
-double eprValue = 0;
-template <MODULE_VAR& speed>
-double hundredthsDrum = 0;
-template <MODULE_VAR& speed>
-double tenthsDrum = 0;
-template <MODULE_VAR& speed>
-double unitsDrum = 0;
-// The two inputs those results were worked out from, bit for bit.
-template <MODULE_VAR& speed>
-uint64_t speedBits = 0;
-template <MODULE_VAR& speed>
-uint64_t secondBits = 0;
-template <MODULE_VAR& speed>
-bool workedOut = false;
-
-uint64_t bits_of(double value)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
+EprReadoutCache eprReadout;
 
 }  // namespace
 
@@ -127,12 +107,31 @@ double epr_units_drum(double e, double tenths_drum)
     return whole(b);
 }
 
+EprReadout epr_readout(const EprInputs& inputs)
+{
+    EprReadout r;
+    r.epr = epr_from_inputs(inputs.speed_percent, inputs.second_input);
+    r.hundredths_drum = epr_hundredths_drum(r.epr);
+    r.tenths_drum = epr_tenths_drum(r.epr, r.hundredths_drum);
+    r.units_drum = epr_units_drum(r.epr, r.tenths_drum);
+    return r;
+}
+
+const EprReadout& epr_readout_cached(EprReadoutCache& cache, const EprInputs& inputs)
+{
+    if (cache.filled && std::memcmp(&cache.key, &inputs, sizeof inputs) == 0) return cache.readout;
+    cache.filled = true;
+    cache.key = inputs;
+    cache.readout = epr_readout(inputs);
+    return cache.readout;
+}
+
 namespace {
 
 template <MODULE_VAR& speed>
 double GAUGE_CALL epr_needle_value(ELEMENT_NEEDLE*)
 {
-    return eprValue<speed>;
+    return eprReadout<speed>.readout.epr;
 }
 
 template <uint32_t& target>
@@ -144,19 +143,19 @@ double GAUGE_CALL epr_target_needle_value(ELEMENT_NEEDLE*)
 template <MODULE_VAR& speed>
 double GAUGE_CALL epr_hundredths_drum_value(ELEMENT_MOVING_IMAGE*)
 {
-    return hundredthsDrum<speed>;
+    return eprReadout<speed>.readout.hundredths_drum;
 }
 
 template <MODULE_VAR& speed>
 double GAUGE_CALL epr_tenths_drum_value(ELEMENT_MOVING_IMAGE*)
 {
-    return tenthsDrum<speed>;
+    return eprReadout<speed>.readout.tenths_drum;
 }
 
 template <MODULE_VAR& speed>
 double GAUGE_CALL epr_units_drum_value(ELEMENT_MOVING_IMAGE*)
 {
-    return unitsDrum<speed>;
+    return eprReadout<speed>.readout.units_drum;
 }
 
 // Elements of one gauge: its speed record, second input record and target.
@@ -247,28 +246,13 @@ void GAUGE_CALL epr_callback(GAUGEHDR*, int32_t service_id, uint32_t)
     if (service_id != PANEL_SERVICE_PRE_DRAW) return;
     lookup_var(&speed);
     lookup_var(&second);
-    // The results depend on the two inputs alone: from the same bits they
-    // come out the same, so they stand.
-    const uint64_t speed_bits = bits_of(speed.var_value.n), second_bits = bits_of(second.var_value.n);
-    if (workedOut<speed> && speedBits<speed> == speed_bits && secondBits<speed> == second_bits) return;
-    workedOut<speed> = true;
-    speedBits<speed> = speed_bits;
-    secondBits<speed> = second_bits;
-    double e = epr_from_inputs(speed.var_value.n, second.var_value.n);
-    eprValue<speed> = e;
-    hundredthsDrum<speed> = epr_hundredths_drum(e);
-    tenthsDrum<speed> = epr_tenths_drum(e, hundredthsDrum<speed>);
-    unitsDrum<speed> = epr_units_drum(e, tenthsDrum<speed>);
+    epr_readout_cached(eprReadout<speed>, {.speed_percent = speed.var_value.n, .second_input = second.var_value.n});
 }
 
 }  // namespace
 
 // gauge, speed input N, second input P, target shown
-GAUGEHDR epr1_gauge = GAUGE_HEADER("TOVRIX_EPR1",
-                                   (epr_elements<engine1N2Var, eprInput1Var, eprTarget1>),
-                                   nullptr,
-                                   (epr_callback<engine1N2Var, eprInput1Var>));
-GAUGEHDR epr2_gauge = GAUGE_HEADER("TOVRIX_EPR2",
-                                   (epr_elements<engine2N2Var, eprInput2Var, eprTarget2>),
-                                   nullptr,
-                                   (epr_callback<engine2N2Var, eprInput2Var>));
+// clang-format off
+GAUGEHDR epr1_gauge = GAUGE_HEADER("TOVRIX_EPR1", (epr_elements<engine1N2Var, eprInput1Var, eprTarget1>), nullptr, (epr_callback<engine1N2Var, eprInput1Var>));
+GAUGEHDR epr2_gauge = GAUGE_HEADER("TOVRIX_EPR2", (epr_elements<engine2N2Var, eprInput2Var, eprTarget2>), nullptr, (epr_callback<engine2N2Var, eprInput2Var>));
+// clang-format on

@@ -15,3 +15,34 @@ double epr_from_inputs(double speed_percent, double second_input);
 double epr_hundredths_drum(double e);
 double epr_tenths_drum(double e, double hundredths_drum);
 double epr_units_drum(double e, double tenths_drum);
+
+// Everything an indicator's readout is worked out from, read once a pre-draw.
+struct EprInputs {
+    double speed_percent;  // the engine's N2
+    double second_input;
+};
+
+// What an indicator shows: the EPR and its three drums.
+struct EprReadout {
+    double epr;
+    double hundredths_drum;
+    double tenths_drum;
+    double units_drum;
+};
+
+// The readout of the inputs, worked out in full.
+EprReadout epr_readout(const EprInputs& inputs);
+
+// A cache of one indicator's latest readout. Key: the whole EprInputs, byte
+// for byte, so an input added there is part of the key; the readout depends
+// on nothing else, so the same bytes give the same readout. Invalidated by
+// any other bytes, and empty until the first look-up.
+struct EprReadoutCache {
+    bool filled = false;
+    EprInputs key = {};
+    EprReadout readout = {};
+};
+
+// The readout of the inputs: the cached one for the same bytes, otherwise
+// worked out and kept.
+const EprReadout& epr_readout_cached(EprReadoutCache& cache, const EprInputs& inputs);

@@ -24,6 +24,7 @@ constexpr uint32_t target_min = 90;  // hundredths of EPR
 constexpr uint32_t target_max = 250;
 constexpr uint32_t angle_step = 3;  // degrees per step: 120 positions a turn
 constexpr uint32_t angle_last = 357;
+constexpr uint32_t left_click_repeat = MOUSE_LEFTSINGLE | MOUSE_REPEAT;
 
 }  // namespace
 
@@ -99,20 +100,8 @@ ELEMENT_HEADER* epr_knob_elements[] = {&epr_knob_canvas<target, angle>.header, n
 template <uint32_t& target, uint32_t& angle>
 MOUSERECT epr_knob_mouse[] = {
     {MOUSE_RECT_PARENT, {0, 0, 0, 0}, CURSOR_NONE, 0, 0, 0, nullptr},
-    {MOUSE_RECT_CHILD,
-     {0, 0, 20, 41},
-     CURSOR_DOWNARROW,
-     0,
-     MOUSE_LEFTSINGLE | MOUSE_REPEAT,
-     0,
-     epr_knob_decrement<target, angle>},
-    {MOUSE_RECT_CHILD,
-     {21, 0, 20, 41},
-     CURSOR_UPARROW,
-     0,
-     MOUSE_LEFTSINGLE | MOUSE_REPEAT,
-     0,
-     epr_knob_increment<target, angle>},
+    {MOUSE_RECT_CHILD, {0, 0, 20, 41}, CURSOR_DOWNARROW, 0, left_click_repeat, 0, epr_knob_decrement<target, angle>},
+    {MOUSE_RECT_CHILD, {21, 0, 20, 41}, CURSOR_UPARROW, 0, left_click_repeat, 0, epr_knob_increment<target, angle>},
     {MOUSE_RECT_END_PARENT, {0, 0, 0, 0}, 0, 0, 0, 0, nullptr},
     {MOUSE_RECT_EOL, {0, 0, 0, 0}, 0, 0, 0, 0, nullptr},
 };
@@ -122,11 +111,7 @@ void GAUGE_CALL epr_knob_callback(GAUGEHDR*, int32_t, uint32_t) {}
 }  // namespace
 
 // gauge, target written, knob angle
-GAUGEHDR epr_knob1_gauge = GAUGE_HEADER("TOVRIX_EPRKNB1",
-                                        (epr_knob_elements<eprTarget1, eprKnobAngle1>),
-                                        (epr_knob_mouse<eprTarget1, eprKnobAngle1>),
-                                        epr_knob_callback);
-GAUGEHDR epr_knob2_gauge = GAUGE_HEADER("TOVRIX_EPRKNB2",
-                                        (epr_knob_elements<eprTarget2, eprKnobAngle2>),
-                                        (epr_knob_mouse<eprTarget2, eprKnobAngle2>),
-                                        epr_knob_callback);
+// clang-format off
+GAUGEHDR epr_knob1_gauge = GAUGE_HEADER("TOVRIX_EPRKNB1", (epr_knob_elements<eprTarget1, eprKnobAngle1>), (epr_knob_mouse<eprTarget1, eprKnobAngle1>), epr_knob_callback);
+GAUGEHDR epr_knob2_gauge = GAUGE_HEADER("TOVRIX_EPRKNB2", (epr_knob_elements<eprTarget2, eprKnobAngle2>), (epr_knob_mouse<eprTarget2, eprKnobAngle2>), epr_knob_callback);
+// clang-format on

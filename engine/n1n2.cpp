@@ -140,11 +140,9 @@ void GAUGE_CALL n1n2_callback(GAUGEHDR*, int32_t service_id, uint32_t)
 }  // namespace
 
 // gauge, input token and its record, dial point of 20 percent
-GAUGEHDR e1n1_gauge = GAUGE_HEADER(
-    "TOVRIX_E1N1", (n1n2_elements<TOKEN_ENGINE_1_N1, engine1N1Var, n1_point_20>), nullptr, n1n2_callback<engine1N1Var>);
-GAUGEHDR e2n1_gauge = GAUGE_HEADER(
-    "TOVRIX_E2N1", (n1n2_elements<TOKEN_ENGINE_2_N1, engine2N1Var, n1_point_20>), nullptr, n1n2_callback<engine2N1Var>);
-GAUGEHDR e1n2_gauge = GAUGE_HEADER(
-    "TOVRIX_E1N2", (n1n2_elements<TOKEN_ENGINE_1_N2, engine1N2Var, n2_point_20>), nullptr, n1n2_callback<engine1N2Var>);
-GAUGEHDR e2n2_gauge = GAUGE_HEADER(
-    "TOVRIX_E2N2", (n1n2_elements<TOKEN_ENGINE_2_N2, engine2N2Var, n2_point_20>), nullptr, n1n2_callback<engine2N2Var>);
+// clang-format off
+GAUGEHDR e1n1_gauge = GAUGE_HEADER("TOVRIX_E1N1", (n1n2_elements<TOKEN_ENGINE_1_N1, engine1N1Var, n1_point_20>), nullptr, n1n2_callback<engine1N1Var>);
+GAUGEHDR e2n1_gauge = GAUGE_HEADER("TOVRIX_E2N1", (n1n2_elements<TOKEN_ENGINE_2_N1, engine2N1Var, n1_point_20>), nullptr, n1n2_callback<engine2N1Var>);
+GAUGEHDR e1n2_gauge = GAUGE_HEADER("TOVRIX_E1N2", (n1n2_elements<TOKEN_ENGINE_1_N2, engine1N2Var, n2_point_20>), nullptr, n1n2_callback<engine1N2Var>);
+GAUGEHDR e2n2_gauge = GAUGE_HEADER("TOVRIX_E2N2", (n1n2_elements<TOKEN_ENGINE_2_N2, engine2N2Var, n2_point_20>), nullptr, n1n2_callback<engine2N2Var>);
+// clang-format on

@@ -175,7 +175,7 @@ int32_t GAUGE_CALL speed_select_up(PIXPOINT*, uint32_t)
 namespace {
 
 // The child list of element n holds element n + 1.
-extern ELEMENT_HEADER* aspd_children[7][2];
+extern ELEMENT_HEADER* aspd_children[][2];
 
 // kind, bitmap, position, flags, failure, special, child list, gauge
 ELEMENT_STATIC_IMAGE aspd_dial = {
@@ -264,7 +264,7 @@ ELEMENT_NEEDLE aspd_speed_marker1 = {
     .update_cb = speed_marker1_value,
 };
 
-ELEMENT_HEADER* aspd_children[7][2] = {
+ELEMENT_HEADER* aspd_children[][2] = {
     {&aspd_mach_ring.header, nullptr},
     {&aspd_face_overlay.header, nullptr},
     {&aspd_speed_select_marker.header, nullptr},

@@ -104,7 +104,7 @@ int32_t GAUGE_CALL alt_select_up(PIXPOINT*, uint32_t mouse_flags)
 namespace {
 
 // The child list of element n holds element n + 1.
-extern ELEMENT_HEADER* altalrt_children[4][2];
+extern ELEMENT_HEADER* altalrt_children[][2];
 
 // kind, bitmap, position, flags, failure, special, child list, gauge; then
 // per axis: source, range bounds (top cell, bottom cell), value function
@@ -150,7 +150,7 @@ ELEMENT_STATIC_IMAGE altalrt_lamp = {
                .image_flags = 0x7},
 };
 
-ELEMENT_HEADER* altalrt_children[4][2] = {
+ELEMENT_HEADER* altalrt_children[][2] = {
     {&altalrt_ten_thousands_drum.header, nullptr},
     {&altalrt_thousands_drum.header, nullptr},
     {&altalrt_hundreds_drum.header, nullptr},

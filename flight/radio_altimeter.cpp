@@ -91,7 +91,7 @@ int32_t GAUGE_CALL dh_up(PIXPOINT*, uint32_t)
 namespace {
 
 // The child list of element n holds element n + 1.
-extern ELEMENT_HEADER* radalt_children[6][2];
+extern ELEMENT_HEADER* radalt_children[][2];
 
 // kind, bitmap, position, flags, failure, special, child list, gauge
 ELEMENT_STATIC_IMAGE radalt_dial = {
@@ -153,7 +153,7 @@ ELEMENT_STATIC_IMAGE radalt_warning_flag = {
                .image_flags = 0x4003},
 };
 
-ELEMENT_HEADER* radalt_children[6][2] = {
+ELEMENT_HEADER* radalt_children[][2] = {
     {&radalt_dh_marker.header, nullptr},
     {&radalt_pointer.header, nullptr},
     {&radalt_set_knob.header, nullptr},

@@ -79,14 +79,13 @@ void GAUGE_CALL flood_callback(GAUGEHDR*, int32_t service_id, uint32_t)
 }
 
 // The eight members, each by its picture P (P + 1 is its all-black second state).
-GAUGEHDR cpnl_gauge = GAUGE_HEADER("TOVRIXCPNL", flood_elements<IDB_FLOOD_CAPTAIN_WHITE>, nullptr, flood_callback);
-GAUGEHDR cpnlb_gauge =
-    GAUGE_HEADER("TOVRIXCPNLB", flood_elements<IDB_FLOOD_CAPTAIN_BLUEGREEN>, nullptr, flood_callback);
-GAUGEHDR fopnl_gauge = GAUGE_HEADER("TOVRIXFOPNL", flood_elements<IDB_FLOOD_FO_WHITE>, nullptr, flood_callback);
-GAUGEHDR fopnlb_gauge = GAUGE_HEADER("TOVRIXFOPNLB", flood_elements<IDB_FLOOD_FO_BLUEGREEN>, nullptr, flood_callback);
-GAUGEHDR cpnl4_gauge = GAUGE_HEADER("TOVRIX4CPNL", flood_elements<IDB_FLOOD_CAPTAIN_2_WHITE>, nullptr, flood_callback);
-GAUGEHDR cpnl4b_gauge =
-    GAUGE_HEADER("TOVRIX4CPNLB", flood_elements<IDB_FLOOD_CAPTAIN_2_BLUEGREEN>, nullptr, flood_callback);
-GAUGEHDR fopnl4_gauge = GAUGE_HEADER("TOVRIX4FOPNL", flood_elements<IDB_FLOOD_FO_2_WHITE>, nullptr, flood_callback);
-GAUGEHDR fopnl4b_gauge =
-    GAUGE_HEADER("TOVRIX4FOPNLB", flood_elements<IDB_FLOOD_FO_2_BLUEGREEN>, nullptr, flood_callback);
+// clang-format off
+GAUGEHDR cpnl_gauge    = GAUGE_HEADER("TOVRIXCPNL",    flood_elements<IDB_FLOOD_CAPTAIN_WHITE>,       nullptr, flood_callback);
+GAUGEHDR cpnlb_gauge   = GAUGE_HEADER("TOVRIXCPNLB",   flood_elements<IDB_FLOOD_CAPTAIN_BLUEGREEN>,   nullptr, flood_callback);
+GAUGEHDR fopnl_gauge   = GAUGE_HEADER("TOVRIXFOPNL",   flood_elements<IDB_FLOOD_FO_WHITE>,            nullptr, flood_callback);
+GAUGEHDR fopnlb_gauge  = GAUGE_HEADER("TOVRIXFOPNLB",  flood_elements<IDB_FLOOD_FO_BLUEGREEN>,        nullptr, flood_callback);
+GAUGEHDR cpnl4_gauge   = GAUGE_HEADER("TOVRIX4CPNL",   flood_elements<IDB_FLOOD_CAPTAIN_2_WHITE>,     nullptr, flood_callback);
+GAUGEHDR cpnl4b_gauge  = GAUGE_HEADER("TOVRIX4CPNLB",  flood_elements<IDB_FLOOD_CAPTAIN_2_BLUEGREEN>, nullptr, flood_callback);
+GAUGEHDR fopnl4_gauge  = GAUGE_HEADER("TOVRIX4FOPNL",  flood_elements<IDB_FLOOD_FO_2_WHITE>,          nullptr, flood_callback);
+GAUGEHDR fopnl4b_gauge = GAUGE_HEADER("TOVRIX4FOPNLB", flood_elements<IDB_FLOOD_FO_2_BLUEGREEN>,      nullptr, flood_callback);
+// clang-format on

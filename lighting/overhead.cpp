@@ -95,7 +95,7 @@ void GAUGE_CALL ovhd_callback(GAUGEHDR* gauge, int32_t service_id, uint32_t)
 }
 
 // The two variants, each by its panel and lettering bitmaps.
-GAUGEHDR ovhd_gauge =
-    GAUGE_HEADER("TOVRIXOVHD", (ovhd_elements<IDB_OVERHEAD_PANEL, IDB_OVERHEAD_LEGENDS>), nullptr, ovhd_callback);
-GAUGEHDR ovhd2_gauge =
-    GAUGE_HEADER("TOVRIXOVHD2", (ovhd_elements<IDB_OVERHEAD_PANEL_2, IDB_OVERHEAD_LEGENDS_2>), nullptr, ovhd_callback);
+// clang-format off
+GAUGEHDR ovhd_gauge  = GAUGE_HEADER("TOVRIXOVHD",  (ovhd_elements<IDB_OVERHEAD_PANEL,   IDB_OVERHEAD_LEGENDS>),   nullptr, ovhd_callback);
+GAUGEHDR ovhd2_gauge = GAUGE_HEADER("TOVRIXOVHD2", (ovhd_elements<IDB_OVERHEAD_PANEL_2, IDB_OVERHEAD_LEGENDS_2>), nullptr, ovhd_callback);
+// clang-format on

@@ -1,5 +1,7 @@
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,57 @@ TEST(EprDrums, NotANumberIsDefined)
     EXPECT_EQ(hundredths, 9);
     EXPECT_EQ(epr_tenths_drum(e, hundredths), 0);
     EXPECT_EQ(epr_units_drum(e, 0), 0);
+}
+
+bool same_bytes(const EprReadout& a, const EprReadout& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The cached readout is the worked-out one at every step, whichever inputs
+// stay and whichever change.
+TEST(EprReadoutCache, GivesWhatTheComputationGives)
+{
+    const double nan = std::nan("");
+    struct Case {
+        const char* name;
+        std::vector<EprInputs> steps;
+    } const cases[] = {
+        {"steady", {{80, 2000}, {80, 2000}, {80, 2000}}},
+        {"speed alone changes", {{80, 2000}, {81, 2000}, {80, 2000}}},
+        {"second input alone changes", {{80, 2000}, {80, 3112}, {80, 2000}}},
+        {"second input within one rung", {{80, 2000}, {80, 2100}, {80, 2000}}},
+        {"both change at once", {{60, 100}, {100, 5078}, {60, 100}}},
+        {"through idle and back", {{46, 0}, {44, 0}, {44, 16383}, {46, 0}}},
+        {"zero and negative zero", {{0.0, 0.0}, {-0.0, 0.0}, {0.0, -0.0}}},
+        {"not a number stays", {{nan, 0}, {nan, 0}, {80, nan}, {80, nan}}},
+        {"infinities", {{inf, 0}, {-inf, 0}, {80, inf}, {80, -inf}}},
+        {"from zero inputs on", {{0, 0}, {0, 0}, {1, 0}}},  // the empty cache's key
+    };
+    for (const Case& c : cases) {
+        EprReadoutCache cache;
+        for (size_t i = 0; i < c.steps.size(); ++i)
+            EXPECT_TRUE(same_bytes(epr_readout_cached(cache, c.steps[i]), epr_readout(c.steps[i])))
+                << c.name << ", step " << i;
+    }
+}
+
+// Every input is part of the key: changing any one of them, the others held,
+// makes the cache work the readout out again.
+TEST(EprReadoutCache, AnyInputChangedChangesTheKey)
+{
+    static_assert(sizeof(EprInputs) % sizeof(double) == 0, "the inputs are doubles");
+    constexpr size_t inputs = sizeof(EprInputs) / sizeof(double);
+    const EprInputs held = {80, 2000};
+    for (size_t k = 0; k < inputs; ++k) {
+        EprReadoutCache cache;
+        epr_readout_cached(cache, held);
+        EprInputs changed = held;
+        double value;
+        std::memcpy(&value, reinterpret_cast<const char*>(&changed) + k * sizeof value, sizeof value);
+        value += 1000;
+        std::memcpy(reinterpret_cast<char*>(&changed) + k * sizeof value, &value, sizeof value);
+        epr_readout_cached(cache, changed);
+        EXPECT_EQ(std::memcmp(&cache.key, &changed, sizeof changed), 0) << "input " << k;
+        EXPECT_TRUE(same_bytes(cache.readout, epr_readout(changed))) << "input " << k;
+    }
 }
 
 // The declared dials: drum bitmaps, places and bounds, both pointers on one table.
