@@ -1,4 +1,4 @@
-#include "apps/tovrix/aural_catalog.h"
+#include "report/aural_catalog.h"
 
 namespace tovrix::app {
 

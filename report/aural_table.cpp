@@ -1,9 +1,9 @@
-#include "apps/tovrix/aural_table.h"
+#include "report/aural_table.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "apps/tovrix/aural_catalog.h"
+#include "report/aural_catalog.h"
 
 namespace tovrix::app {
 

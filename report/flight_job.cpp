@@ -1,4 +1,4 @@
-#include "apps/tovrix/flight_job.h"
+#include "report/flight_job.h"
 
 #include <exception>
 #include <fstream>
@@ -6,11 +6,11 @@
 #include <set>
 #include <stdexcept>
 
-#include "apps/tovrix/aural_table.h"
-#include "apps/tovrix/flight_record.h"
-#include "apps/tovrix/mark_pictures.h"
-#include "apps/tovrix/progress.h"
-#include "apps/tovrix/timeline.h"
+#include "report/aural_table.h"
+#include "report/flight_record.h"
+#include "report/mark_pictures.h"
+#include "report/progress.h"
+#include "report/timeline.h"
 #include "audio/cockpit_track.h"
 #include "display/snapshot.h"
 #include "formats/output_file.h"

@@ -1,4 +1,4 @@
-#include "apps/tovrix/flight_record.h"
+#include "report/flight_record.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "apps/tovrix/gallery.h"
+#include "report/gallery.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
-#include "apps/tovrix/picture_encoder.h"
+#include "report/picture_encoder.h"
 #include "display/snapshot.h"
 #include "formats/output_file.h"
 #include "render/cairo_painter.h"

@@ -1,4 +1,4 @@
-#include "apps/tovrix/mark_pictures.h"
+#include "report/mark_pictures.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <variant>
 
-#include "apps/tovrix/aural_table.h"
+#include "report/aural_table.h"
 #include "sim/overloaded.h"
 
 namespace tovrix::app {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/tovrix/picture_encoder.h"
+#include "report/picture_encoder.h"
 #include "display/display_list.h"
 #include "render/cairo_painter.h"
 #include "sim/scenario.h"

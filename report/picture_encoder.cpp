@@ -1,4 +1,4 @@
-#include "apps/tovrix/picture_encoder.h"
+#include "report/picture_encoder.h"
 
 #include <algorithm>
 #include <optional>

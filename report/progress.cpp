@@ -1,11 +1,11 @@
-#include "apps/tovrix/progress.h"
+#include "report/progress.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 
-#include "apps/tovrix/aural_table.h"
+#include "report/aural_table.h"
 
 namespace tovrix::app {
 

@@ -1,9 +1,9 @@
-#include "apps/tovrix/timeline.h"
+#include "report/timeline.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "apps/tovrix/timeline_layout.h"
+#include "report/timeline_layout.h"
 
 namespace tovrix::app {
 

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "apps/tovrix/flight_record.h"
+#include "report/flight_record.h"
 
 namespace tovrix::app {
 

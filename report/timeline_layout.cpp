@@ -1,11 +1,11 @@
-#include "apps/tovrix/timeline_layout.h"
+#include "report/timeline_layout.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "apps/tovrix/aural_catalog.h"
-#include "apps/tovrix/aural_table.h"
+#include "report/aural_catalog.h"
+#include "report/aural_table.h"
 
 namespace tovrix::app {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/tovrix/flight_record.h"
+#include "report/flight_record.h"
 
 namespace tovrix::app {
 

@@ -23,7 +23,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include "apps/tovrix/aural_catalog.h"
+#include "report/aural_catalog.h"
 #include "apps/tovrix/bench_inputs.h"
 #include "apps/tovrix/bench_playback.h"
 #include "apps/tovrix/bench_system.h"

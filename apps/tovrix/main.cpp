@@ -10,9 +10,9 @@
 #include <CLI/CLI.hpp>
 
 #if TOVRIX_WITH_MAIN_JOB
-#include "apps/tovrix/aural_table.h"
-#include "apps/tovrix/flight_job.h"
-#include "apps/tovrix/gallery.h"
+#include "report/aural_table.h"
+#include "report/flight_job.h"
+#include "report/gallery.h"
 #endif
 #if TOVRIX_WITH_SERVE
 #include "apps/tovrix/bench_server.h"
