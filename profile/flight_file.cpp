@@ -1,4 +1,4 @@
-#include "apps/tovrix/flight_file.h"
+#include "profile/flight_file.h"
 
 #include "formats/input_file.h"
 #include "profile/flight_profile.h"

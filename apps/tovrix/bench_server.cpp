@@ -27,7 +27,7 @@
 #include "apps/tovrix/bench_inputs.h"
 #include "apps/tovrix/bench_playback.h"
 #include "apps/tovrix/bench_system.h"
-#include "apps/tovrix/flight_file.h"
+#include "profile/flight_file.h"
 #include "display/art.h"
 #include "display/display_list.h"
 #include "display/panel_config.h"

@@ -18,7 +18,7 @@
 #include "apps/tovrix/bench_server.h"
 #include "apps/tovrix/bench_system.h"
 #endif
-#include "apps/tovrix/flight_file.h"
+#include "profile/flight_file.h"
 #include "display/art.h"
 #include "display/panel_config.h"
 #include "display/snapshot.h"
