@@ -1,4 +1,4 @@
-#include "apps/tovrix/bench_inputs.h"
+#include "bench/inputs.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "sim/live_session.h"
+#include "bench/live_session.h"
 
 #include <cmath>
 

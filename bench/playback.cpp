@@ -1,4 +1,4 @@
-#include "apps/tovrix/bench_playback.h"
+#include "bench/playback.h"
 
 #include <algorithm>
 #include <map>

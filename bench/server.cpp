@@ -1,7 +1,7 @@
 // The live bench's server. Sections: the session and its clock (Bench), the
 // stream of frames and sounds to every open page (Broadcast), the routes,
 // and serve() with its signal handling.
-#include "apps/tovrix/bench_server.h"
+#include "bench/server.h"
 
 #ifndef _WIN32
 #include <arpa/inet.h>
@@ -24,16 +24,16 @@
 #include <nlohmann/json.hpp>
 
 #include "report/aural_catalog.h"
-#include "apps/tovrix/bench_inputs.h"
-#include "apps/tovrix/bench_playback.h"
-#include "apps/tovrix/bench_system.h"
+#include "bench/inputs.h"
+#include "bench/playback.h"
+#include "bench/system.h"
 #include "profile/flight_file.h"
 #include "display/art.h"
 #include "display/display_list.h"
 #include "display/panel_config.h"
 #include "display/snapshot.h"
 #include "render/bitmap_png.h"
-#include "sim/live_session.h"
+#include "bench/live_session.h"
 #include "sim/runner.h"
 #include "sim/scenario.h"
 

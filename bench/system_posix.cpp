@@ -5,8 +5,8 @@
 
 #include <thread>
 
-#include "apps/tovrix/bench_server.h"
-#include "apps/tovrix/bench_system.h"
+#include "bench/server.h"
+#include "bench/system.h"
 #include "sim/os.h"
 
 namespace tovrix::app {

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <set>
 
-#include "apps/tovrix/bench_server.h"
-#include "apps/tovrix/bench_system.h"
+#include "bench/server.h"
+#include "bench/system.h"
 #include "formats/bitmap.h"
 #include "formats/bmp_layout.h"
 #include "sim/os.h"

@@ -15,8 +15,8 @@
 #include "report/gallery.h"
 #endif
 #if TOVRIX_WITH_SERVE
-#include "apps/tovrix/bench_server.h"
-#include "apps/tovrix/bench_system.h"
+#include "bench/server.h"
+#include "bench/system.h"
 #endif
 #include "profile/flight_file.h"
 #include "display/art.h"
