@@ -1,10 +1,5 @@
 #include "bench/live_session.h"
 
-#include <cmath>
-
-#include <nlohmann/json.hpp>
-
-#include "sim/overloaded.h"
 #include "sim/runner.h"
 
 namespace tovrix::host {
@@ -30,7 +25,7 @@ LiveSession::LiveSession(const LiveOptions& options) : m_log(options.events), m_
     m_recording.sound_library = options.sound_library;
     m_recording.initial = options.initial;
 
-    apply(m_host.sim(), options.initial);
+    host::apply(m_host.sim(), options.initial);
     for (const std::string& name : options.placement) m_panel.place(find_gauge(m_modules, name));
 }
 
@@ -49,7 +44,7 @@ std::string LiveSession::module_of(const std::string& gauge) const
 
 void LiveSession::set(const Inputs& inputs)
 {
-    apply(m_host.sim(), inputs);
+    host::apply(m_host.sim(), inputs);
     keep(SetStep{inputs});
 }
 
@@ -76,6 +71,18 @@ void LiveSession::run_frame()
     m_log.flush();
 }
 
+void LiveSession::apply(const SetStep& step) { set(step.inputs); }
+
+bool LiveSession::apply(const ClickStep& step)
+{
+    bool placed = true;
+    for (int64_t n = 0; n < step.repeat && placed; ++n)
+        placed = click(step.gauge, step.x, step.y, step.right ? MouseButton::right : MouseButton::left);
+    return placed;
+}
+
+void LiveSession::apply(const MarkStep& step) { mark(step.label); }
+
 void LiveSession::keep(Step step)
 {
     auto& steps = m_recording.steps;
@@ -94,85 +101,6 @@ void LiveSession::keep(Step step)
         }
     }
     steps.push_back(std::move(step));
-}
-
-namespace {
-
-using json = nlohmann::ordered_json;
-
-json value_json(double v)
-{
-    if (std::isnan(v)) return "nan";
-    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-    return v;
-}
-
-json inputs_json(const Inputs& inputs)
-{
-    json out = json::object();
-    if (!inputs.tokens.empty()) {
-        json tokens = json::object();
-        for (const auto& [id, value] : inputs.tokens) tokens[std::to_string(id)] = value_json(value);
-        out["tokens"] = std::move(tokens);
-    }
-    if (!inputs.named.empty()) {
-        json named = json::object();
-        for (const auto& [name, value] : inputs.named) named[name] = value_json(value);
-        out["named"] = std::move(named);
-    }
-    return out;
-}
-
-}  // namespace
-
-std::string write_scenario(const Scenario& scenario)
-{
-    json top = json::object();
-    top["rate_hz"] = scenario.rate_hz;
-    if (scenario.gauges) top["gauges"] = *scenario.gauges;
-    top["sound_library"] = scenario.sound_library;
-    json initial = inputs_json(scenario.initial);
-    if (initial.contains("tokens")) top["tokens"] = initial["tokens"];
-    if (initial.contains("named")) top["named"] = initial["named"];
-    std::string text = top.dump(2);
-    text.erase(text.size() - 2);  // reopen the object for the steps
-    text += ",\n  \"steps\": [";
-    bool first = true;
-    for (const Step& step : scenario.steps) {
-        json s = std::visit(Overloaded{
-                                [](const FramesStep& f) {
-                                    return json{{"frames", f.frames}};
-                                },
-                                [](const SetStep& f) {
-                                    return json{{"set", inputs_json(f.inputs)}};
-                                },
-                                [](const RampStep& f) {
-                                    return json{{"ramp", inputs_json(f.targets)}, {"frames", f.frames}};
-                                },
-                                [](const ClickStep& c) {
-                                    return json{{"click",
-                                                 {{"gauge", c.gauge},
-                                                  {"x", c.x},
-                                                  {"y", c.y},
-                                                  {"button", c.right ? "right" : "left"},
-                                                  {"repeat", c.repeat}}}};
-                                },
-                                [](const RemoveStep& r) {
-                                    return json{{"remove", r.gauge}};
-                                },
-                                [](const PlaceStep& p) {
-                                    return json{{"place", p.gauge}};
-                                },
-                                [](const MarkStep& m) {
-                                    return json{{"mark", m.label}};
-                                },
-                            },
-                            step);
-        text += (first ? "\n    " : ",\n    ") + s.dump();
-        first = false;
-    }
-    text += first ? "]\n}\n" : "\n  ]\n}\n";
-    return text;
 }
 
 }  // namespace tovrix::host

@@ -48,6 +48,13 @@ public:
     void mark(const std::string& label);
     void run_frame();
 
+    // The steps a run applies between frames, applied and kept so: inputs
+    // set, a click with its repeats (false when no gauge of that name is
+    // placed; nothing is kept then), a mark.
+    void apply(const SetStep& step);
+    bool apply(const ClickStep& step);
+    void apply(const MarkStep& step);
+
     const Panel& panel() const { return m_panel; }
     const Sim& sim() { return m_host.sim(); }
     int64_t frame() const { return m_log.frame(); }
@@ -68,9 +75,5 @@ private:
     Panel m_panel;
     Scenario m_recording;
 };
-
-// A scenario as its file says it, one step a line: what parse_scenario
-// reads back into the same scenario.
-std::string write_scenario(const Scenario& scenario);
 
 }  // namespace tovrix::host

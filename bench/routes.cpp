@@ -140,25 +140,16 @@ void stream_route(httplib::Server& svr, Broadcast& broadcast)
 // stepped.
 void action_routes(httplib::Server& svr, Bench& bench)
 {
-    auto action = [&](const char* kind, auto&& apply) {
-        svr.Post(std::string("/api/") + kind, [&, kind, apply](const httplib::Request& req, httplib::Response& res) {
+    // The body is what a scenario step of that kind holds.
+    for (const char* kind : {"set", "click", "mark"})
+        svr.Post(std::string("/api/") + kind, [&bench, kind](const httplib::Request& req, httplib::Response& res) {
             try {
-                if (!apply(request_step(kind, req.body))) return error(res, 404, "that gauge is not placed");
+                if (!bench.act(request_step(kind, req.body))) return error(res, 404, "that gauge is not placed");
                 res.set_content("{}\n", "application/json");
             } catch (const host::ScenarioError& e) {
                 error(res, 400, e.what());
             }
         });
-    };
-    action("set", [&](const host::Step& s) {
-        bench.set(std::get<host::SetStep>(s).inputs);
-        return true;
-    });
-    action("click", [&](const host::Step& s) { return bench.click(std::get<host::ClickStep>(s)); });
-    action("mark", [&](const host::Step& s) {
-        bench.mark(std::get<host::MarkStep>(s).label);
-        return true;
-    });
     svr.Post("/api/pause", [&](const httplib::Request& req, httplib::Response& res) {
         json body = json::parse(req.body, nullptr, false);
         if (!body.is_object() || !body.contains("paused") || !body["paused"].is_boolean())

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bench/inputs.h"
+#include "bench/recording.h"
 #include "bench/system.h"
 #include "display/display_list.h"
 #include "profile/flight_file.h"
@@ -80,7 +81,7 @@ bool Bench::seek(size_t index)
         m_relay.flush(true);
     }
     if (m_script_index == mark.step && !m_script.empty()) {
-        m_session->mark(std::get<host::MarkStep>(m_script.front()).label);
+        m_session->apply(std::get<host::MarkStep>(m_script.front()));
         m_script.pop_front();
         ++m_script_index;
         m_relay.flush();
@@ -128,29 +129,23 @@ void Bench::pause(bool paused)
     m_broadcast.event("paused", {{"paused", paused}});
 }
 
-void Bench::set(const host::Inputs& inputs)
+bool Bench::act(const host::Step& step)
 {
     std::lock_guard lock(m_mutex);
-    m_session->set(inputs);
-}
-
-bool Bench::click(const host::ClickStep& c)
-{
-    std::lock_guard lock(m_mutex);
-    bool placed = true;
-    for (int64_t n = 0; n < c.repeat && placed; ++n)
-        placed = m_session->click(c.gauge, c.x, c.y, c.right ? host::MouseButton::right : host::MouseButton::left);
+    if (const auto* set = std::get_if<host::SetStep>(&step)) {
+        m_session->apply(*set);
+        return true;
+    }
+    if (const auto* mark = std::get_if<host::MarkStep>(&step)) {
+        m_session->apply(*mark);
+        m_relay.flush();
+        return true;
+    }
+    bool placed = m_session->apply(std::get<host::ClickStep>(step));
     m_relay.flush();
     m_hurry = true;
     m_clock.notify_one();
     return placed;
-}
-
-void Bench::mark(const std::string& label)
-{
-    std::lock_guard lock(m_mutex);
-    m_session->mark(label);
-    m_relay.flush();
 }
 
 json Bench::panel()
@@ -257,11 +252,9 @@ bool Bench::play_script(size_t stop)
             ramp_frame(*r);
             return true;
         }
-        if (auto* s = std::get_if<host::SetStep>(&step)) m_session->set(s->inputs);
-        if (auto* c = std::get_if<host::ClickStep>(&step))
-            for (int64_t n = 0; n < c->repeat; ++n)
-                m_session->click(c->gauge, c->x, c->y, c->right ? host::MouseButton::right : host::MouseButton::left);
-        if (auto* m = std::get_if<host::MarkStep>(&step)) m_session->mark(m->label);
+        if (auto* s = std::get_if<host::SetStep>(&step)) m_session->apply(*s);
+        if (auto* c = std::get_if<host::ClickStep>(&step)) m_session->apply(*c);
+        if (auto* m = std::get_if<host::MarkStep>(&step)) m_session->apply(*m);
         next_step();
     }
     return m_script_index != stop;

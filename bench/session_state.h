@@ -59,9 +59,10 @@ public:
 
     void step();
     void pause(bool paused);
-    void set(const host::Inputs& inputs);
-    bool click(const host::ClickStep& c);
-    void mark(const std::string& label);
+    // A step of the page's (set, click or mark), applied between frames;
+    // a click is answered by a frame at once. False for a click on a gauge
+    // not placed.
+    bool act(const host::Step& step);
 
     nlohmann::json panel();
     nlohmann::json state();

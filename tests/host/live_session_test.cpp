@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "bench/live_session.h"
+#include "bench/recording.h"
 #include "sim/runner.h"
 
 namespace tovrix::host {
