@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/clip.h"
-#include "audio/limiter.h"
+#include "gaugesound/limiter.h"
 
 typedef struct sf_private_tag SNDFILE;
 

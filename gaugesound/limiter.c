@@ -1,4 +1,4 @@
-#include "audio/limiter.h"
+#include "limiter.h"
 
 /* Per sample at 22050 Hz: 1 - exp(-1 / (time constant * 22050)). */
 static const double attack = 0.1403;    /* 0.3 ms */

@@ -14,8 +14,8 @@
  * still overshoots -1 dBFS while the gain comes down is rounded off by a soft
  * knee that tends to full scale and never reaches it: no sample is ever
  * clipped. The time constants are those at 22050 Hz, the sounds' rate. */
-#ifndef TOVRIX_AUDIO_LIMITER_H
-#define TOVRIX_AUDIO_LIMITER_H
+#ifndef TOVRIX_GAUGESOUND_LIMITER_H
+#define TOVRIX_GAUGESOUND_LIMITER_H
 
 #include <stddef.h>
 #include <stdint.h>
