@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/clip.h"
-#include "audio/limiter.h"
+#include "gaugesound/limiter.h"
 
 typedef struct sf_private_tag SNDFILE;
 
@@ -30,7 +30,7 @@ inline constexpr int64_t wav_data_limit = 0xFFFFFFFFll - 4096;
 //   identifier or a terminate; a play of an identifier already looping
 //   changes nothing;
 // - a terminate silences everything at once;
-// - the sum passes through the limiter (audio/limiter.h) to 16 bits.
+// - the sum passes through the limiter (gaugesound/limiter.h) to 16 bits.
 // Frame F starts at F / frame_rate_hz seconds, which is sample
 // round(F * rate / frame_rate_hz) of the track. Calls come in frame order; the
 // track is written as it goes, in blocks of 64 KiB, so memory does not grow

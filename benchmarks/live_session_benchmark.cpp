@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "sim/live_session.h"
+#include "bench/live_session.h"
 #include "sim/runner.h"
 
 namespace host = tovrix::host;

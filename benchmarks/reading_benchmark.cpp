@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "apps/tovrix/flight_file.h"
+#include "profile/flight_file.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "audio/limiter.h"
+#include "limiter.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -56,7 +56,7 @@ void gaugesound_mixer_stop(struct GaugeSoundMixer* mixer, const char* id);
 /* Silences every voice and frees every clip. */
 void gaugesound_mixer_clear(struct GaugeSoundMixer* mixer);
 /* Mixes the next frames of every voice into out (frames stereo frames,
- * interleaved) through the limiter of the host's audio track (audio/limiter.h:
+ * interleaved) through the limiter the host's audio track uses too (limiter.h:
  * untouched up to -1 dBFS, turned down above, never clipped); one-shots that
  * end are freed. */
 void gaugesound_mixer_mix(struct GaugeSoundMixer* mixer, int16_t* out, size_t frames);

@@ -20,6 +20,7 @@ fi
 seeds() {
   case $1 in
     scenario) ls scenarios/*.json scenarios/profiles/*.json tests/*/cases/*.json tests/host/bad/*.json ;;
+    bench_request) ls fuzz/seeds/bench_request/* ;;  # the kind (0 set, 1 click, 2 mark), then a body
     flight_profile) ls scenarios/profiles/*.json tests/app/bad_profiles/*.json ;;
     panel_config) ls panels/*.cfg tests/render/bad/*.cfg ;;
     resource_script) ls resources/*/*.rc tests/render/bad_art/main/*.rc ;;
@@ -73,7 +74,7 @@ fuzz_one() {
 }
 
 mkdir -p "$build/findings"
-targets=(scenario flight_profile panel_config resource_script bitmap json_number echo gaugesound_wave modules)
+targets=(scenario bench_request flight_profile panel_config resource_script bitmap json_number echo gaugesound_wave modules)
 if [[ -n ${PARALLEL:-} ]]; then
   # All at once, one core each (PARALLEL=1 scripts/fuzz.sh 600: ten minutes).
   pids=()

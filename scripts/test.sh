@@ -10,8 +10,10 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh tests
 jobs=$(nproc)
 
-# Every C and C++ source as .clang-format lays it out.
+# Every C and C++ source as .clang-format lays it out, and every include
+# running one way down the layers.
 scripts/check-format.sh
+scripts/check-includes.sh
 
 # The presets (CMakePresets.json): ci is the dev preset in build-test,
 # warnings as errors and the sanitizers; windows the cross build.

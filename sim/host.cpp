@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "gaugesound_sink.h"
 #include "sim/module_call.h"
 #include "sim/os.h"
 
@@ -134,21 +133,3 @@ void first_refresh(Sim& sim, MODULE_VAR& var)
 }
 
 }  // namespace tovrix::host
-
-// GaugeSound looks this up in the program each time it reports.
-TOVRIX_PROGRAM_EXPORT void tovrix_gaugesound_sink(const GaugeSoundEvent* event)
-{
-    using tovrix::host::Host;
-    Host* host = Host::current();
-    if (!host || !event) return;
-    auto& log = host->log();
-    if (event->kind == GAUGESOUND_STOP) [[likely]]  // eight a frame
-        return log.stop(event->id);
-    switch (event->kind) {
-        case GAUGESOUND_LOADED: log.library(true); break;
-        case GAUGESOUND_UNLOADED: log.library(false); break;
-        case GAUGESOUND_PLAY: log.play(event->file, event->id, event->loop, event->path, event->refused); break;
-        case GAUGESOUND_TERMINATE: log.terminate(); break;
-        default: break;
-    }
-}

@@ -285,6 +285,11 @@ Scenario parse_scenario(const std::string& source_text, const std::string& sourc
     return scenario;
 }
 
+Step parse_step(const json& s, const std::string& source, const std::string& where)
+{
+    return step(Place{source, where}, s);
+}
+
 Scenario load_scenario(const std::filesystem::path& file)
 {
     std::string text;

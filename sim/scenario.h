@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "formats/input_file.h"
 
 namespace tovrix::host {
@@ -74,6 +76,10 @@ struct Scenario {
 // Parses and checks the form and the bounds of a scenario (everything but
 // gauge names, which need the modules).
 Scenario parse_scenario(const std::string& text, const std::string& source);
+// One step as a scenario's "steps" list holds it ({"click": {...}}), checked
+// as parse_scenario checks each; `where` places it in the messages
+// ("SOURCE: step 3: ...").
+Step parse_step(const nlohmann::ordered_json& step, const std::string& source, const std::string& where);
 // The file must be a regular file of at most scenario_file_limit bytes.
 Scenario load_scenario(const std::filesystem::path& file);
 

@@ -15,15 +15,15 @@
 #include <CLI/CLI.hpp>
 
 #if TOVRIX_WITH_MAIN_JOB
-#include "apps/tovrix/aural_table.h"
-#include "apps/tovrix/flight_job.h"
-#include "apps/tovrix/gallery.h"
+#include "report/aural_table.h"
+#include "report/flight_job.h"
+#include "report/gallery.h"
 #endif
 #if TOVRIX_WITH_SERVE
-#include "apps/tovrix/bench_server.h"
-#include "apps/tovrix/bench_system.h"
+#include "bench/server.h"
+#include "bench/system.h"
 #endif
-#include "apps/tovrix/flight_file.h"
+#include "profile/flight_file.h"
 #include "display/art.h"
 #include "display/panel_config.h"
 #include "display/snapshot.h"

@@ -2,7 +2,7 @@
 // no warning, and only loopback host names are answered).
 #include <gtest/gtest.h>
 
-#include "apps/tovrix/bench_server.h"
+#include "bench/server.h"
 
 namespace {
 

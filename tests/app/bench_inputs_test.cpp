@@ -5,10 +5,10 @@
 
 #include <set>
 
-#include "apps/tovrix/bench_inputs.h"
+#include "bench/inputs.h"
 #include "display/panel_config.h"
 #include "display/snapshot.h"
-#include "sim/live_session.h"
+#include "bench/live_session.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "tests/support/scratch_dir.h"
-#include "apps/tovrix/bench_playback.h"
+#include "bench/playback.h"
 
 namespace {
 

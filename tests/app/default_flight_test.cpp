@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "tests/support/scratch_dir.h"
-#include "apps/tovrix/aural_catalog.h"
-#include "apps/tovrix/flight_record.h"
+#include "report/aural_catalog.h"
+#include "report/flight_record.h"
 #include "audio/cockpit_track.h"
 #include "sim/runner.h"
 #include "sim/scenario.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "tests/support/scratch_dir.h"
-#include "apps/tovrix/aural_table.h"
-#include "apps/tovrix/flight_record.h"
-#include "apps/tovrix/timeline.h"
+#include "report/aural_table.h"
+#include "report/flight_record.h"
+#include "report/timeline.h"
 #include "audio/cockpit_track.h"
 #include "sim/sim.h"
 

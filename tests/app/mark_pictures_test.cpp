@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "tests/support/scratch_dir.h"
-#include "apps/tovrix/mark_pictures.h"
+#include "report/mark_pictures.h"
 #include "display/snapshot.h"
 #include "sim/runner.h"
 

@@ -2,7 +2,7 @@
 // an address-space limit or the memory available leaves less room.
 #include <gtest/gtest.h>
 
-#include "apps/tovrix/memory_room.h"
+#include "report/memory_room.h"
 
 namespace {
 

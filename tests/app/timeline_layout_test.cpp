@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "tests/support/scratch_dir.h"
-#include "apps/tovrix/flight_record.h"
-#include "apps/tovrix/timeline_layout.h"
+#include "report/flight_record.h"
+#include "report/timeline_layout.h"
 #include "audio/cockpit_track.h"
 #include "sim/runner.h"
 #include "sim/scenario.h"

@@ -12,7 +12,7 @@
 #include "tests/support/scratch_dir.h"
 #include "audio/clip.h"
 #include "audio/cockpit_track.h"
-#include "audio/limiter.h"
+#include "gaugesound/limiter.h"
 #include "sim/runner.h"
 #include "sim/scenario.h"
 

@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/live_session.h"
+#include "bench/live_session.h"
+#include "bench/recording.h"
 #include "sim/runner.h"
 
 namespace tovrix::host {

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "tests/support/scratch_dir.h"
-#include "apps/tovrix/gallery.h"
+#include "report/gallery.h"
 #include "display/snapshot.h"
 
 #ifdef TOVRIX_TEST_ART_DIR

@@ -1,0 +1,242 @@
+#include "bench/routes.h"
+
+#include <algorithm>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "bench/playback.h"
+#include "bench/static_files.h"
+#include "bench/step_request.h"
+#include "profile/flight_file.h"
+
+namespace tovrix::app {
+
+namespace host = tovrix::host;
+using nlohmann::json;
+
+namespace {
+
+constexpr size_t max_request_body = 64 * 1024;  // an input or click is a few dozen bytes
+constexpr double min_speed = 0.25, max_speed = 16;
+
+// Requests must name this server by a loopback name when it listens on
+// loopback, so that no other site's page can reach it through a name of its own.
+bool host_header_ok(const httplib::Request& req, bool loopback_only)
+{
+    if (!loopback_only) return true;
+    std::string h = req.get_header_value("Host");
+    std::string name = h.starts_with("[") ? h.substr(0, h.find(']') + 1) : h.substr(0, h.find(':'));
+    return name == "127.0.0.1" || name == "localhost" || name == "[::1]";
+}
+
+// What every request passes before its route, and the answers for none
+// and for a route that failed.
+void guards(httplib::Server& svr, bool loopback_only)
+{
+    svr.set_pre_routing_handler([loopback_only](const httplib::Request& req, httplib::Response& res) {
+        if (!host_header_ok(req, loopback_only)) {
+            error(res, 403, "unknown host name");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // Only a scenario to play may be larger than an action's body.
+        if (req.path != "/api/play" && req.get_header_value<uint64_t>("Content-Length") > max_request_body) {
+            error(res, 413, "request: the body is too large");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // The library refuses ".." parts between slashes only; on Windows a
+        // backslash parts folders too, and a colon names a drive or stream.
+        // No path of ours has either.
+        if (req.path.find_first_of("\\:") != std::string::npos) {
+            error(res, 404, "not found");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    svr.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (res.body.empty()) error(res, res.status, res.status == 404 ? "not found" : "bad request");
+    });
+    svr.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& x) {
+            error(res, 500, x.what());
+        } catch (...) {
+            error(res, 500, "internal error");
+        }
+    });
+}
+
+// The panel, the latest frame, and what the session kept: its event log,
+// its recording, its cost.
+void state_routes(httplib::Server& svr, Bench& bench)
+{
+    svr.Get("/api/panel", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(bench.panel().dump(), "application/json");
+    });
+    svr.Get("/api/state", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(bench.state().dump(), "application/json");
+    });
+    const std::string outgrown =
+        "this session outgrew the event log the bench keeps (64 MiB): restart the bench to record";
+    svr.Get("/api/log", [&, outgrown](const httplib::Request&, httplib::Response& res) {
+        auto log = bench.log();
+        if (!log) return error(res, 409, outgrown);
+        res.set_content(*log, "application/jsonl");
+    });
+    svr.Get("/api/recording", [&, outgrown](const httplib::Request&, httplib::Response& res) {
+        auto recording = bench.recording();
+        if (!recording) return error(res, 409, outgrown);
+        res.set_header("Content-Disposition", "attachment; filename=\"bench.json\"");
+        res.set_content(*recording, "application/json");
+    });
+    svr.Get("/api/stats", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(bench.stats().dump(), "application/json");
+    });
+}
+
+// The modules' bitmaps and the windows' faces, as PNG.
+void bitmap_routes(httplib::Server& svr, Bench& bench)
+{
+    svr.Get(R"(/api/bitmap/(TOVRIX|TOVRIX_PNLFLD)/(\d{1,6})\.png)",
+            [&](const httplib::Request& req, httplib::Response& res) {
+                auto key =
+                    req.get_param_value("key") == "black" ? render::BlackKey::see_through : render::BlackKey::opaque;
+                auto png = bench.bitmap_png(req.matches[1], std::stoi(req.matches[2]), key);
+                if (!png) return error(res, 404, "no such bitmap");
+                res.set_header("Cache-Control", "max-age=3600");
+                res.set_content(*png, "image/png");
+            });
+    svr.Get(R"(/api/face/(\d{1,4})\.png)", [&](const httplib::Request& req, httplib::Response& res) {
+        auto png = bench.face_png(std::stoul(req.matches[1]));
+        if (!png) return error(res, 404, "that window has no background bitmap");
+        res.set_header("Cache-Control", "max-age=3600");
+        res.set_content(*png, "image/png");
+    });
+}
+
+// Frames, sounds and marks as server-sent events, for as long as the page
+// stays.
+void stream_route(httplib::Server& svr, Broadcast& broadcast)
+{
+    svr.Get("/api/events", [&](const httplib::Request&, httplib::Response& res) {
+        auto client = broadcast.join();
+        res.set_header("Cache-Control", "no-store");
+        res.set_chunked_content_provider(
+            "text/event-stream",
+            [&broadcast, client](size_t, httplib::DataSink& sink) {
+                auto out = broadcast.next(*client);
+                if (!out) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(out->data(), out->size());
+            },
+            [&broadcast, client](bool) { broadcast.leave(client); });
+    });
+}
+
+// The page's actions: an input set, a click, a mark, the clock paused or
+// stepped.
+void action_routes(httplib::Server& svr, Bench& bench)
+{
+    // The body is what a scenario step of that kind holds.
+    for (const char* kind : {"set", "click", "mark"})
+        svr.Post(std::string("/api/") + kind, [&bench, kind](const httplib::Request& req, httplib::Response& res) {
+            try {
+                if (!bench.act(request_step(kind, req.body))) return error(res, 404, "that gauge is not placed");
+                res.set_content("{}\n", "application/json");
+            } catch (const host::ScenarioError& e) {
+                error(res, 400, e.what());
+            }
+        });
+    svr.Post("/api/pause", [&](const httplib::Request& req, httplib::Response& res) {
+        json body = json::parse(req.body, nullptr, false);
+        if (!body.is_object() || !body.contains("paused") || !body["paused"].is_boolean())
+            return error(res, 400, "request: {\"paused\": true|false} expected");
+        bench.pause(body["paused"].get<bool>());
+        res.set_content("{}\n", "application/json");
+    });
+    svr.Post("/api/step", [&](const httplib::Request&, httplib::Response& res) {
+        bench.step();
+        res.set_content("{}\n", "application/json");
+    });
+}
+
+// /api/play: a bundled scenario by name, the text of a file dropped on the
+// page, or null for a session of the bench's own.
+void play(Bench& bench, const std::filesystem::path& scenarios, const httplib::Request& req, httplib::Response& res)
+{
+    json body = json::parse(req.body, nullptr, false);
+    try {
+        if (body.is_object() && body.contains("scenario") && body["scenario"].is_null()) {
+            bench.play(std::nullopt, "");
+        } else if (body.is_object() && body.contains("scenario") && body["scenario"].is_string()) {
+            std::string name = body["scenario"];
+            auto bundled = bundled_scenarios(scenarios);
+            if (std::find(bundled.begin(), bundled.end(), name) == bundled.end())
+                return error(res, 404, "no bundled scenario \"" + name + "\"");
+            bench.play(Bench::checked(load_flight(scenarios / name)), name);
+        } else if (body.is_object() && body.contains("text") && body["text"].is_string()) {
+            std::string name = body.value("name", "dropped.json");
+            bench.play(Bench::checked(parse_flight(body["text"], name)), name);
+        } else {
+            return error(
+                res, 400, "request: {\"scenario\": NAME|null} or {\"name\": NAME, \"text\": SCENARIO} expected");
+        }
+    } catch (const host::InputError& e) {
+        return error(res, 400, e.what());
+    }
+    res.set_content(bench.playback().dump(), "application/json");
+}
+
+// Scenario playback: the bundled scenarios, a scenario to play, its speed,
+// a seek to a mark.
+void playback_routes(httplib::Server& svr, Bench& bench, const ServeOptions& options)
+{
+    std::filesystem::path scenarios = options.share_dir / "scenarios";
+    svr.Get("/api/scenarios", [scenarios](const httplib::Request&, httplib::Response& res) {
+        res.set_content(json(bundled_scenarios(scenarios)).dump(), "application/json");
+    });
+    svr.Get("/api/playback", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(bench.playback().dump(), "application/json");
+    });
+    svr.Post("/api/play",
+             [&, scenarios](const httplib::Request& req, httplib::Response& res) { play(bench, scenarios, req, res); });
+    svr.Post("/api/speed", [&](const httplib::Request& req, httplib::Response& res) {
+        json body = json::parse(req.body, nullptr, false);
+        if (!body.is_object() || !body.contains("speed") || !body["speed"].is_number() ||
+            !(body["speed"].get<double>() >= min_speed && body["speed"].get<double>() <= max_speed))
+            return error(res, 400, "request: {\"speed\": 0.25 to 16} expected");
+        bench.speed(body["speed"].get<double>());
+        res.set_content("{}\n", "application/json");
+    });
+    svr.Post("/api/seek", [&](const httplib::Request& req, httplib::Response& res) {
+        json body = json::parse(req.body, nullptr, false);
+        if (!body.is_object() || !body.contains("mark") || !body["mark"].is_number_unsigned())
+            return error(res, 400, "request: {\"mark\": INDEX} expected");
+        if (!bench.seek(body["mark"].get<size_t>())) return error(res, 404, "no such mark in the scenario played");
+        res.set_content("{}\n", "application/json");
+    });
+}
+
+}  // namespace
+
+void error(httplib::Response& res, int status, const std::string& what)
+{
+    res.status = status;
+    res.set_content(json{{"error", what}}.dump() + "\n", "application/json");
+}
+
+void routes(httplib::Server& svr, Bench& bench, Broadcast& broadcast, const ServeOptions& options)
+{
+    guards(svr, is_loopback(options.host));
+    state_routes(svr, bench);
+    bitmap_routes(svr, bench);
+    stream_route(svr, broadcast);
+    action_routes(svr, bench);
+    playback_routes(svr, bench, options);
+    static_routes(svr, options);
+}
+
+}  // namespace tovrix::app

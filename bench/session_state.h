@@ -1,0 +1,137 @@
+// The bench's session state: the live session flown, its panel layout and
+// art, the scenario played, and the clock that flies it; one lock for all
+// of them. What it flies goes to the pages through a Broadcast.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "bench/live_session.h"
+#include "bench/playback.h"
+#include "bench/server.h"
+#include "bench/streams.h"
+#include "display/art.h"
+#include "display/display_list.h"
+#include "display/panel_config.h"
+#include "display/snapshot.h"
+#include "render/bitmap_png.h"
+#include "sim/scenario.h"
+
+namespace tovrix::app {
+
+// The session, its panel layout and art, and the clock that flies it; one
+// lock for all of them.
+class Bench {
+public:
+    Bench(const ServeOptions& options, Broadcast& broadcast);
+
+    // A scenario the bench can play: the panel file places the gauges.
+    static host::Scenario checked(host::Scenario s);
+
+    // Plays the scenario from its start in a fresh session (the panel's
+    // gauges placed anew), or with none, a fresh session of its own.
+    void play(std::optional<host::Scenario> scenario, const std::string& name);
+
+    void speed(double speed);
+
+    // Flies to the scenario's mark (from its start again when it is behind),
+    // as fast as the session goes, and applies it; the frames flown on the
+    // way send their sounds as skipped. False for no such mark.
+    bool seek(size_t index);
+
+    nlohmann::json playback();
+
+    // Flies frames at the session's rate until stopped.
+    void fly(const std::atomic<bool>& stopping);
+
+    void step();
+    void pause(bool paused);
+    // A step of the page's (set, click or mark), applied between frames;
+    // a click is answered by a frame at once. False for a click on a gauge
+    // not placed.
+    bool act(const host::Step& step);
+
+    nlohmann::json panel();
+    nlohmann::json state();
+    // Nullopt once the session outgrew the kept log.
+    std::optional<std::string> log();
+    std::optional<std::string> recording();
+    // What a frame costs: the session's own step, and all the bench does
+    // for a frame (the step, the display list and the message).
+    nlohmann::json stats();
+    // The bitmap as PNG; nullopt when the module has no such bitmap.
+    std::optional<std::string> bitmap_png(const std::string& module, int32_t id, render::BlackKey key);
+
+    // A window's background bitmap as PNG, pure black see-through.
+    std::optional<std::string> face_png(size_t window);
+
+private:
+    void frame_locked();
+
+    // Sends the latest frame to the pages.
+    void show_locked();
+
+    // The scenario's next frame: its steps up to and including one frame,
+    // stopping short of step `stop` (false then: no frame is due).
+    bool play_script(size_t stop = SIZE_MAX);
+    void next_step();
+
+    // A fresh session from the scenario's initial inputs (or none), its
+    // steps to be flown; the event log and recording begin anew.
+    void start_locked(std::optional<host::Scenario> s, const std::string& name);
+
+    // One frame of a ramp, as the runner computes it, kept as a set step.
+    void ramp_frame(host::RampStep& ramp);
+
+    nlohmann::json state_locked();
+
+    // The panel file's windows, each gauge's place in them and its click areas.
+    nlohmann::json panel_json();
+
+    nlohmann::json areas(const std::string& gauge);
+
+    Broadcast& m_broadcast;
+    SoundRelay m_relay;
+    host::PanelConfig m_config;
+    host::PanelLayout m_layout;
+    host::Art m_art;
+    ServeOptions m_options;
+    std::ostringstream m_log;
+    std::mutex m_mutex;
+    std::unique_ptr<host::LiveSession> m_session;
+    std::deque<host::Step> m_script;
+    size_t m_script_index = 0;  // steps of the scenario done
+    std::optional<host::Scenario> m_playback;
+    std::vector<PlaybackMark> m_marks;
+    nlohmann::json m_playback_json;
+    double m_speed = 1;
+    host::Inputs m_ramp_start;
+    int64_t m_ramp_done = 0;
+    double m_rate_hz = 18.0;
+    bool m_paused = false;
+    bool m_hurry = false;  // a click waits for its frame
+    std::condition_variable m_clock;
+    int64_t m_timed = 0;
+    std::chrono::nanoseconds m_step_time{}, m_frame_time{};
+    std::chrono::steady_clock::time_point m_shown_at{};
+    std::chrono::steady_clock::duration m_show_cost{};  // of the latest frame shown
+    bool m_unshown = false;                             // a frame flown and not shown yet
+    nlohmann::json m_panel;
+    std::map<std::tuple<std::string, int32_t, render::BlackKey>, std::string> m_pngs;
+    std::map<size_t, std::string> m_faces;  // window to its background bitmap's module
+};
+
+}  // namespace tovrix::app

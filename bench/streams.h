@@ -1,0 +1,82 @@
+// The stream of frames and sounds to every open page: each page's queue of
+// messages (Broadcast), and the session's sound calls and marks told to
+// them once a frame or click is done (SoundRelay).
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/event_log.h"
+
+namespace tovrix::app {
+
+// Every open page's queue of messages: sound calls and marks in order, and
+// the latest frame only (a slow page skips frames, never a sound).
+class Broadcast {
+public:
+    struct Client {
+        std::deque<std::string> events;
+        std::string frame;
+    };
+
+    std::shared_ptr<Client> join();
+    void leave(const std::shared_ptr<Client>& client);
+    void event(const std::string& name, const nlohmann::json& data);
+    void frame(const nlohmann::json& data);
+    void close();
+
+    // What the client is to be sent next, waiting up to a second for it: a
+    // comment line when nothing came; nullopt once the server stops.
+    std::optional<std::string> next(Client& client);
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::list<std::shared_ptr<Client>> m_clients;
+    bool m_closed = false;
+};
+
+// Keeps every sound call and mark as the event log records it, and tells
+// the pages of them once the frame or click is done: the step itself only
+// copies a few strings.
+class SoundRelay : public host::EventListener {
+public:
+    explicit SoundRelay(Broadcast& broadcast) : m_broadcast(broadcast) {}
+    void sound(const host::SoundCall& call) override;
+    void mark(int64_t frame, const std::string& label) override;
+    // `skipped`: flown by a seek, for the log and the loops, not to be
+    // played as one-shots; its idle calls (the repeated play of a playing
+    // loop, the stop of a silent identifier: most calls) are not sent.
+    void flush(bool skipped = false);
+    // A new session: nothing plays.
+    void discard();
+
+private:
+    struct Pending {
+        host::SoundCall::Kind kind;
+        int64_t frame;
+        std::string file, id;
+        int32_t loop;
+        std::optional<std::string> refused;
+        std::optional<std::string> mark;  // a mark, not a sound call
+    };
+    // Whether the call changes nothing the page hears (and counts the
+    // loops sounding).
+    bool idle(const Pending& p);
+
+    Broadcast& m_broadcast;
+    std::vector<Pending> m_pending;
+    std::set<std::string> m_loops;  // the identifiers of the loops sounding
+};
+
+}  // namespace tovrix::app

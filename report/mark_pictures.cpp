@@ -1,0 +1,233 @@
+#include "report/mark_pictures.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <variant>
+
+#include "report/aural_table.h"
+#include "sim/overloaded.h"
+
+namespace tovrix::app {
+
+std::vector<PictureMoment> picture_moments(const host::Scenario& scenario, double settle_seconds)
+{
+    const int64_t settle = std::max<int64_t>(1, std::llround(settle_seconds * scenario.rate_hz));
+    std::vector<PictureMoment> moments;
+    int64_t frames = 0;
+    for (const host::Step& step : scenario.steps)
+        std::visit(host::Overloaded{
+                       [&](const host::FramesStep& s) { frames += s.frames; },
+                       [&](const host::RampStep& s) { frames += s.frames; },
+                       [&](const host::MarkStep& s) {
+                           moments.push_back({s.label, frames, 0});
+                       },
+                       [](const auto&) {},
+                   },
+                   step);
+    for (size_t i = 0; i < moments.size(); ++i) {
+        const int64_t phase_end = i + 1 < moments.size() ? moments[i + 1].mark_frame : frames;
+        moments[i].frame = std::min(phase_end, moments[i].mark_frame + settle);
+    }
+    return moments;
+}
+
+std::optional<size_t> PictureClock::at_mark()
+{
+    const size_t mark = m_marks++;
+    if (mark < m_moments.size() && m_moments[mark].frame == m_moments[mark].mark_frame) {
+        m_next = mark + 1;
+        return mark;
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> PictureClock::at_frame(int64_t frame)
+{
+    // Only a mark already reached is due: its phase holds this frame.
+    if (m_next < m_marks && m_next < m_moments.size() && m_moments[m_next].frame == frame) return m_next++;
+    return std::nullopt;
+}
+
+namespace {
+
+bool is_word_character(unsigned char c) { return std::isalnum(c); }
+
+// An apostrophe inside a word, "'" or U+2019 in UTF-8, at `at`: its length.
+size_t apostrophe(const std::string& text, size_t at)
+{
+    if (text[at] == '\'') return 1;
+    if (text.compare(at, 3, "\xE2\x80\x99") == 0) return 3;
+    return 0;
+}
+
+// Markdown that shows the text as written, on one line.
+std::string markdown_text(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            out += ' ';
+            continue;
+        }
+        if (std::strchr("\\`*_[]<>|#", c)) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// Two painted pictures are the same when every pixel is (of an RGB picture,
+// the colour: its fourth byte is unused).
+bool same_pixels(cairo_surface_t* a, cairo_surface_t* b)
+{
+    cairo_surface_flush(a);
+    cairo_surface_flush(b);
+    const cairo_format_t format = cairo_image_surface_get_format(a);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
+    const int width = cairo_image_surface_get_width(a), height = cairo_image_surface_get_height(a);
+    if (cairo_image_surface_get_format(b) != format || cairo_image_surface_get_width(b) != width ||
+        cairo_image_surface_get_height(b) != height)
+        return false;
+    const int stride_a = cairo_image_surface_get_stride(a), stride_b = cairo_image_surface_get_stride(b);
+    const unsigned char* pa = cairo_image_surface_get_data(a);
+    const unsigned char* pb = cairo_image_surface_get_data(b);
+    if (!pa || !pb) return false;
+    const uint32_t mask = format == CAIRO_FORMAT_RGB24 ? 0x00FFFFFF : 0xFFFFFFFF;
+    for (int y = 0; y < height; ++y) {
+        const auto* row_a = reinterpret_cast<const uint32_t*>(pa + ptrdiff_t(y) * stride_a);
+        const auto* row_b = reinterpret_cast<const uint32_t*>(pb + ptrdiff_t(y) * stride_b);
+        uint32_t differ = 0;  // a row at a time, so that the loop runs many pixels a step
+        for (int x = 0; x < width; ++x) differ |= row_a[x] ^ row_b[x];
+        if (differ & mask) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string picture_slug(const std::string& label, size_t limit)
+{
+    std::vector<std::string> words(1);
+    for (size_t at = 0; at < label.size();) {
+        const unsigned char c = static_cast<unsigned char>(label[at]);
+        if (is_word_character(c)) {
+            words.back() += static_cast<char>(std::tolower(c));
+            ++at;
+        } else if (size_t n = apostrophe(label, at); n && !words.back().empty()) {
+            at += n;  // "captain's": one word
+        } else {
+            if (!words.back().empty()) words.emplace_back();
+            ++at;
+        }
+    }
+    if (words.back().empty()) words.pop_back();
+    if (words.empty()) return {};
+    if (words.front().size() >= limit) return words.front().substr(0, limit);
+    std::string slug = words.front();
+    for (size_t i = 1; i < words.size() && slug.size() + 1 + words[i].size() <= limit; ++i) slug += '-' + words[i];
+    return slug;
+}
+
+std::string picture_file_name(size_t first, size_t last, const std::string& label)
+{
+    char numbers[48];
+    if (last > first)
+        std::snprintf(numbers, sizeof numbers, "%02zu-%02zu", first, last);
+    else
+        std::snprintf(numbers, sizeof numbers, "%02zu", first);
+    const std::string slug = picture_slug(label);
+    return std::string(numbers) + (slug.empty() ? "" : "-") + slug + ".png";
+}
+
+PictureSeries::PictureSeries(
+    std::filesystem::path dir, std::string title, double rate_hz, render::PreparedImages* images, unsigned workers)
+    : m_dir(std::move(dir)),
+      m_title(std::move(title)),
+      m_rate_hz(rate_hz),
+      m_pending(nullptr, cairo_surface_destroy),
+      m_encoder(workers, images, [this](size_t index, render::CairoPainter::Surface picture) {
+          take(index, std::move(picture));
+      })
+{
+}
+
+void PictureSeries::add(render::CairoPainter::Surface picture, const std::string& label, int64_t frame)
+{
+    {
+        const std::lock_guard lock(m_entries_mutex);
+        m_entries.push_back({label, frame, {}});
+    }
+    m_encoder.painted(std::move(picture));
+}
+
+void PictureSeries::add(host::DisplayList list, const std::string& label, int64_t frame)
+{
+    size_t index;
+    {
+        const std::lock_guard lock(m_entries_mutex);
+        index = m_entries.size();
+        m_entries.push_back({label, frame, {}});
+    }
+    m_encoder.paint(std::move(list), m_dir / picture_file_name(index + 1, index + 1, label));
+}
+
+void PictureSeries::take(size_t index, render::CairoPainter::Surface picture)
+{
+    if (m_pending && same_pixels(m_pending.get(), picture.get())) {
+        m_encoder.recycle(std::move(picture));
+        return;
+    }
+    close_run(index);
+    m_pending = std::move(picture);
+    m_pending_first = index;
+}
+
+void PictureSeries::close_run(size_t end)
+{
+    if (!m_pending) return;
+    std::string label;
+    {
+        const std::lock_guard lock(m_entries_mutex);
+        label = m_entries[m_pending_first].label;
+    }
+    const std::string name = picture_file_name(m_pending_first + 1, end, label);
+    m_names.resize(end, name);
+    ++m_files;
+    m_encoder.queue(std::move(m_pending), m_dir / name);
+    m_pending = {nullptr, cairo_surface_destroy};
+}
+
+void PictureSeries::finish()
+{
+    m_encoder.ordered();
+    close_run(m_entries.size());
+    m_encoder.finish();
+    for (size_t i = 0; i < m_entries.size(); ++i) m_entries[i].file = m_names.at(i);
+
+    const std::filesystem::path file = m_dir / "index.md";
+    std::ofstream index(file, std::ios::binary | std::ios::trunc);
+    if (!index) throw std::runtime_error(file.string() + ": cannot be written");
+    char settle[32];
+    std::snprintf(settle, sizeof settle, "%g s", picture_settle_seconds);
+    index << "# Pictures: " << markdown_text(m_title) << "\n\n"
+          << "The instruments at each mark, once its phase has settled: " << settle
+          << " after the mark, or at the phase's last frame when the next mark comes sooner. "
+             "Marks in a row whose pictures are the same share one file, named after the first of them "
+             "with the range of their numbers.\n\n"
+          << "| Mark | Phase | Pictured at | Picture |\n"
+          << "|---:|---|---|---|\n";
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry& e = m_entries[i];
+        index << "| " << i + 1 << " | " << markdown_text(e.label) << " | "
+              << clock_time(static_cast<double>(e.frame) / m_rate_hz) << " | [" << e.file << "](" << e.file << ") |\n";
+    }
+    index.close();
+    if (!index) throw std::runtime_error(file.string() + ": writing failed");
+}
+
+}  // namespace tovrix::app
