@@ -198,9 +198,8 @@ TEST_F(DynamicLibrary, ATextWrittenOverWhereItWasAskedWithIsAskedForAgain)
 }
 
 // A library whose place is taken while it is out comes back elsewhere: the
-// handle and entry points are the new copy's. Its record is made again
-// where it was as often as not (but under AddressSanitizer, which holds
-// freed memory back): then only the load address tells them apart.
+// handle and entry points are the new copy's, though its record may be
+// made again where the old one's was.
 TEST_F(DynamicLibrary, AnswersFollowTheLibraryBackToAnotherPlace)
 {
     HMODULE library = LoadLibraryA(sound_library_name);
@@ -266,10 +265,9 @@ bool write_with_entries_swapped(const std::string& from, const std::string& to, 
 }
 
 // Another library under the same name after the first left, from another
-// folder: nothing kept of the first is given. A copy of the same size and
-// layout is mapped where the first was as often as not, and (but under
-// AddressSanitizer, which holds freed memory back) its record made where
-// the first one's was: then only the path tells them apart.
+// folder: nothing kept of the first is given, though a copy of the same
+// size and layout may be mapped where the first was under a record made
+// where the first one's was.
 TEST_F(DynamicLibrary, AnotherLibraryUnderTheSameNameIsNotTakenForTheOneThatLeft)
 {
     void* zlib = dlopen("libz.so.1", RTLD_NOW | RTLD_LOCAL);
@@ -351,9 +349,9 @@ TEST_F(DynamicLibrary, OfTwoLibrariesTheNameMeansTheOneLoadedFirstAnswers)
 
 // A library this layer loaded stays in the process until the layer gives
 // that reference back, so its answers stand without asking the loader; once
-// the last of the layer's references is given back, they are checked again:
-// against a holder outside the layer, and with more libraries held at once
-// than the layer keeps answers for.
+// the last of the layer's references is given back, they are asked of the
+// loader again: against a holder outside the layer, and with more libraries
+// held at once than the layer keeps answers for.
 TEST_F(DynamicLibrary, AnswersStandWhileTheLayerHoldsTheLibraryAndAreCheckedOnceItLetsGo)
 {
     Folder folder("held");
@@ -363,7 +361,7 @@ TEST_F(DynamicLibrary, AnswersStandWhileTheLayerHoldsTheLibraryAndAreCheckedOnce
         HMODULE library;
     };
     std::vector<Held> held;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 10; ++i) {  // more than the layer keeps held
         const std::string file = folder.file(("GS" + std::to_string(i) + ".so").c_str());
         std::filesystem::copy_file(module_file, file);
         HMODULE library = LoadLibraryA(file.c_str());
