@@ -123,9 +123,10 @@ private:
     int64_t m_frame = 0;
     std::string m_lines;  // its first m_used bytes: whole lines not yet written, then the line being written
     size_t m_used = 0;
-    // How a line of m_start_frame starts: '{"frame":N,"event":"'. It is
-    // copied whole (start_room bytes, whatever its length) so the copy is
-    // a few fixed moves; only its first m_start_length bytes stay.
+    // The line-start cache: how a line of m_start_frame starts,
+    // '{"frame":N,"event":"', made again (or counted up) for another frame.
+    // It is copied whole (start_room bytes, whatever its length) so the
+    // copy is a few fixed moves; only its first m_start_length bytes stay.
     static constexpr size_t start_room = 48;
     char m_start[start_room] = {};
     size_t m_start_length = 0;
