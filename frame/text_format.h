@@ -16,7 +16,8 @@
 // whole text. A format of another form writes its text up to the '%'.
 size_t format_fixed(char* out, size_t size, const char* format, float value);
 
-// What one call site of the format_fixed below wrote last, and where.
+// The kept-text cache of one call site of the format_fixed below: what it
+// wrote last, and where (see format_fixed for when it stands).
 struct KeptText {
     char* out = nullptr;  // null: nothing kept
     size_t size = 0;

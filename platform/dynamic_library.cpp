@@ -1,77 +1,47 @@
 // The dynamic-library layer over the dynamic loader.
 //
-// What a search costs is kept to what it means. The folders of
-// TOVRIX_LIBRARY_PATH and the candidate files of a bare name are worked out
-// once, on the first search (again only after library_search_changed()).
-// GetModuleHandleA and GetProcAddress remember their last answers, and a
-// kept answer is given again only once it is shown to be what the loader
-// would give now. How that is shown:
+// A search is worked out once: the folders of TOVRIX_LIBRARY_PATH and the
+// candidate files of a bare name are read on the first search (again only
+// after library_search_changed()).
 //
-// An answer that names a library (a handle, or an entry point inside the
-// library asked of) is kept with the loader's record of that library as it
-// was then: where the record is, the library's load address and the path
-// the loader has it under (a handle is its record in this C library, which
-// the keeping checks). It still holds while that same record is in the
-// process with the same load address and the same path: the same file is
-// mapped at the same place, so the handle and the entry points, its load
-// address plus what the file says, are what a search would find. This
-// holds across a library that left and came back, wherever its record
-// lands: one that came back elsewhere has another load address or another
-// record, one put in its place under another path has another path, and
-// either is searched again. What it does not tell apart is a file rewritten
-// on disk, at the same path, between a library's leaving and its coming
-// back to the same place under a record at the same address; the loader
-// itself, which knows a loaded library by its file, does not guard a file
-// rewritten under it either.
+// Two caches keep answers the module asks for every frame (the sound
+// library's handle and its entry points), and both keep an answer only for
+// a library this layer holds: one a LoadLibraryA of this layer loaded and
+// its FreeLibrary has not given back. While the layer holds that reference
+// the library can neither leave the process nor be replaced under it (the
+// loader maps a path once and keeps the mapping while any reference
+// stands; another holder's release gives back only its own), so its handle
+// and its entry points are what the loader would answer again. The
+// layer's last release of a library drops every answer kept for it, so a
+// library that leaves and comes back, from the same file, a file rewritten
+// in place, renamed over or reached through a symlink turned elsewhere, is
+// asked of the loader again. An answer for a library the layer does not
+// hold is never kept: it is asked of the loader every time.
 //
-// - While this layer itself holds a reference on the library (a
-//   LoadLibraryA whose handle FreeLibrary has not given back), the library
-//   cannot have left the process, so its record stands as kept and nothing
-//   is read: a reference another holder gives back is only that holder's.
-//   This is the common case: the module keeps the sound library loaded from
-//   its first gauge's initialisation to its first kill.
-// - Otherwise GetModuleHandleA, given a name and no handle, asks the loader
-//   whether its kept record is still in the process: `_dl_find_object` on
-//   an address inside the library (its dynamic section) says, without the
-//   loader's lock, which record maps that address now. Only when it is the
-//   kept one are the record's load address and path read.
-// - And GetProcAddress, given the handle: the caller holds that library in
-//   the process (the C library's dlsym asks as much), so its record is read
-//   at once, with no call into the loader.
+// - The handle cache: GetModuleHandleA's last answer, keyed by the name's
+//   text; dropped at the layer's last release of that library and when the
+//   search changes.
+// - The entry-point cache: GetProcAddress's answers, keyed by the handle and
+//   the name's text, each in a slot found by the name's address (two slots
+//   an address, address_slot); dropped at the layer's last release of the
+//   handle. dlsym with a handle searches that library and the libraries it
+//   brought in, none of which can leave while it stays, so an entry point
+//   not found, or found in one of those, is kept too.
 //
-// The name asked with is compared with the kept one, except where the
-// caller asks again with the same text and that text is one of this
-// library's own constants (own_constant): the module's literal names.
-//
-// Answers that name no library - a library not found, an entry point not
-// found, or one found in another library the asked one brought in, which
-// might come back from elsewhere under the same asked one - are kept with
-// the loader's counts of libraries come and gone (`dl_iterate_phdr`, under
-// the loader's lock): while no library came into or left the process, a
-// search gives what it gave before.
+// A name is compared with the kept text, except where it is asked again
+// from the same address and that text is one of this layer's own library's
+// constants (own_constant): the module's literal names, which nothing
+// writes while this code is mapped.
 //
 // Of the loaded libraries a name can mean (from several folders of the
 // search), GetModuleHandleA gives the one loaded first, as Windows does for
-// a name more than one loaded library answers to (see first_loaded). So a
-// kept answer stays right while its library stays: one of the same name
-// that comes into the process later, even from a folder searched earlier,
-// is not the answer. LoadLibraryA with a bare name takes its reference on
-// that same library, so the one loaded is the one held.
+// a name more than one loaded library answers to (see first_loaded): one of
+// the same name that comes later, even from a folder searched earlier, is
+// not the answer, so a kept answer stays right while its library stays.
+// LoadLibraryA with a bare name takes its reference on that same library.
 //
-// What it costs: a read of the loader's counts takes and gives back the
-// loader's lock, some 150 instructions; `_dl_find_object` is about 175, and
-// GetProcAddress makes no call into the loader at all. A kept answer in a
-// held library, asked for with a literal, costs a few loads and compares.
-// Otherwise what is left of a kept answer is the compare of the path, by
-// strcmp (its vector compare beats words for a path of some fifty bytes),
-// and of the name asked with.
-//
-// Threads: the kept answers are for the thread that calls the modules, as
-// they always were (nothing here is shared safely between threads). Another
-// thread unloading a library while a look-up of that same library runs may
-// leave the look-up reading the library's record as the loader frees it,
-// where the loader's counts would have said "changed"; the handle such a
-// look-up gives is stale at once either way, as on Windows.
+// Threads: the caches are for the thread that calls the modules, as they
+// always were; nothing here is shared safely between threads.
 #include "platform/dynamic_library.h"
 
 #if !defined(_WIN32)
@@ -85,6 +55,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/address_slot.h"
+
 namespace {
 
 enum {
@@ -92,37 +64,10 @@ enum {
     max_folders = 8192,
     max_candidates = 64,
     max_name = 256,
-    max_symbols = 16,
-    max_libraries = 4,
+    max_held = 8,
+    entry_slot_bits = 6,
     max_constant_segments = 8
 };
-
-// The loader's counts of libraries added to and removed from the process.
-struct LoaderGeneration {
-    bool known;  // a loader without the counts: no answer is given again
-    unsigned long long adds;
-    unsigned long long subs;
-};
-
-[[gnu::always_inline]] inline bool operator==(const LoaderGeneration& a, const LoaderGeneration& b)
-{
-    return a.known && b.known && a.adds == b.adds && a.subs == b.subs;
-}
-
-int read_generation(dl_phdr_info* info, size_t size, void* data)
-{
-    auto* generation = static_cast<LoaderGeneration*>(data);
-    if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof info->dlpi_subs)
-        *generation = {true, info->dlpi_adds, info->dlpi_subs};
-    return 1;  // the first library carries the counts
-}
-
-LoaderGeneration current_generation()
-{
-    LoaderGeneration generation{false, 0, 0};
-    dl_iterate_phdr(read_generation, &generation);
-    return generation;
-}
 
 // This library's own constants: the segments the loader mapped it with that
 // cannot be written. A name asked for with a text lying there (the module's
@@ -186,49 +131,51 @@ char candidateText[max_folders + max_candidates * (max_name + 5)];  // one after
 const char* candidates[max_candidates];
 int candidateCount = 0;
 
-// A library kept answers lie in, as the loader had it when they were found.
-struct KeptLibrary {
-    const link_map* record;  // null: a free entry
-    ElfW(Addr) base;         // the record's load address
-    const char* pathAt;      // the record's path, where the loader keeps it
-    void* inside;            // an address in the library's mapping: its dynamic section
-    int held;                // references this layer's LoadLibraryA took and FreeLibrary has not given back
-    char path[max_file];     // the path's text
+// The libraries this layer holds: the handles its LoadLibraryA gave, each
+// with the references its FreeLibrary has not given back yet.
+struct HeldLibrary {
+    HMODULE handle;  // null: a free entry
+    int references;
 };
-KeptLibrary keptLibraries[max_libraries];
-int nextLibrarySlot = 0;
+HeldLibrary heldLibraries[max_held];
 
-enum { by_counts = -1 };  // a kept answer that names no library
+// The handle cache (GetModuleHandleA's last answer), empty while `asked` is
+// null. Its answer is a library the layer holds.
+struct HandleCache {
+    const char* asked;   // where the name was when it was asked for
+    bool askedConstant;  // and the text there is one of this library's constants
+    char name[max_file];
+    HMODULE answer;
+};
+HandleCache handleCache;
 
-// GetModuleHandleA's last answer, for the name last asked for.
-bool handleKnown = false;
-const char* handleAsked;           // where the name was when it was asked for
-bool handleAskedConstant = false;  // and the text there is one of this library's constants
-char handleName[max_file];
-HMODULE handleAnswer = nullptr;
-int handleLibrary = by_counts;  // else the entry of keptLibraries it is
-LoaderGeneration handleGeneration;
-
-// GetProcAddress's last answers.
-struct KnownSymbol {
-    HMODULE module;      // null: a free entry
+// One slot of the entry-point cache, free while `module` is null. Its
+// module is a library the layer holds.
+struct EntrySlot {
+    HMODULE module;
     const char* asked;   // where the name was when it was asked for
     bool askedConstant;  // and the text there is one of this library's constants
     char name[max_name];
     void* symbol;
-    int library;                  // the entry of keptLibraries the symbol lies in, or by_counts
-    LoaderGeneration generation;  // for by_counts
 };
-// Kept by where the name was asked for, so a caller asking again with the
-// same text finds its entry at once; an entry whose slot is taken goes to
-// the next in turn.
-KnownSymbol knownSymbols[max_symbols];
-int nextSymbolSlot = 0;
+EntrySlot entryCache[size_t{1} << entry_slot_bits];
 
-KnownSymbol& symbol_slot(const char* asked)
+EntrySlot& first_entry_slot(const char* asked) { return entryCache[address_slot(asked, entry_slot_bits)]; }
+EntrySlot& second_entry_slot(const char* asked) { return entryCache[address_slot(asked, entry_slot_bits) ^ 1]; }
+
+bool layer_holds(HMODULE module)
 {
-    // Fibonacci hashing of the address: its top four bits pick the slot.
-    return knownSymbols[(reinterpret_cast<uintptr_t>(asked) * 0x9E3779B97F4A7C15ull) >> 60];
+    for (const HeldLibrary& held : heldLibraries)
+        if (held.handle == module && held.references > 0) return true;
+    return false;
+}
+
+// Drops every answer kept for `module`: the layer no longer holds it.
+void drop_answers(HMODULE module)
+{
+    if (handleCache.asked && handleCache.answer == module) handleCache.asked = nullptr;
+    for (EntrySlot& slot : entryCache)
+        if (slot.module == module) slot.module = nullptr;
 }
 
 void read_search()
@@ -343,83 +290,6 @@ const link_map* record_of(HMODULE handle)
     return dlinfo(handle, RTLD_DI_LINKMAP, &record) == 0 ? record : nullptr;
 }
 
-// Whether a live record is still the library kept: the same record, at the
-// same load address, under the same path (its text compared, as a record
-// freed and made again may have its path at the same place).
-[[gnu::always_inline]] inline bool is_kept(const link_map* record, const KeptLibrary& kept)
-{
-    return record == kept.record && record->l_addr == kept.base && record->l_name == kept.pathAt &&
-           std::strcmp(record->l_name, kept.path) == 0;
-}
-
-// Forgets every answer kept with the library entry `slot`.
-void forget_library(int slot)
-{
-    if (handleLibrary == slot) handleKnown = false;
-    for (KnownSymbol& known : knownSymbols)
-        if (known.module && known.library == slot) known.module = nullptr;
-    keptLibraries[slot].record = nullptr;
-}
-
-// The entry of keptLibraries for the library `handle` is, made if need be;
-// by_counts when answers in it cannot be kept by its record: a handle that
-// is not its record, or a path too long to keep.
-int keep_library(HMODULE handle)
-{
-    const link_map* record = record_of(handle);
-    if (!record || record != handle || !record->l_name || std::strlen(record->l_name) >= max_file) return by_counts;
-    for (int i = 0; i < max_libraries; ++i)
-        if (is_kept(record, keptLibraries[i])) return i;  // the same library as kept
-    // The next entry in turn that holds no reference: a held one is never
-    // forgotten, as its count is what lets answers in it stand unchecked.
-    for (int tries = 0; tries < max_libraries; ++tries) {
-        const int slot = nextLibrarySlot;
-        nextLibrarySlot = (nextLibrarySlot + 1) % max_libraries;
-        if (keptLibraries[slot].held > 0) continue;
-        if (keptLibraries[slot].record) forget_library(slot);
-        KeptLibrary& kept = keptLibraries[slot];
-        kept.record = record;
-        kept.base = record->l_addr;
-        kept.pathAt = record->l_name;
-        kept.inside = record->l_ld;
-        kept.held = 0;
-        std::strcpy(kept.path, record->l_name);
-        return slot;
-    }
-    return by_counts;  // every entry holds a library
-}
-
-// `_dl_find_object` came with the C library 2.35; without it every answer
-// is kept by the loader's counts.
-#if defined(DLFO_EH_SEGMENT_TYPE)
-constexpr bool can_find_object = true;
-#else
-constexpr bool can_find_object = false;
-struct dl_find_object {
-    link_map* dlfo_link_map;
-};
-int _dl_find_object(void*, dl_find_object*) { return -1; }
-#endif
-
-// Whether the kept library is in the process as it was kept: the record
-// that maps its dynamic section now, if any, read only once the loader
-// named it.
-[[gnu::always_inline]] inline bool still_loaded(const KeptLibrary& kept)
-{
-    if (kept.held > 0) return true;  // this layer holds it in the process
-    dl_find_object found;
-    return _dl_find_object(kept.inside, &found) == 0 && found.dlfo_link_map == kept.record &&
-           is_kept(found.dlfo_link_map, kept);
-}
-
-// Whether `symbol` lies in the mapping of `record` itself (not in a library
-// it brought in).
-bool lies_in(void* symbol, const link_map* record)
-{
-    dl_find_object found;
-    return can_find_object && symbol && _dl_find_object(symbol, &found) == 0 && found.dlfo_link_map == record;
-}
-
 // Of two loaded libraries, the one the loader took in first: the loader
 // lists them in the order they came.
 struct TwoRecords {
@@ -448,38 +318,12 @@ HMODULE first_loaded(HMODULE a, HMODULE b)
     return two.first == 0 ? a : b;
 }
 
-// `same_place`: the name is asked with the text the entry was kept for.
-[[gnu::always_inline]] inline bool answers(const KnownSymbol& known,
-                                           HMODULE module,
-                                           const char* name,
-                                           bool same_place = false)
-{
-    if (known.module != module || !((same_place && known.askedConstant) || std::strcmp(known.name, name) == 0))
-        return false;
-    if (known.library != by_counts) {
-        const KeptLibrary& kept = keptLibraries[known.library];
-        return kept.held > 0 || is_kept(static_cast<const link_map*>(module), kept);
-    }
-    return known.generation == current_generation();
-}
-
-// Callers pass the same texts again: the entry asked for with the same text is
-// tried first, so a hit costs one comparison of names.
-const KnownSymbol* find_known(HMODULE module, const char* name)
-{
-    const KnownSymbol& same_text = symbol_slot(name);
-    if (same_text.asked == name && answers(same_text, module, name, true)) return &same_text;
-    for (const KnownSymbol& known : knownSymbols)
-        if (known.module && answers(known, module, name)) return &known;
-    return nullptr;
-}
-
 }  // namespace
 
 void library_search_changed()
 {
     searchKnown = false;
-    handleKnown = false;
+    handleCache.asked = nullptr;
 }
 
 HMODULE LoadLibraryA(const char* name)
@@ -494,61 +338,52 @@ HMODULE LoadLibraryA(const char* name)
             handle = dlopen(loaded->l_name, RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         handle = resolve(name, [](const char* file) -> HMODULE { return dlopen(file, RTLD_NOW | RTLD_LOCAL); });
-    if (handle)
-        if (const int slot = keep_library(handle); slot != by_counts) ++keptLibraries[slot].held;
+    if (!handle) return nullptr;
+    HeldLibrary* free_entry = nullptr;
+    for (HeldLibrary& held : heldLibraries) {
+        if (held.handle == handle) {
+            ++held.references;
+            return handle;
+        }
+        if (!held.handle && !free_entry) free_entry = &held;
+    }
+    if (free_entry) *free_entry = {handle, 1};  // else not held: nothing is kept for it
     return handle;
 }
 
 namespace {
 
-// GetModuleHandleA for another name, or once the kept answer no longer
-// holds: a search, its answer kept. Of the loaded libraries the name can
-// mean, the one loaded first, as a kept answer stays with it: a library
-// the name means that comes later cannot have come first.
-[[gnu::noinline]] HMODULE search_loaded(const char* name)
+// GetModuleHandleA beyond the answer kept for the same literal: the kept
+// answer for the same text, else a search, its answer kept when the layer
+// holds it. Of the loaded libraries the name can mean, the one loaded
+// first.
+[[gnu::noinline]] HMODULE look_up_handle(const char* name)
 {
-    const LoaderGeneration now = current_generation();
+    if (handleCache.asked && std::strcmp(name, handleCache.name) == 0) return handleCache.answer;
     HMODULE handle = nullptr;
     resolve(name, [&handle](const char* file) -> HMODULE {
         if (HMODULE found = open_loaded(file); found && found != handle)
             handle = handle ? first_loaded(handle, found) : found;
         return nullptr;  // every candidate
     });
-    handleKnown = std::strlen(name) < max_file;
-    if (handleKnown) {
-        handleAsked = name;
-        handleAskedConstant = own_constant(name, std::strlen(name) + 1);
-        std::strcpy(handleName, name);
-        handleAnswer = handle;
-        handleLibrary = handle && can_find_object ? keep_library(handle) : by_counts;
-        handleGeneration = now;
+    if (const size_t bytes = std::strlen(name) + 1; handle && bytes <= max_file && layer_holds(handle)) {
+        std::memcpy(handleCache.name, name, bytes);
+        handleCache.asked = name;
+        handleCache.askedConstant = own_constant(name, bytes);
+        handleCache.answer = handle;
     }
     return handle;
 }
 
-// GetModuleHandleA beyond the answer kept for the same literal in a held
-// library: one kept for the same name in a library not held, at another
-// address or kept by the loader's counts, or a search.
-[[gnu::noinline]] HMODULE look_up_handle(const char* name)
-{
-    if (handleKnown && ((name == handleAsked && handleAskedConstant) || std::strcmp(name, handleName) == 0) &&
-        (handleLibrary != by_counts ? still_loaded(keptLibraries[handleLibrary])
-                                    : handleGeneration == current_generation()))
-        return handleAnswer;
-    return search_loaded(name);
-}
-
 }  // namespace
 
-// The answer kept for the same literal in a library this layer holds is
-// given here, with nothing to call, so it saves no register; every other
-// answer is worked out of line.
+// The answer kept for the same literal is given here, with nothing to
+// call, so it saves no register; every other answer is worked out of line.
 HMODULE GetModuleHandleA(const char* name)
 {
     if (!name) return nullptr;
-    if (name == handleAsked && handleKnown && handleAskedConstant && handleLibrary != by_counts &&
-        keptLibraries[handleLibrary].held > 0) [[likely]]
-        return handleAnswer;
+    if (name == handleCache.asked && handleCache.askedConstant) [[likely]]
+        return handleCache.answer;
     return look_up_handle(name);
 }
 
@@ -562,54 +397,57 @@ FARPROC as_entry(void* symbol)
     return entry;
 }
 
-// GetProcAddress beyond the entry kept for the same text: kept elsewhere,
-// or asked of the loader and kept.
+[[gnu::always_inline]] inline bool answers(const EntrySlot& slot, HMODULE module, const char* name)
+{
+    return slot.module == module && slot.asked == name && (slot.askedConstant || std::strcmp(slot.name, name) == 0);
+}
+
+// GetProcAddress beyond the answer kept for the same literal in its first
+// slot: either slot of the name's address, else the loader's answer, kept
+// when the layer holds the library (in the first slot the second is not
+// free, else the second).
 [[gnu::noinline]] FARPROC look_up_symbol(HMODULE module, const char* name)
 {
-    if (const KnownSymbol* known = find_known(module, name)) return as_entry(known->symbol);
-    const LoaderGeneration now = current_generation();
+    EntrySlot& first = first_entry_slot(name);
+    EntrySlot& second = second_entry_slot(name);
+    if (answers(first, module, name)) return as_entry(first.symbol);
+    if (answers(second, module, name)) return as_entry(second.symbol);
     void* symbol = dlsym(module, name);
-    if (std::strlen(name) < max_name) {
-        const int library = lies_in(symbol, record_of(module)) ? keep_library(module) : by_counts;
-        KnownSymbol* chosen = &symbol_slot(name);
-        if (chosen->module && chosen->asked != name) {
-            chosen = &knownSymbols[nextSymbolSlot];
-            nextSymbolSlot = (nextSymbolSlot + 1) % max_symbols;
-        }
-        KnownSymbol& slot = *chosen;
+    if (const size_t bytes = std::strlen(name) + 1; bytes <= max_name && layer_holds(module)) {
+        EntrySlot& slot = first.module && !second.module ? second : first;
         slot.module = module;
         slot.asked = name;
-        slot.askedConstant = own_constant(name, std::strlen(name) + 1);
-        std::strcpy(slot.name, name);
+        slot.askedConstant = own_constant(name, bytes);
+        std::memcpy(slot.name, name, bytes);
         slot.symbol = symbol;
-        slot.library = library;
-        slot.generation = now;
     }
     return as_entry(symbol);
 }
 
 }  // namespace
 
-// The same for an entry point: kept for the same literal, in a library
-// this layer holds, here; the rest out of line.
+// The same for an entry point: the answer kept for the same literal in the
+// name's first slot here, the rest out of line.
 FARPROC GetProcAddress(HMODULE module, const char* name)
 {
     if (!module || !name) return nullptr;
-    const KnownSymbol& same_text = symbol_slot(name);
-    if (same_text.asked == name && same_text.askedConstant && same_text.module == module &&
-        same_text.library != by_counts && keptLibraries[same_text.library].held > 0) [[likely]]
-        return as_entry(same_text.symbol);
+    const EntrySlot& slot = first_entry_slot(name);
+    if (slot.asked == name && slot.askedConstant && slot.module == module) [[likely]]
+        return as_entry(slot.symbol);
     return look_up_symbol(module, name);
 }
 
 int FreeLibrary(HMODULE module)
 {
     if (!module) return 0;
-    // The reference given back is one of this layer's when it holds the
-    // library: counted off before the loader may unload it.
-    for (KeptLibrary& kept : keptLibraries)
-        if (kept.record == module && kept.held > 0) {
-            --kept.held;
+    // The layer's last reference given back: nothing kept for the library
+    // stands once the loader may unload it.
+    for (HeldLibrary& held : heldLibraries)
+        if (held.handle == module) {
+            if (--held.references == 0) {
+                held.handle = nullptr;
+                drop_answers(module);
+            }
             break;
         }
     return dlclose(module) == 0;

@@ -18,9 +18,10 @@ packages=(
 # from Debian's archive at configure time (cmake/cross-httplib.cmake).
 case "${1:-}" in package | tests) packages+=(g++-mingw-w64-i686 binutils-mingw-w64-i686 libstb-dev patch) ;; esac
 # What the tests add: test and benchmark libraries, clang for the fuzz
-# targets, Wine to run the Windows build, jq and netpbm (PNG pixels) for the checks.
+# targets, Wine to run the Windows build, jq and netpbm (PNG pixels) for the checks,
+# valgrind for the frame-cost guard.
 if [ "${1:-}" = "tests" ]; then
-  packages+=(libgtest-dev libbenchmark-dev clang clang-format wine wine32 jq netpbm chromium iproute2)
+  packages+=(libgtest-dev libbenchmark-dev clang clang-format wine wine32 jq netpbm chromium iproute2 valgrind)
   # The browser tests run on Node; the machine's own is used where there is one.
   command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 fi

@@ -1,21 +1,30 @@
 #!/usr/bin/env bash
-# Instructions per frame of the default flight (all 26 gauges placed, event
-# log written, no trace), counted by callgrind inside the frame loop only
-# (Panel::run_frame), and split into the gauges' own logic, the platform
-# layer, GaugeSound, the event log and the rest of the host; then the floor,
+# The frame-cost guard: instructions per frame of the default flight (all 26
+# gauges placed, event log written, no trace), counted by callgrind inside
+# the frame loop only (Panel::run_frame), split into the gauges' own logic,
+# the platform layer, GaugeSound, the event log and the rest of the host.
+# Fails when the whole frame exceeds the limit. With --floor, also the floor:
 # the same flight with no gauge placed (its clicks left out), as a ratio.
 #
-#   scripts/frame-cost.sh [BUILD_DIR]     default build-cost (RelWithDebInfo)
+#   scripts/frame-cost.sh [--floor] [--limit N]     limit 10,000 unless given
 #
-# Instruction counts repeat exactly from run to run, unlike times.
+# Builds the cost preset (build-cost, RelWithDebInfo, only the program, both
+# modules and GaugeSound). Instruction counts repeat exactly from run to run
+# of one binary, unlike times, so the limit is a plain comparison.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build-cost}
-if [[ ! -x $build/bin/tovrix ]]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTOVRIX_BUILD_TESTS=OFF -DTOVRIX_BUILD_BENCHMARKS=OFF >/dev/null
-fi
-cmake --build "$build" --target tovrix TOVRIX TOVRIX_PNLFLD GaugeSound >/dev/null
+limit=10000
+floor=false
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --floor) floor=true; shift ;;
+    --limit) limit=$2; shift 2 ;;
+    *) echo "usage: scripts/frame-cost.sh [--floor] [--limit N]" >&2; exit 2 ;;
+  esac
+done
+build=build-cost
+cmake --preset cost >/dev/null
+cmake --build --preset cost >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -27,20 +36,30 @@ profile() {
     || { cat "$work/valgrind.log" >&2; exit 1; }
   tail -n 1 "$work/$2.jsonl" | sed 's/^{"frame":\([0-9]*\),.*/\1/'
 }
+whole_of() { awk '/^whole frame/ {gsub(",", "", $3); print $3}' "$1"; }
 
 frames=$(profile scenarios/default_flight.json flight)
 echo "default flight: $frames frames"
 python3 scripts/frame_cost.py "$work/flight.out" "$frames" | tee "$work/flight.txt"
+whole=$(whole_of "$work/flight.txt")
 
-python3 - scenarios/default_flight.json "$work/floor.json" <<'PY'
+if $floor; then
+  python3 - scenarios/default_flight.json "$work/floor.json" <<'PY'
 import json, sys
 flight = json.load(open(sys.argv[1]))
 flight["gauges"] = []
 flight["steps"] = [s for s in flight["steps"] if "click" not in s]
 json.dump(flight, open(sys.argv[2], "w"))
 PY
-floor_frames=$(profile "$work/floor.json" floor)
-python3 scripts/frame_cost.py "$work/floor.out" "$floor_frames" >"$work/floor.txt"
-whole=$(awk '/^whole frame/ {gsub(",", "", $3); print $3}' "$work/flight.txt")
-floor=$(awk '/^whole frame/ {gsub(",", "", $3); print $3}' "$work/floor.txt")
-echo "floor (no gauge placed): $floor per frame; the whole panel is $(python3 -c "print(f'{$whole / max($floor, 1):.1f}')") times the floor"
+  floor_frames=$(profile "$work/floor.json" floor)
+  python3 scripts/frame_cost.py "$work/floor.out" "$floor_frames" >"$work/floor.txt"
+  floor_whole=$(whole_of "$work/floor.txt")
+  echo "floor (no gauge placed): $floor_whole per frame; the whole panel is" \
+    "$(python3 -c "print(f'{$whole / max($floor_whole, 1):.1f}')") times the floor"
+fi
+
+if [[ -z $whole ]] || ((whole > limit)); then
+  echo "frame cost: the whole-panel frame takes ${whole:-an unknown number of} instructions, over the limit of $limit" >&2
+  exit 1
+fi
+echo "frame cost: $whole instructions per frame, within the limit of $limit"

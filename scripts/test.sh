@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every test: the native build under AddressSanitizer and
-# UndefinedBehaviorSanitizer with all its tests, each fuzz target for a few
-# seconds, then the 32-bit Windows build cross-compiled with MinGW (both
+# UndefinedBehaviorSanitizer with all its tests, the frame-cost guard, each
+# fuzz target for a few seconds, then the 32-bit Windows build cross-compiled with MinGW (both
 # modules, GaugeSound.dll, tovrix.exe):
 # the modules' exports checked, the Windows host run under Wine against the
 # native one, and the user's package built and checked.
@@ -20,6 +20,10 @@ scripts/check-includes.sh
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j "$jobs"
 ctest --preset ci -j "$jobs"
+# The frame-cost guard: the whole-panel frame of the default flight within
+# 10,000 instructions under callgrind (the cost preset: a RelWithDebInfo
+# build of the program, both modules and GaugeSound; about 80 s on 2 cores).
+scripts/frame-cost.sh
 # Every fuzz target briefly, from its seeds (scripts/fuzz.sh 600 for a real run).
 scripts/fuzz.sh 3
 # The live bench in headless Chromium: tovrix serve driven through its page.

@@ -32,55 +32,6 @@ constexpr auto escaped = [] {
     return table;
 }();
 
-// Whether any of the eight bytes of `word` is one append_quoted escapes:
-// below 0x20, a quote or a backslash. As a vector of bytes: a few vector
-// instructions where the target has them, a byte at a time where not.
-using EightBytes = uint8_t __attribute__((vector_size(8)));
-bool any_escaped(uint64_t word)
-{
-    EightBytes bytes;
-    std::memcpy(&bytes, &word, sizeof bytes);
-    const auto marked = (bytes < 0x20) | (bytes == '"') | (bytes == '\\');
-    uint64_t marks;
-    static_assert(sizeof marked == sizeof marks);
-    std::memcpy(&marks, &marked, sizeof marks);
-    return marks != 0;
-}
-
-// Copies `text` to `out` unless it has a character to escape (then false,
-// with part of it copied): eight characters at a time, the last eight of a
-// text of eight or more taken again where they overlap the ones before; a
-// text of four to seven as two fours the same way.
-bool copy_unescaped(char* out, std::string_view text)
-{
-    const size_t size = text.size();
-    if (size >= 8) {
-        auto copy_eight = [&](size_t at) {
-            uint64_t word;
-            std::memcpy(&word, text.data() + at, sizeof word);
-            std::memcpy(out + at, &word, sizeof word);
-            return !any_escaped(word);
-        };
-        for (size_t at = 0; at + 8 < size; at += 8)
-            if (!copy_eight(at)) return false;
-        return copy_eight(size - 8);
-    }
-    if (size >= 4) {
-        auto copy_four = [&](size_t at) {
-            uint32_t word;
-            std::memcpy(&word, text.data() + at, sizeof word);
-            std::memcpy(out + at, &word, sizeof word);
-            return !any_escaped(word | uint64_t{word} << 32);  // the four twice
-        };
-        return copy_four(0) && copy_four(size - 4);
-    }
-    for (size_t i = 0; i < size; ++i) {
-        if (escaped[static_cast<unsigned char>(text[i])]) return false;
-        out[i] = text[i];
-    }
-    return true;
-}
-
 }  // namespace
 
 // Lines are written into the buffer in place; it grows only for a line longer
@@ -180,29 +131,6 @@ void EventLog::begin(const char (&event)[N])
     m_used += m_start_length + N;
 }
 
-// A whole line in one go, for the lines of one text field (a stop line, eight
-// a frame): the frame's start, `middle` (the event's name up to the field's
-// opening quote), the text, and the line's end. False, with nothing
-// written, for a text that needs an escape.
-template <size_t N>
-bool EventLog::put_line_of_one_text(const char (&middle)[N], std::string_view text)
-{
-    if (m_frame != m_start_frame || m_start_length == 0) start_frame();
-    static constexpr char last[] = "\"}\n";
-    char* const line = room(start_room + N + text.size() + sizeof last);
-    std::memcpy(line, m_start, start_room);
-    char* at = line + m_start_length;
-    std::memcpy(at, middle, N - 1);
-    at += N - 1;
-    if (!copy_unescaped(at, text)) [[unlikely]]
-        return false;
-    at += text.size();
-    std::memcpy(at, last, sizeof last - 1);
-    at += sizeof last - 1;
-    m_used = static_cast<size_t>(at - m_lines.data());
-    return true;
-}
-
 void EventLog::end()
 {
     put("}\n");
@@ -232,70 +160,42 @@ void EventLog::play(const char* file, const char* id, int32_t loop, const char* 
         m_listener->sound({SoundCall::Kind::play, m_frame, file, refused ? nullptr : path, id, loop, refused});
 }
 
-void EventLog::keep_stop(KeptStop& kept, const char* id, std::string_view text)
+bool EventLog::prepare_stop(std::string_view id, StopLine& line)
 {
     static constexpr char head[] = "stop\",\"id\":\"";
     static constexpr char last[] = "\"}\n";
-    kept.id = nullptr;
-    if (!kept.text.keep(text)) return;
-    static_assert(sizeof head - 1 + KeptText::longest + sizeof last - 1 <= stop_tail_room);
-    char* at = std::copy_n(head, sizeof head - 1, kept.tail);
-    at = std::copy(text.begin(), text.end(), at);
+    static_assert(sizeof head - 1 + 15 + sizeof last - 1 <= StopLine::room);
+    if (id.size() > 15 || std::ranges::any_of(id, [](char c) { return escaped[static_cast<unsigned char>(c)]; }))
+        return false;
+    char* at = std::copy_n(head, sizeof head - 1, line.tail);
+    at = std::copy(id.begin(), id.end(), at);
     at = std::copy_n(last, sizeof last - 1, at);
-    kept.tail_length = static_cast<size_t>(at - kept.tail);
-    kept.constant = constant_text::constant_as_of(id, text.size() + 1);
-    kept.id = id;
+    line.length = static_cast<size_t>(at - line.tail);
+    return true;
 }
 
-// The stop line of a kept text, the frame's start ready.
-inline void EventLog::put_kept_stop(const KeptStop& kept)
+void EventLog::stop(const char* id)
 {
-    char* const line = room(start_room + stop_tail_room);
-    std::memcpy(line, m_start, start_room);
-    std::memcpy(line + m_start_length, kept.tail, stop_tail_room);
-    m_used += m_start_length + kept.tail_length;
+    id = id ? id : "";
+    if (StopLine line; prepare_stop(id, line)) return put_stop(line, id);
+    begin("stop");
+    put(",\"id\":");
+    put_quoted(id);
+    end();
+    if (m_listener) tell_stop(id);
+}
+
+void EventLog::put_stop(const StopLine& line, const char* id)
+{
+    if (m_frame != m_start_frame || m_start_length == 0) start_frame();
+    char* const at = room(start_room + StopLine::room);
+    std::memcpy(at, m_start, start_room);
+    std::memcpy(at + m_start_length, line.tail, StopLine::room);
+    m_used += m_start_length + line.length;
     if (!m_out)
         m_used = 0;
     else if (m_used >= block_size)
         flush();
-}
-
-// A stop of a text kept at that address, in a frame whose lines have begun,
-// with the line leaving the lines gathered short of a block, is the common
-// one (eight a frame): no call on its way but to a listener. The buffer holds
-// at least a block, so the line has room; it fills no block to write.
-void EventLog::stop(const char* id)
-{
-    id = id ? id : "";
-    const KeptStop& kept = kept_stop(id);
-    if (!holds(kept, id) || m_frame != m_start_frame || m_start_length == 0 ||
-        m_used + start_room + stop_tail_room > block_size) [[unlikely]]
-        return stop_otherwise(id);
-    char* const line = m_lines.data() + m_used;
-    std::memcpy(line, m_start, start_room);
-    std::memcpy(line + m_start_length, kept.tail, stop_tail_room);
-    m_used = m_out ? m_used + m_start_length + kept.tail_length : 0;
-    if (m_listener) tell_stop(id);
-}
-
-void EventLog::stop_otherwise(const char* id)
-{
-    if (m_frame != m_start_frame || m_start_length == 0) start_frame();
-    KeptStop& kept = kept_stop(id);
-    if (holds(kept, id)) {
-        put_kept_stop(kept);
-    } else if (const std::string_view text = id; put_line_of_one_text("stop\",\"id\":\"", text)) {
-        keep_stop(kept, id, text);
-        if (!m_out)
-            m_used = 0;
-        else if (m_used >= block_size)
-            flush();
-    } else {
-        begin("stop");
-        put(",\"id\":");
-        put_quoted(id);
-        end();
-    }
     if (m_listener) tell_stop(id);
 }
 

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
-
-#include "sim/constant_text.h"
-#include "sim/kept_text.h"
 
 namespace tovrix::host {
 
@@ -33,6 +31,15 @@ struct SoundCall {
     const char* id = "";            // play and stop
     int32_t loop = 0;               // play
     const char* refused = nullptr;  // play: why GaugeSound refused the path, else null
+};
+
+// A stop line made ready for one identifier's text (EventLog::prepare_stop):
+// the rest of the line after the frame's start, in `room` bytes so that it
+// is copied in a few fixed moves; only its first `length` bytes stay.
+struct StopLine {
+    static constexpr size_t room = 32;  // "stop\",\"id\":\"" + 15 characters + "\"}\n" fit
+    size_t length = 0;
+    char tail[room] = {};
 };
 
 // Told of the run's sound calls and marks as the log records them, in order
@@ -71,6 +78,25 @@ public:
     void play(
         const char* file, const char* id, int32_t loop, const char* path = nullptr, const char* refused = nullptr);
     void stop(const char* id);
+    // The rest of the line stop(id) writes, made ready for an identifier of
+    // up to 15 characters with none to escape; false for any other.
+    static bool prepare_stop(std::string_view id, StopLine& line);
+    // stop(id), for the line prepare_stop made of that identifier's text.
+    // Inline, for a frame whose lines have begun and a line that leaves the
+    // lines gathered short of a block (eight a frame): no call on its way
+    // but to a listener. The buffer holds at least a block, so the line has
+    // room.
+    void stop(const StopLine& line, const char* id)
+    {
+        if (m_frame != m_start_frame || m_start_length == 0 || m_used + start_room + StopLine::room > block_size)
+            [[unlikely]]
+            return put_stop(line, id);
+        char* const at = m_lines.data() + m_used;
+        std::memcpy(at, m_start, start_room);
+        std::memcpy(at + m_start_length, line.tail, StopLine::room);
+        m_used = m_out ? m_used + m_start_length + line.length : 0;
+        if (m_listener) tell_stop(id);
+    }
     void terminate();
     void key(uint32_t id, uint32_t value);
     void library(bool loaded);
@@ -82,8 +108,6 @@ private:
     template <size_t N>
     void begin(const char (&event)[N]);
     void start_frame();
-    template <size_t N>
-    bool put_line_of_one_text(const char (&middle)[N], std::string_view text);
     void end();
     char* room(size_t bytes);
     void grow(size_t bytes);
@@ -99,41 +123,18 @@ private:
     int64_t m_frame = 0;
     std::string m_lines;  // its first m_used bytes: whole lines not yet written, then the line being written
     size_t m_used = 0;
-    // How a line of m_start_frame starts: '{"frame":N,"event":"'. It is
-    // copied whole (start_room bytes, whatever its length) so the copy is
-    // a few fixed moves; only its first m_start_length bytes stay.
+    // The line-start cache: how a line of m_start_frame starts,
+    // '{"frame":N,"event":"', made again (or counted up) for another frame.
+    // It is copied whole (start_room bytes, whatever its length) so the
+    // copy is a few fixed moves; only its first m_start_length bytes stay.
     static constexpr size_t start_room = 48;
     char m_start[start_room] = {};
     size_t m_start_length = 0;
     int64_t m_start_frame = 0;
     std::string m_scratch;  // a text formatted by json_number
 
-    // GaugeSound stops the same sounds by the same identifier texts every
-    // frame: for the text last written at an address (up to
-    // KeptText::longest characters, nothing to escape), the rest of its stop
-    // line after the frame's start, written whole while the text there is
-    // still the kept one: not compared while the generation a text kept
-    // from a loaded module's constant bytes was found in lasts (`constant`,
-    // 0 for none; constant_text).
-    static constexpr size_t stop_tail_room = 32;  // "stop\",\"id\":\"" + 15 + "\"}\n" fit
-    struct KeptStop {
-        const char* id = nullptr;
-        uint64_t constant = 0;
-        KeptText text;
-        size_t tail_length = 0;
-        char tail[stop_tail_room] = {};
-    };
-    static constexpr unsigned kept_stop_bits = 5;
-    KeptStop& kept_stop(const char* id) { return m_kept_stops[address_slot(id, kept_stop_bits)]; }
-    static bool holds(const KeptStop& kept, const char* id)
-    {
-        return kept.id == id && (kept.constant == constant_text::generation() || kept.text.holds(id));
-    }
-    void keep_stop(KeptStop& kept, const char* id, std::string_view text);
-    void put_kept_stop(const KeptStop& kept);
-    [[gnu::noinline]] void stop_otherwise(const char* id);
+    [[gnu::noinline]] void put_stop(const StopLine& line, const char* id);
     [[gnu::noinline]] void tell_stop(const char* id);
-    std::array<KeptStop, size_t{1} << kept_stop_bits> m_kept_stops{};
 };
 
 }  // namespace tovrix::host

@@ -40,7 +40,12 @@ int32_t GAUGE_CALL register_named_variable(const char* name)
     sim().note_named_read(id);
     return id;
 }
-int32_t GAUGE_CALL check_named_variable(const char* name) { return name ? sim().check_named(name) : -1; }
+int32_t GAUGE_CALL check_named_variable(const char* name)
+{
+    if (!name) return -1;
+    Host* host = Host::current();
+    return host->named_variables().check(host->sim(), name);
+}
 double GAUGE_CALL get_named_variable_value(int32_t id) { return sim().named_value(id); }
 void GAUGE_CALL set_named_variable_value(int32_t id, double value) { sim().set_named_value(id, value); }
 
@@ -115,6 +120,23 @@ PANELS host_table()
 }
 
 }  // namespace
+
+int32_t NamedVariableCache::check_otherwise(Sim& sim, const char* name)
+{
+    const std::string_view text = name;
+    const int32_t id = sim.check_named(text);
+    if (id >= 0) m_ids.keep(name, text, id);
+    return id;
+}
+
+void StopLineCache::stop_otherwise(EventLog& log, const char* id)
+{
+    StopLine line;
+    const std::string_view text = id;
+    if (!EventLog::prepare_stop(text, line)) return log.stop(id);
+    m_lines.keep(id, text, line);
+    log.stop(line, id);
+}
 
 Host::Host(EventLog& log) : m_log(log), m_table(host_table())
 {

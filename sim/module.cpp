@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstring>
 
-#include "sim/constant_text.h"
 #include "sim/module_call.h"
 #include "sim/os.h"
 
@@ -35,7 +34,6 @@ Module::Module(const std::filesystem::path& file, PANELS* host_table) : m_name(f
         throw ModuleError(file.string() + ": cannot load: " + reason);
     }
     try {
-        m_constant_registration = constant_text::add(os::constant_ranges(m_handle));
         m_import_table = static_cast<IMPORTTABLE*>(os::find_symbol(m_handle, "ImportTable"));
         m_linkage = static_cast<const LINKAGE_HEAD*>(os::find_symbol(m_handle, "Linkage"));
         if (!m_import_table || !m_linkage)
@@ -54,7 +52,6 @@ Module::Module(const std::filesystem::path& file, PANELS* host_table) : m_name(f
             m_gauges.push_back(list[i]);
         }
     } catch (...) {
-        constant_text::remove(m_constant_registration);
         os::unload_library(m_handle);
         std::filesystem::remove(m_copy, ec);
         throw;
@@ -68,7 +65,6 @@ Module::~Module()
     } catch (const ModuleFault&) {
         // a routine without arguments cannot unbalance the stack
     }
-    constant_text::remove(m_constant_registration);  // before the mapping goes
     os::unload_library(m_handle);
     std::error_code ec;
     std::filesystem::remove(m_copy, ec);

@@ -38,7 +38,6 @@ private:
     std::string m_name;
     std::filesystem::path m_copy;
     void* m_handle = nullptr;
-    uint64_t m_constant_registration = 0;  // its constant ranges (constant_text)
     IMPORTTABLE* m_import_table = nullptr;
     const LINKAGE_HEAD* m_linkage = nullptr;
     std::vector<GAUGEHDR*> m_gauges;

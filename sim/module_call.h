@@ -51,17 +51,6 @@ namespace detail {
 // so it stays inline.
 inline const GAUGEHDR* served_gauge = nullptr;
 
-class GaugeScope {
-public:
-    explicit GaugeScope(const GAUGEHDR* gauge) : m_previous(served_gauge) { served_gauge = gauge; }
-    ~GaugeScope() { served_gauge = m_previous; }
-    GaugeScope(const GaugeScope&) = delete;
-    GaugeScope& operator=(const GaugeScope&) = delete;
-
-private:
-    const GAUGEHDR* m_previous;
-};
-
 template <typename T>
 uint32_t as_cell(T value)
 {
@@ -98,27 +87,23 @@ R call_served(const char* routine, R(GAUGE_CALL* fn)(A...), V... values)
 
 }  // namespace detail
 
-// Calls `fn` for `gauge`; `routine` names it in a fault ("gauge callback").
-template <typename R, typename... A, typename... V>
-R call_module(const char* routine, const GAUGEHDR* gauge, R(GAUGE_CALL* fn)(A...), V... values)
-{
-    detail::GaugeScope scope(gauge);
-    return detail::call_served(routine, fn, values...);
-}
-
-// A run of calls into modules (the frame's phases): each call notes the
-// gauge it serves and leaves it noted until the next; the gauge served
-// before the run is noted again when it ends. Between two calls of a run
-// the host runs none of its own code that asks which gauge is served, so
-// this names every gauge as call_module does, for two fewer moves a call
-// (a frame makes some 240 of them).
-class GaugeRun {
+// The calls into modules the host makes in a stretch of its own code: each
+// call notes the gauge it serves and leaves it noted until the next, and the
+// gauge served before the scope is noted again when it ends. Between two
+// calls of a scope the host runs none of its own code that asks which gauge
+// is served, so this names every gauge as noting and restoring it around
+// each call would, for two fewer moves a call (a frame makes some 240 of
+// them, all in one scope).
+class GaugeScope {
 public:
-    GaugeRun() : m_previous(detail::served_gauge) {}
-    ~GaugeRun() { detail::served_gauge = m_previous; }
-    GaugeRun(const GaugeRun&) = delete;
-    GaugeRun& operator=(const GaugeRun&) = delete;
+    GaugeScope() : m_previous(detail::served_gauge) {}
+    // A scope that serves `gauge` from its start.
+    explicit GaugeScope(const GAUGEHDR* gauge) : GaugeScope() { detail::served_gauge = gauge; }
+    ~GaugeScope() { detail::served_gauge = m_previous; }
+    GaugeScope(const GaugeScope&) = delete;
+    GaugeScope& operator=(const GaugeScope&) = delete;
 
+    // Calls `fn` for `gauge`; `routine` names it in a fault ("gauge callback").
     template <typename R, typename... A, typename... V>
     R call(const char* routine, const GAUGEHDR* gauge, R(GAUGE_CALL* fn)(A...), V... values)
     {
@@ -129,5 +114,13 @@ public:
 private:
     const GAUGEHDR* m_previous;
 };
+
+// One call into a module, in a scope of its own.
+template <typename R, typename... A, typename... V>
+R call_module(const char* routine, const GAUGEHDR* gauge, R(GAUGE_CALL* fn)(A...), V... values)
+{
+    GaugeScope scope;
+    return scope.call(routine, gauge, fn, values...);
+}
 
 }  // namespace tovrix::host

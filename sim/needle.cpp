@@ -145,12 +145,13 @@ void turn_needle(NeedleState& state, const ELEMENT_NEEDLE& needle)
     if (!state.table_ready) [[unlikely]]
         read_table(state, needle);
     const double value = needle.readout_goal;
-    if (!state.target_known || std::bit_cast<uint64_t>(value) != std::bit_cast<uint64_t>(state.target_value)) {
-        state.target = needle_target_angle(needle, state.table, value, state.segment);
-        state.target_value = value;
-        state.target_known = true;
+    NeedleState::TargetCache& cache = state.target;
+    if (!cache.known || std::bit_cast<uint64_t>(value) != std::bit_cast<uint64_t>(cache.value)) {
+        cache.angle = needle_target_angle(needle, state.table, value, cache.segment);
+        cache.value = value;
+        cache.known = true;
     }
-    const double target = state.target;
+    const double target = cache.angle;
     state.at_rest = false;
     if (!std::isfinite(target)) return;
     double limit = needle.max_degrees_per_tick;

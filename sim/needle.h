@@ -57,19 +57,27 @@ inline double needle_target_angle(const ELEMENT_NEEDLE& needle, const NeedleTabl
     return search_target_angle(needle, table, value, segment);
 }
 
-// Where a needle stands between updates.
+// Where a needle stands between updates, and what it keeps to get there
+// without working the same things out again.
 struct NeedleState {
     double angle = 0.0;
     bool placed = false;  // false until the first update that gave it a target
+    // The table cache: the calibration table read at the first update, so
+    // frames do no trigonometry (the panel system reads a needle's table
+    // once too).
     bool table_ready = false;
-    NeedleTable table;  // worked out at the first update, so frames do no trigonometry
-    // The latest value and the angle it asked for: the same value (bit for
-    // bit) asks for the same angle again.
-    bool target_known = false;
-    double target_value = 0.0;
-    double target = 0.0;
-    size_t segment = 0;  // of the table, where target_value was found
-    // Placed, and standing at the angle target_value asked for: what
+    NeedleTable table;
+    // The target cache: the latest value and the angle it asked for (the
+    // same value, bit for bit, asks for the same angle again), and the
+    // segment of the table it was found in, where the next value is looked
+    // for first.
+    struct TargetCache {
+        bool known = false;
+        double value = 0.0;
+        double angle = 0.0;
+        size_t segment = 0;
+    } target;
+    // Placed, and standing at the angle target.value asked for: what
     // turn_needle left, kept for the frame's test of every needle.
     bool at_rest = false;
 };
@@ -85,7 +93,7 @@ void turn_needle(NeedleState& state, const ELEMENT_NEEDLE& needle);
 // its unchanged value (bit for bit) asked for stays where it is.
 inline void advance_needle(NeedleState& state, const ELEMENT_NEEDLE& needle)
 {
-    if (state.at_rest && std::bit_cast<uint64_t>(needle.readout_goal) == std::bit_cast<uint64_t>(state.target_value))
+    if (state.at_rest && std::bit_cast<uint64_t>(needle.readout_goal) == std::bit_cast<uint64_t>(state.target.value))
         return;
     turn_needle(state, needle);
 }

@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "sim/constant_text.h"
-
 // Marks a function of the program that loaded libraries find by name among
 // the program's exports (GaugeSound's sink).
 #if defined(_WIN32)
@@ -33,10 +31,6 @@ void* load_library(const std::filesystem::path& file, std::string& reason);
 // The address of an exported symbol, or null.
 void* find_symbol(void* library, const char* name);
 void unload_library(void* library);
-// The parts of a loaded library that nothing writes for as long as it stays
-// loaded (its segments mapped without write access once the load is done);
-// none where that cannot be told exactly.
-std::vector<constant_text::Range> constant_ranges(void* library);
 
 // The folder of the running program's file.
 std::filesystem::path program_folder();

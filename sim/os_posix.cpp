@@ -3,14 +3,11 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <link.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <span>
 
 namespace tovrix::host::os {
 
@@ -29,40 +26,6 @@ void* load_library(const std::filesystem::path& file, std::string& reason)
 void* find_symbol(void* library, const char* name) { return dlsym(library, name); }
 
 void unload_library(void* library) { dlclose(library); }
-
-// The library's PT_LOAD segments without write access. The object is found
-// among the loaded ones by its load address and its dynamic section, the
-// loader's record of it (no two loaded objects share a dynamic section).
-// Its relocations are all done once dlopen (RTLD_NOW) returns, those into
-// segments without write access included; the parts of writable segments
-// made read-only after relocation (PT_GNU_RELRO) are not taken.
-std::vector<constant_text::Range> constant_ranges(void* library)
-{
-    struct Search {
-        const link_map* map = nullptr;
-        std::vector<constant_text::Range> ranges;
-    } search;
-    link_map* map = nullptr;
-    if (dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || !map) return {};
-    search.map = map;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            auto& s = *static_cast<Search*>(data);
-            if (info->dlpi_addr != s.map->l_addr) return 0;
-            const std::span<const ElfW(Phdr)> headers(info->dlpi_phdr, info->dlpi_phnum);
-            const bool its_own = std::ranges::any_of(headers, [&](const ElfW(Phdr) & h) {
-                return h.p_type == PT_DYNAMIC &&
-                       info->dlpi_addr + h.p_vaddr == reinterpret_cast<uintptr_t>(s.map->l_ld);
-            });
-            if (!its_own) return 0;
-            for (const ElfW(Phdr) & h : headers)
-                if (h.p_type == PT_LOAD && !(h.p_flags & PF_W))
-                    s.ranges.push_back({reinterpret_cast<const char*>(info->dlpi_addr + h.p_vaddr), h.p_memsz});
-            return 1;
-        },
-        &search);
-    return search.ranges;
-}
 
 std::filesystem::path program_folder()
 {

@@ -54,11 +54,6 @@ void* find_symbol(void* library, const char* name)
 
 void unload_library(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
 
-// None: here a section without write access may still be written after the
-// load (the loader binds a delayed import into a read-only section made
-// writable for the moment), so every text is compared.
-std::vector<constant_text::Range> constant_ranges(void*) { return {}; }
-
 std::filesystem::path program_folder()
 {
     std::vector<wchar_t> name(MAX_PATH);

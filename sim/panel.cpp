@@ -31,13 +31,13 @@ void routine(GAUGEHDR* gauge, const char* name, Routine fn, V... values)
 }
 
 // The same within a run of calls (a frame's phase).
-void callback(GaugeRun& run, GAUGEHDR* gauge, int32_t service)
+void callback(GaugeScope& run, GAUGEHDR* gauge, int32_t service)
 {
     if (gauge->gauge_callback) run.call("gauge callback", gauge, gauge->gauge_callback, gauge, service, uint32_t{0});
 }
 
 template <typename Routine>
-void routine(GaugeRun& run, GAUGEHDR* gauge, const char* name, Routine fn)
+void routine(GaugeScope& run, GAUGEHDR* gauge, const char* name, Routine fn)
 {
     if (fn) run.call(name, gauge, fn);
 }
@@ -103,7 +103,7 @@ Record& as(ELEMENT_HEADER* element)
     return *reinterpret_cast<Record*>(element);
 }
 
-[[gnu::always_inline]] inline void update_one(GaugeRun& run, Sim& sim, ELEMENT_HEADER* element, ElementValue& value)
+[[gnu::always_inline]] inline void update_one(GaugeScope& run, Sim& sim, ELEMENT_HEADER* element, ElementValue& value)
 {
     const GAUGEHDR* gauge = element->gauge_header;
     switch (element->element_type) {
@@ -148,7 +148,7 @@ Record& as(ELEMENT_HEADER* element)
 
 void update_element(Sim& sim, ELEMENT_HEADER* element, ElementValue& value)
 {
-    GaugeRun run;
+    GaugeScope run;
     update_one(run, sim, element, value);
 }
 
@@ -253,7 +253,7 @@ void Panel::run_frame(bool trace)
     EventLog& log = m_host.log();
     log.set_frame(log.frame() + 1);
     Sim& sim = m_host.sim();
-    GaugeRun run;
+    GaugeScope run;
 
     for (GAUGEHDR* gauge : m_gauges) callback(run, gauge, PANEL_SERVICE_PRE_UPDATE);
     for (const GaugeSteps& g : m_gauge_steps) {

@@ -1,7 +1,5 @@
 #include "sim/sim.h"
 
-#include <cstring>
-
 namespace tovrix::host {
 
 double Sim::other_token(int32_t id) const
@@ -32,32 +30,9 @@ int32_t Sim::register_named(std::string_view name)
 
 int32_t Sim::check_named(std::string_view name)
 {
-    // Only a check that found the name fills a slot, and notes it read: the
-    // text's first slot, else its second when the first is another text's.
-    for (Recent* slot : {&recent_slot(name.data()), &second_slot(name.data())})
-        if (slot->text && slot->text == name.data() && m_named[static_cast<size_t>(slot->id)].first == name)
-            return slot->id;
     const int32_t id = find_named(name);
-    if (id < 0) return -1;
-    Recent& first = recent_slot(name.data());
-    Recent& recent = first.text && first.text != name.data() ? second_slot(name.data()) : first;
-    const std::string& found = m_named[static_cast<size_t>(id)].first;
-    recent.text = name.data();
-    recent.id = id;
-    recent.whole = found.find('\0') == std::string::npos;
-    // The byte after the name is read only once it is known to be a
-    // module's: the view need not end at a terminator.
-    const uint64_t constant = constant_text::constant_as_of(name.data(), name.size() + 1);
-    recent.constant = recent.whole && constant != 0 && name.data()[name.size()] == '\0' ? constant : 0;
     note_named_read(id);
     return id;
-}
-
-int32_t Sim::check_named_text(const char* name)
-{
-    // The first slot was tried inline.
-    if (const Recent& second = second_slot(name); holds(second, name)) return second.id;
-    return check_named(std::string_view(name));
 }
 
 int32_t Sim::find_named(std::string_view name) const

@@ -2,16 +2,12 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include "sim/constant_text.h"
-#include "sim/kept_text.h"
 
 namespace tovrix::host {
 
@@ -41,16 +37,6 @@ public:
     // A gauge's check: -1 for a name nobody registered; a name found is one
     // the gauges read. Allocates nothing.
     int32_t check_named(std::string_view name);
-    // The same for a module's text (up to its terminator). Inline: a text
-    // that still holds, at the address it was last found at, the name found
-    // there is answered without measuring it (Recent::holds).
-    int32_t check_named(const char* name)
-    {
-        const Recent& recent = recent_slot(name);
-        if (holds(recent, name)) [[likely]]
-            return recent.id;
-        return check_named_text(name);
-    }
     // The host's own look-up: -1 for a name nobody registered.
     int32_t find_named(std::string_view name) const;
     // Inline: gauges read and write named variables every frame. One
@@ -102,37 +88,6 @@ private:
     std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> m_named_ids;
     std::set<int32_t> m_tokens_read;
     std::vector<bool> m_named_read;  // by identifier, beside m_named
-    int32_t check_named_text(const char* name);
-
-    // Gauges ask for the same names from the same texts every frame: the
-    // identifier last found for a text's address, trusted only once the name
-    // there is seen to be the variable's. A slot is `whole` when the
-    // variable's name has no terminator inside (so comparing up to the
-    // terminator compares the whole name). A text has two slots, a pair
-    // found by its address (address_slot); the first is tried inline, the
-    // second out of line, so that two texts falling on one slot do not take
-    // it from each other every frame.
-    // A text found in a loaded module's constant bytes, its terminator
-    // included, is the variable's name for as long as the generation it was
-    // found in lasts (`constant`, 0 for none): it is not compared again.
-    struct Recent {
-        const char* text = nullptr;
-        int32_t id = -1;
-        bool whole = false;
-        uint64_t constant = 0;
-    };
-    // Whether the slot holds the text at `at`: kept for that address, and
-    // the variable's whole name is the text there now.
-    bool holds(const Recent& recent, const char* at) const
-    {
-        return recent.text == at &&
-               (recent.constant == constant_text::generation() ||
-                (recent.whole && std::strcmp(m_named[static_cast<size_t>(recent.id)].first.c_str(), at) == 0));
-    }
-    static constexpr unsigned recent_slot_bits = 8;
-    Recent& recent_slot(const char* text) { return m_recent[address_slot(text, recent_slot_bits)]; }
-    Recent& second_slot(const char* text) { return m_recent[address_slot(text, recent_slot_bits) ^ 1]; }
-    std::array<Recent, size_t{1} << recent_slot_bits> m_recent{};
 };
 
 }  // namespace tovrix::host

@@ -4,7 +4,8 @@
 #include "sim/host.h"
 #include "sim/os.h"
 
-// GaugeSound looks this up in the program each time it reports.
+// GaugeSound finds this in the program once, when it loads, and reports
+// every call to it.
 TOVRIX_PROGRAM_EXPORT void tovrix_gaugesound_sink(const GaugeSoundEvent* event)
 {
     using tovrix::host::Host;
@@ -12,7 +13,7 @@ TOVRIX_PROGRAM_EXPORT void tovrix_gaugesound_sink(const GaugeSoundEvent* event)
     if (!host || !event) return;
     auto& log = host->log();
     if (event->kind == GAUGESOUND_STOP) [[likely]]  // eight a frame
-        return log.stop(event->id);
+        return host->stop_lines().stop(log, event->id ? event->id : "");
     switch (event->kind) {
         case GAUGESOUND_LOADED: log.library(true); break;
         case GAUGESOUND_UNLOADED: log.library(false); break;

@@ -57,7 +57,7 @@ TEST(HostTableDeathTest, SlotNotOfferedStopsTheRunNamingGaugeAndSlot)
                 EventLog log(nullptr);
                 Host host(log);
                 GAUGEHDR gauge{.gauge_name = "TESTGAUGE"};
-                detail::GaugeScope scope(&gauge);
+                GaugeScope scope(&gauge);
                 c.cell (*host.function_table())();
             },
             testing::ExitedWithCode(1),

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "sim/constant_text.h"
+#include "sim/host.h"
 #include "sim/sim.h"
 
 namespace {
 
+using tovrix::host::NamedVariableCache;
 using tovrix::host::Sim;
 
 TEST(Sim, TokensAreZeroUntilSetWhateverTheirNumber)
@@ -30,18 +31,19 @@ TEST(Sim, TokensAreZeroUntilSetWhateverTheirNumber)
 TEST(Sim, NamedVariableFollowsTheNameInTheTextNotWhereTheTextIs)
 {
     Sim sim;
+    NamedVariableCache names;  // the host table's cache, held to the plain look-up
     EXPECT_EQ(sim.register_named("XMLBus"), 0);
     EXPECT_EQ(sim.register_named("XMLBut"), 1);
     char name[] = "XMLBus";
-    EXPECT_EQ(sim.check_named(name), 0);
-    EXPECT_EQ(sim.check_named(name), 0);
+    EXPECT_EQ(names.check(sim, name), 0);
+    EXPECT_EQ(names.check(sim, name), 0);
     name[5] = 't';
-    EXPECT_EQ(sim.check_named(name), 1);
+    EXPECT_EQ(names.check(sim, name), 1);
     name[5] = 'x';
-    EXPECT_EQ(sim.check_named(name), -1);
+    EXPECT_EQ(names.check(sim, name), -1);
     EXPECT_EQ(sim.register_named(name), 2);
-    EXPECT_EQ(sim.check_named(name), 2);
-    EXPECT_EQ(sim.check_named("XMLBus"), 0);
+    EXPECT_EQ(names.check(sim, name), 2);
+    EXPECT_EQ(names.check(sim, "XMLBus"), 0);
     EXPECT_EQ(sim.register_named("XMLBus"), 0);  // registering again gives the same
     EXPECT_EQ(sim.named_variables().size(), 3u);
 }
@@ -55,6 +57,7 @@ TEST(Sim, NamedVariableFollowsTheNameInTheTextNotWhereTheTextIs)
 TEST(Sim, NamedVariableFollowsEveryByteOfTheTextAtAnyLengthAndAlignment)
 {
     Sim sim;
+    NamedVariableCache names;                           // the host table's cache, held to the plain look-up
     const std::string letters = "ABCDEFGHIJKLMNOPQRS";  // names of every length up to 19
     for (size_t n = 1; n <= letters.size(); ++n) sim.register_named(letters.substr(0, n));
     alignas(16) char buffer[48];
@@ -66,24 +69,24 @@ TEST(Sim, NamedVariableFollowsEveryByteOfTheTextAtAnyLengthAndAlignment)
             const int32_t id = sim.find_named(letters.substr(0, length));
             SCOPED_TRACE(testing::Message() << "length " << length << " at " << offset);
             auto expect_as_found = [&](const char* what) {
-                EXPECT_EQ(sim.check_named(text), sim.find_named(text)) << what;
-                EXPECT_EQ(sim.check_named(text), sim.find_named(text)) << what << ", again";
+                EXPECT_EQ(names.check(sim, text), sim.find_named(text)) << what;
+                EXPECT_EQ(names.check(sim, text), sim.find_named(text)) << what << ", again";
             };
             for (size_t at = 0; at <= length; ++at) {
                 SCOPED_TRACE(testing::Message() << "byte " << at);
-                ASSERT_EQ(sim.check_named(text), id);
+                ASSERT_EQ(names.check(sim, text), id);
                 const char kept = text[at];
                 for (char c : {'x', '\0', letters[at]}) {
                     if (c == kept) continue;  // the terminator ended there already; a letter runs on only from it
                     text[at] = c;
                     expect_as_found(c == 'x' ? "another character" : c == '\0' ? "ended there" : "ran on");
                     text[at] = kept;
-                    EXPECT_EQ(sim.check_named(text), id) << "put back";
+                    EXPECT_EQ(names.check(sim, text), id) << "put back";
                 }
             }
             text[-1] = 'y';
             text[length + 1] = 'y';
-            EXPECT_EQ(sim.check_named(text), id) << "with its neighbours rewritten";
+            EXPECT_EQ(names.check(sim, text), id) << "with its neighbours rewritten";
         }
     }
 }
@@ -96,6 +99,7 @@ TEST(Sim, NamedVariableFollowsEveryByteOfTheTextAtAnyLengthAndAlignment)
 TEST(Sim, NamedVariableFollowsEveryTextWhenTextsShareTheKeptSlots)
 {
     Sim sim;
+    NamedVariableCache names;  // the host table's cache, held to the plain look-up
     constexpr size_t texts = 600, spacing = 12;
     for (size_t n = 0; n < 40; ++n) sim.register_named("XMLVar" + std::to_string(n));
     std::vector<char> buffer(texts * spacing);
@@ -104,36 +108,10 @@ TEST(Sim, NamedVariableFollowsEveryTextWhenTextsShareTheKeptSlots)
     for (size_t round = 0; round < 4; ++round) {
         for (size_t i = 0; i < texts; i += 1 + round) {
             const char* text = &buffer[i * spacing];
-            ASSERT_EQ(sim.check_named(text), sim.find_named(text)) << "round " << round << ", text " << i;
+            ASSERT_EQ(names.check(sim, text), sim.find_named(text)) << "round " << round << ", text " << i;
         }
         for (size_t i = round; i < texts; i += 7) write(i, i * 3 + round);
     }
-}
-
-// A text found in a module's constant bytes is not compared again while
-// the module stays: a buffer taken for one (which no module would write)
-// written over still gives the variable first found there, until its range
-// goes; then the text there is compared and followed again. A text found
-// before its bytes were taken for constant, or only partly inside them, is
-// compared as ever.
-TEST(Sim, NamedVariableOfAConstantTextIsTrustedOnlyWhileItsRangeLasts)
-{
-    Sim sim;
-    EXPECT_EQ(sim.register_named("XMLBus"), 0);
-    EXPECT_EQ(sim.register_named("XMLBut"), 1);
-    char constant[] = "XMLBus", partly[] = "XMLBus", before[] = "XMLBus";
-    EXPECT_EQ(sim.check_named(before), 0);
-    const tovrix::host::constant_text::Range ranges[] = {
-        {constant, sizeof constant}, {partly, sizeof partly - 1}, {before, sizeof before}};
-    const uint64_t registration = tovrix::host::constant_text::add(ranges);
-    EXPECT_EQ(sim.check_named(constant), 0);
-    EXPECT_EQ(sim.check_named(partly), 0);
-    for (char* text : {constant, partly, before}) text[5] = 't';
-    EXPECT_EQ(sim.check_named(constant), 0) << "trusted";
-    EXPECT_EQ(sim.check_named(partly), 1) << "its terminator outside the range";
-    EXPECT_EQ(sim.check_named(before), 1) << "kept before the range came";
-    tovrix::host::constant_text::remove(registration);
-    EXPECT_EQ(sim.check_named(constant), 1) << "its range gone";
 }
 
 TEST(Sim, NamedValuesByIdentifiersNobodyWasGivenReadZeroAndTakeNothing)

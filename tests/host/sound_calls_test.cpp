@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "formats/json_number.h"
-#include "sim/constant_text.h"
 #include "sim/event_log.h"
+#include "sim/host.h"
 #include "sim/runner.h"
 #include "sim/scenario.h"
 
@@ -187,8 +187,8 @@ TEST(SoundCalls, EveryLineStartsWithItsFramesNumberHoweverTheFramesGo)
     EXPECT_EQ(out.str(), expected);
 }
 
-// A stop line's identifier is kept by the text's address and written again
-// whole while the text there is the same: every byte of it rewritten in turn
+// The stop-line cache keeps a stop line by its identifier text's address
+// and writes it again whole while the text there is the same: every byte of it rewritten in turn
 // (another character, one to escape, the terminator earlier, the terminator
 // replaced so the text runs on), at every length to 17 and several
 // alignments, across frames, writes what the text holds then, and the
@@ -197,6 +197,7 @@ TEST(SoundCalls, AStopLineFollowsEveryByteOfAnIdentifierTextKeptAtItsAddress)
 {
     std::ostringstream out;
     EventLog log(&out);
+    tovrix::host::StopLineCache lines;
     Heard heard;
     log.set_listener(&heard);
     std::string expected;
@@ -205,7 +206,7 @@ TEST(SoundCalls, AStopLineFollowsEveryByteOfAnIdentifierTextKeptAtItsAddress)
     alignas(16) char buffer[40];
     auto stop = [&](const char* id) {
         if (told.size() % 3 == 0) log.set_frame(++frame);
-        log.stop(id);
+        lines.stop(log, id);
         expected += R"({"frame":)" + std::to_string(frame) + R"(,"event":"stop","id":)";
         tovrix::host::append_quoted(expected, id);
         expected += "}\n";
@@ -232,33 +233,6 @@ TEST(SoundCalls, AStopLineFollowsEveryByteOfAnIdentifierTextKeptAtItsAddress)
     log.flush();
     EXPECT_EQ(out.str(), expected);
     EXPECT_EQ(heard.calls, told);
-}
-
-// An identifier text kept from a module's constant bytes is not compared
-// again while the module stays: a buffer taken for one (which no module
-// would write) written over still stops the sound first kept there, until
-// its range goes; then the text there is compared and written again.
-TEST(SoundCalls, AStopLineOfAConstantIdentifierIsTrustedOnlyWhileItsRangeLasts)
-{
-    std::ostringstream out;
-    EventLog log(&out);
-    char id[] = "actglide";
-    const tovrix::host::constant_text::Range ranges[] = {{id, sizeof id}};
-    const uint64_t registration = tovrix::host::constant_text::add(ranges);
-    log.set_frame(1);
-    log.stop(id);
-    id[0] = 'b';
-    log.stop(id);
-    tovrix::host::constant_text::remove(registration);
-    log.stop(id);
-    log.flush();
-    EXPECT_EQ(out.str(),
-              R"({"frame":1,"event":"stop","id":"actglide"})"
-              "\n"
-              R"({"frame":1,"event":"stop","id":"actglide"})"
-              "\n"
-              R"({"frame":1,"event":"stop","id":"bctglide"})"
-              "\n");
 }
 
 }  // namespace

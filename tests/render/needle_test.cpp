@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -187,6 +188,26 @@ TEST(Needle, TurnsAtMostItsLimitPerUpdate)
     n.readout_goal = 300;
     advance_needle(s, n);
     EXPECT_EQ(s.angle, 300) << "no limit";
+}
+
+// The table and target caches give what the plain computation gives: a
+// needle without a limit stands at the angle needle_target_angle gives for
+// each value in turn, the same value again, a value of other bits (-0.0),
+// and values with no finite angle between.
+TEST(Needle, StandsWhereThePlainComputationAimsItValueAfterValue)
+{
+    for (NONLINEARITY* table : {climb, falling, units}) {
+        ELEMENT_NEEDLE n = needle({50, 50}, table, 3);
+        NeedleState s;
+        double expected = 0.0;
+        for (double value : std::initializer_list<double>{
+                 0.0, 0.0, -0.0, 1500.0, 1500.0, NAN, 1500.0, -800.0, INFINITY, 3.0, 3.0, 9.0, -0.0}) {
+            n.readout_goal = value;
+            advance_needle(s, n);
+            if (const double aim = needle_target_angle(n, value); std::isfinite(aim)) expected = aim;
+            EXPECT_EQ(s.angle, expected) << value;
+        }
+    }
 }
 
 TEST(Needle, UnplacedNeedleShowsItsCurrentValue)
