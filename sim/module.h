@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/gauge.h"
+#include "sim/os.h"
 
 namespace tovrix::host {
 
@@ -35,8 +36,10 @@ public:
     IMPORTTABLE& import_table() const { return *m_import_table; }
 
 private:
+    void unload();
+
     std::string m_name;
-    std::filesystem::path m_copy;
+    os::LoadedCopy m_copy;
     void* m_handle = nullptr;
     uint64_t m_constant_registration = 0;  // its constant ranges (constant_text)
     IMPORTTABLE* m_import_table = nullptr;

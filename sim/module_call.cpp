@@ -1,8 +1,39 @@
 #include "sim/module_call.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "formats/cleanup.h"
+#include "sim/os.h"
+
 namespace tovrix::host {
+
+namespace {
+
+bool faulted = false;
+const char* served_routine = nullptr;
+
+// "M: gauge G: its ROUTINE", or "M: its ROUTINE" for a routine of no gauge.
+std::string running(const char* routine)
+{
+    const GAUGEHDR* gauge = detail::served_gauge;
+    const char* module = gauge ? detail::module_declaring(gauge) : detail::module_in_hand;
+    return std::string(module ? module : "(unknown module)") + ": " +
+           (gauge ? std::string("gauge ") + current_gauge() + ": " : "") + "its " + (routine ? routine : "routine");
+}
+
+// A module routine called exit(): the process ends, but never as a success.
+void ended_by_module()
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "tovrix: %s ended the process\n", running(served_routine).c_str());
+    std::fflush(stderr);
+    cleanup::remove_all_now();
+    std::_Exit(1);
+}
+
+}  // namespace
 
 const char* current_gauge()
 {
@@ -10,7 +41,29 @@ const char* current_gauge()
     return gauge && gauge->gauge_name ? gauge->gauge_name : "(no gauge)";
 }
 
+bool a_module_faulted() { return faulted; }
+
 namespace detail {
+
+void catch_faults() { os::catch_module_faults(ended_by_module); }
+
+void guarded(const char* routine, void (*body)(void*), void* context)
+{
+    if (faulted) return;
+    const char* outer = served_routine;
+    served_routine = routine;
+    const char* fault = nullptr;
+    try {
+        fault = os::guard_module_call(body, context);
+    } catch (...) {
+        served_routine = outer;
+        throw;
+    }
+    served_routine = outer;
+    if (!fault) return;
+    faulted = true;
+    throw ModuleFault(running(routine) + " faulted (" + fault + ")");
+}
 
 void unbalanced(const char* routine, int32_t moved)
 {

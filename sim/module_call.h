@@ -11,6 +11,15 @@
 //
 // While a call is in progress the host knows which gauge it serves, so a
 // host operation the module calls can name it too (current_gauge()).
+//
+// Every call is guarded: a routine that faults (an invalid memory access, an
+// illegal instruction, an arithmetic fault, abort()) ends with a ModuleFault
+// naming the module, the gauge and the routine, "M: gauge G: its update
+// routine faulted (SIGSEGV)", and the run ends as any refused run does. From
+// then on no routine of any module is called again: its state, and whatever
+// it wrote, cannot be trusted (a call returns at once, with a zero result).
+// A routine ending the process (exit) is reported alike, the temporaries go
+// (cleanup), and the process ends with status 1.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +39,9 @@ public:
 // The name of the gauge whose routine is being called, or "(no gauge)".
 const char* current_gauge();
 
+// Whether a module routine has faulted in this process.
+bool a_module_faulted();
+
 namespace detail {
 
 // What a routine returns, for the checked call.
@@ -46,6 +58,18 @@ extern "C" int32_t tovrix_checked_call(
 namespace detail {
 
 [[noreturn]] void unbalanced(const char* routine, int32_t moved);
+
+// Runs body(context) as the call of `routine` for the gauge served: a fault
+// in it throws the ModuleFault.
+void guarded(const char* routine, void (*body)(void*), void* context);
+
+// The module a routine without a gauge belongs to (its init and deinit
+// routines), while one runs.
+inline const char* module_in_hand = nullptr;
+// The name of the module that declares the gauge, or null (module.cpp).
+const char* module_declaring(const GAUGEHDR* gauge);
+// Catches the modules' faults from now on (module.cpp, at the first load).
+void catch_faults();
 
 // The gauge being served, for the lines that name it; every call sets it,
 // so it stays inline.
@@ -78,7 +102,7 @@ namespace detail {
 
 // The call itself, for the gauge already noted as served.
 template <typename R, typename... A, typename... V>
-R call_served(const char* routine, R(GAUGE_CALL* fn)(A...), V... values)
+R call_unguarded(const char* routine, R(GAUGE_CALL* fn)(A...), V... values)
 {
     static_assert(sizeof...(A) == sizeof...(V));
 #if defined(_WIN32) && !defined(_WIN64)
@@ -94,6 +118,21 @@ R call_served(const char* routine, R(GAUGE_CALL* fn)(A...), V... values)
     (void)routine;
     return fn(static_cast<A>(values)...);
 #endif
+}
+
+template <typename R, typename... A, typename... V>
+R call_served(const char* routine, R(GAUGE_CALL* fn)(A...), V... values)
+{
+    [[maybe_unused]] std::conditional_t<std::is_void_v<R>, int32_t, R> result{};
+    auto body = [&] {
+        if constexpr (std::is_void_v<R>)
+            call_unguarded(routine, fn, values...);
+        else
+            result = call_unguarded(routine, fn, values...);
+    };
+    guarded(
+        routine, [](void* call) { (*static_cast<decltype(body)*>(call))(); }, &body);
+    if constexpr (!std::is_void_v<R>) return result;
 }
 
 }  // namespace detail

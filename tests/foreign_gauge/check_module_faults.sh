@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# A gauge module whose routine faults or ends the process: one line naming
+# the module, the gauge and the routine, exit status 1, no event log at its
+# path, and nothing left in the temporary folder or beside the event log.
+# Usage: check_module_faults.sh WORK_FOLDER MODULE PROGRAM [ARGUMENT...]
+# (the program and its first arguments: tovrix, or wine tovrix.exe). The
+# program's temporary folder is WORK_FOLDER's own (TMPDIR, and TEMP/TMP for
+# Wine).
+set -uo pipefail
+work=${1:?work folder}
+module=${2:?module file}
+shift 2
+rm -rf "$work"
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+
+# gauge | what the line ends in
+cases=(
+  "FOREIGN_NULL_WRITE|faulted (SIGSEGV)"
+  "FOREIGN_ABORT|faulted (SIGABRT)"
+  "FOREIGN_DIVIDE|faulted (SIGFPE)"
+  "FOREIGN_EXIT|ended the process"
+)
+
+fail=0
+for c in "${cases[@]}"; do
+  gauge=${c%%|*} ending=${c#*|}
+  dir=$work/$gauge
+  mkdir -p "$dir/temp" "$dir/out"
+  echo "{\"gauges\": [\"$gauge\"], \"steps\": [{\"frames\": 2}]}" >"$dir/scenario.json"
+  status=0
+  temp=$dir/temp
+  [ "$1" = wine ] && temp=$(winepath -w "$dir/temp" 2>/dev/null)
+  TMPDIR=$dir/temp TEMP=$temp TMP=$temp \
+    "$@" run "$dir/scenario.json" --module "$module" --events "$dir/out/events.jsonl" \
+    >/dev/null 2>"$dir/stderr.crlf" || status=$?
+  tr -d '\r' <"$dir/stderr.crlf" | grep -v '^ALSA lib' >"$dir/stderr"
+  want="tovrix: $(basename "${module%.*}"): gauge $gauge: its update routine $ending"
+  problem=""
+  [ "$status" = 1 ] || problem="exit status $status, expected 1"
+  [ "$(cat "$dir/stderr")" = "$want" ] || problem="${problem:+$problem; }said \"$(head -c 400 "$dir/stderr")\", expected \"$want\""
+  [ -z "$(ls -A "$dir/temp")" ] || problem="${problem:+$problem; }left in the temporary folder: $(ls -A "$dir/temp")"
+  [ ! -e "$dir/out/events.jsonl" ] || problem="${problem:+$problem; }an event log was left"
+  # What a routine's exit() leaves beside the event log is the output
+  # cleanup's to remove; a fault unwinds the run as any refusal does.
+  if [ "$ending" != "ended the process" ] && [ -n "$(ls -A "$dir/out")" ]; then
+    problem="${problem:+$problem; }left beside the event log: $(ls -A "$dir/out")"
+  fi
+  if [ -n "$problem" ]; then
+    echo "$gauge: $problem" >&2
+    fail=1
+  fi
+done
+[ $fail -eq 0 ] && echo "${#cases[@]} faulting gauges reported in one line each, nothing left behind"
+exit $fail
