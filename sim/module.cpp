@@ -17,7 +17,7 @@ constexpr size_t max_gauges = 1024;  // a longer list is taken as missing its en
 // The modules loaded, for naming the one a faulting gauge belongs to; their
 // number decides when the folder of the copies goes.
 std::mutex loaded_guard;
-std::vector<const Module*> loaded;
+std::vector<Module*> loaded;
 
 // Notes the module whose own routine (init, deinit) runs.
 class ModuleInHand {
@@ -44,6 +44,14 @@ const char* module_declaring(const GAUGEHDR* gauge)
     for (const Module* module : loaded)
         if (std::ranges::find(module->gauges(), gauge) != module->gauges().end()) return module->name().c_str();
     return nullptr;
+}
+
+void unload_modules_now()
+{
+    std::lock_guard lock(loaded_guard);
+    for (Module* module : loaded) os::unload_private_copy(module->m_copy);
+    loaded.clear();
+    os::remove_process_temp_folder();
 }
 
 }  // namespace detail

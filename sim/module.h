@@ -11,6 +11,11 @@
 
 namespace tovrix::host {
 
+class Module;
+namespace detail {
+void unload_modules_now();
+}
+
 class ModuleError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -36,6 +41,7 @@ public:
     IMPORTTABLE& import_table() const { return *m_import_table; }
 
 private:
+    friend void detail::unload_modules_now();
     void unload();
 
     std::string m_name;

@@ -29,6 +29,9 @@ void ended_by_module()
     std::fflush(stdout);
     std::fprintf(stderr, "tovrix: %s ended the process\n", running(served_routine).c_str());
     std::fflush(stderr);
+#if defined(_WIN32)
+    detail::unload_modules_now();  // a loaded library's file cannot be removed there
+#endif
     cleanup::remove_all_now();
     std::_Exit(1);
 }

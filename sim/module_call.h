@@ -70,6 +70,9 @@ inline const char* module_in_hand = nullptr;
 const char* module_declaring(const GAUGEHDR* gauge);
 // Catches the modules' faults from now on (module.cpp, at the first load).
 void catch_faults();
+// Unloads every module and removes their copies' folder at once, for a
+// process about to end (module.cpp).
+void unload_modules_now();
 
 // The gauge being served, for the lines that name it; every call sets it,
 // so it stays inline.

@@ -88,8 +88,6 @@ void catch_module_faults(void (*ended_by_module)());
 // Runs body(context); when it faults as above, returns the fault's name
 // ("SIGSEGV", ...) instead, else null. Nested calls each catch their own.
 const char* guard_module_call(void (*body)(void*), void* context);
-// Whether a guarded call is in progress on this thread.
-bool in_module_call();
 
 // An exclusive lock on a folder, held by this process while the object
 // lives and given up by the system when the process ends in any way. Advisory:

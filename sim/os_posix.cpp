@@ -424,6 +424,4 @@ const char* guard_module_call(void (*body)(void*), void* context)
     return nullptr;
 }
 
-bool in_module_call() { return innermost != nullptr; }
-
 }  // namespace tovrix::host::os
