@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <mutex>
 #include <string>
 
 #include "formats/cleanup.h"
@@ -11,8 +13,8 @@ namespace tovrix::host {
 
 namespace {
 
-bool faulted = false;
-const char* served_routine = nullptr;
+using detail::faulted;
+using detail::served_routine;
 
 // "M: gauge G: its ROUTINE", or "M: its ROUTINE" for a routine of no gauge.
 std::string running(const char* routine)
@@ -23,17 +25,46 @@ std::string running(const char* routine)
            (gauge ? std::string("gauge ") + current_gauge() + ": " : "") + "its " + (routine ? routine : "routine");
 }
 
-// A module routine called exit(): the process ends, but never as a success.
-void ended_by_module()
+// Ends the process with status 1 and the line, the temporaries removed.
+[[noreturn]] void end_with(const std::string& line)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "tovrix: %s ended the process\n", running(served_routine).c_str());
+    std::fprintf(stderr, "tovrix: %s\n", line.c_str());
     std::fflush(stderr);
 #if defined(_WIN32)
     detail::unload_modules_now();  // a loaded library's file cannot be removed there
 #endif
     cleanup::remove_all_now();
     std::_Exit(1);
+}
+
+// The fault being thrown, for when no handler can be reached.
+std::string fault_thrown;
+std::terminate_handler earlier_terminate = nullptr;
+
+ModuleFault fault(const char* routine, const char* name)
+{
+    faulted = true;
+    fault_thrown = running(routine) + " faulted (" + name + ")";
+    return ModuleFault(fault_thrown);
+}
+
+bool in_call() { return served_routine != nullptr; }
+
+// From the signal handler (POSIX): thrown from there through the module's
+// frames, whose unwinding tables the system's compilers write by default.
+void faulted_in_call(const char* name) { throw fault(served_routine, name); }
+
+// A module routine called exit(): the process ends, but never as a success.
+void ended_by_module() { end_with(running(served_routine) + " ended the process"); }
+
+// The fault could not be thrown to a handler (a module without unwinding
+// tables, or a routine called from a destructor): it ends the process here.
+[[noreturn]] void on_terminate()
+{
+    if (!fault_thrown.empty()) end_with(fault_thrown);
+    if (earlier_terminate) earlier_terminate();
+    std::abort();
 }
 
 }  // namespace
@@ -48,25 +79,32 @@ bool a_module_faulted() { return faulted; }
 
 namespace detail {
 
-void catch_faults() { os::catch_module_faults(ended_by_module); }
+void catch_faults()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        earlier_terminate = std::set_terminate(on_terminate);
+        os::catch_module_faults({in_call, faulted_in_call, ended_by_module});
+    });
+}
 
+#if defined(_WIN32)
 void guarded(const char* routine, void (*body)(void*), void* context)
 {
     if (faulted) return;
     const char* outer = served_routine;
     served_routine = routine;
-    const char* fault = nullptr;
+    const char* name = nullptr;
     try {
-        fault = os::guard_module_call(body, context);
+        name = os::guard_module_call(body, context);
     } catch (...) {
         served_routine = outer;
         throw;
     }
     served_routine = outer;
-    if (!fault) return;
-    faulted = true;
-    throw ModuleFault(running(routine) + " faulted (" + fault + ")");
+    if (name) throw fault(routine, name);
 }
+#endif
 
 void unbalanced(const char* routine, int32_t moved)
 {

@@ -16,8 +16,9 @@
 // illegal instruction, an arithmetic fault, abort()) ends with a ModuleFault
 // naming the module, the gauge and the routine, "M: gauge G: its update
 // routine faulted (SIGSEGV)", and the run ends as any refused run does. From
-// then on no routine of any module is called again: its state, and whatever
-// it wrote, cannot be trusted (a call returns at once, with a zero result).
+// then on call_module calls no routine of any module again (the frame's runs
+// of calls end with the fault): its state, and whatever it wrote, cannot be
+// trusted (a call returns at once, with a zero result).
 // A routine ending the process (exit) is reported alike, the temporaries go
 // (cleanup), and the process ends with status 1.
 #pragma once
@@ -59,9 +60,15 @@ namespace detail {
 
 [[noreturn]] void unbalanced(const char* routine, int32_t moved);
 
+// The routine being called, or null between calls.
+inline const char* served_routine = nullptr;
+inline bool faulted = false;
+
+#if defined(_WIN32)
 // Runs body(context) as the call of `routine` for the gauge served: a fault
 // in it throws the ModuleFault.
 void guarded(const char* routine, void (*body)(void*), void* context);
+#endif
 
 // The module a routine without a gauge belongs to (its init and deinit
 // routines), while one runs.
@@ -126,6 +133,7 @@ R call_unguarded(const char* routine, R(GAUGE_CALL* fn)(A...), V... values)
 template <typename R, typename... A, typename... V>
 R call_served(const char* routine, R(GAUGE_CALL* fn)(A...), V... values)
 {
+#if defined(_WIN32)
     [[maybe_unused]] std::conditional_t<std::is_void_v<R>, int32_t, R> result{};
     auto body = [&] {
         if constexpr (std::is_void_v<R>)
@@ -136,6 +144,15 @@ R call_served(const char* routine, R(GAUGE_CALL* fn)(A...), V... values)
     guarded(
         routine, [](void* call) { (*static_cast<decltype(body)*>(call))(); }, &body);
     if constexpr (!std::is_void_v<R>) return result;
+#else
+    // A fault's signal handler throws from inside the call (os.h).
+    struct Serving {
+        const char* outer;
+        explicit Serving(const char* routine) : outer(served_routine) { served_routine = routine; }
+        ~Serving() { served_routine = outer; }
+    } serving(routine);
+    return call_unguarded(routine, fn, values...);
+#endif
 }
 
 }  // namespace detail
@@ -144,6 +161,7 @@ R call_served(const char* routine, R(GAUGE_CALL* fn)(A...), V... values)
 template <typename R, typename... A, typename... V>
 R call_module(const char* routine, const GAUGEHDR* gauge, R(GAUGE_CALL* fn)(A...), V... values)
 {
+    if (detail::faulted) return R();  // the run is ending: a module's kill and deinit routines are not called
     detail::GaugeScope scope(gauge);
     return detail::call_served(routine, fn, values...);
 }

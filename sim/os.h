@@ -79,15 +79,27 @@ LoadedCopy load_private_copy(const std::filesystem::path& file, std::string& rea
 // Unloads the library and removes its copy.
 void unload_private_copy(LoadedCopy& loaded);
 
-// From the first call on, a routine of a loaded module that faults (an
-// invalid memory access, an illegal instruction, an arithmetic fault, abort())
-// while run through guard_module_call ends that call instead of the
-// process, and a module routine ending the process (exit) calls
-// `ended_by_module` first. Idempotent.
-void catch_module_faults(void (*ended_by_module)());
+// What the layer above does with a module routine that faults (an invalid
+// memory access, an illegal instruction, an arithmetic fault, abort()) or
+// ends the process (exit()).
+struct ModuleFaultHooks {
+    bool (*in_call)();                  // whether a module routine runs on this thread
+    void (*faulted)(const char* name);  // POSIX: called by the signal handler; it throws
+    void (*ended)();                    // from exit(); it ends the process itself
+};
+// From the first call on, a fault while hooks.in_call() says a module routine
+// runs goes to hooks.faulted with its name ("SIGSEGV", "SIGABRT", ...). On
+// POSIX that is called in the faulting thread's signal handler, whose
+// exception unwinds through the module's frames to the host's (the handler
+// runs on the thread's own stack: a stack overflowed is not caught); on
+// Windows a fault is caught by guard_module_call only. Any other fault goes
+// on as it would have without us. Idempotent.
+void catch_module_faults(const ModuleFaultHooks& hooks);
+#if defined(_WIN32)
 // Runs body(context); when it faults as above, returns the fault's name
-// ("SIGSEGV", ...) instead, else null. Nested calls each catch their own.
+// instead, else null. Nested calls each catch their own.
 const char* guard_module_call(void (*body)(void*), void* context);
+#endif
 
 // An exclusive lock on a folder, held by this process while the object
 // lives and given up by the system when the process ends in any way. Advisory:

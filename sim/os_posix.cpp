@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <csetjmp>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -324,14 +323,6 @@ void binary_standard_output() {}
 
 namespace {
 
-// The innermost guarded call of this thread.
-struct Guard {
-    sigjmp_buf jump;
-    volatile sig_atomic_t signal = 0;
-    Guard* outer = nullptr;
-};
-thread_local Guard* innermost = nullptr;
-
 constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 const char* signal_name(int signal)
@@ -345,16 +336,14 @@ const char* signal_name(int signal)
     }
 }
 
+ModuleFaultHooks hooks{};
 struct sigaction earlier_actions[std::size(fault_signals)];
 
-// A fault inside a guarded call goes back to its start; any other goes on as
-// it would have without us (the action before ours, else the default).
+// A fault inside a module call is the layer above's; any other goes on as it
+// would have without us (the action before ours, else the default).
 void on_fault(int signal, siginfo_t* info, void* context)
 {
-    if (Guard* guard = innermost) {
-        guard->signal = signal;
-        siglongjmp(guard->jump, 1);
-    }
+    if (hooks.in_call()) hooks.faulted(signal_name(signal));
     for (size_t i = 0; i < std::size(fault_signals); ++i) {
         if (fault_signals[i] != signal) continue;
         const struct sigaction& earlier = earlier_actions[i];
@@ -371,57 +360,28 @@ void on_fault(int signal, siginfo_t* info, void* context)
     raise(signal);
 }
 
-void (*when_ended)() = nullptr;
-
 void on_exit_call()
 {
-    if (innermost && when_ended) when_ended();
+    if (hooks.in_call()) hooks.ended();
 }
 
 }  // namespace
 
 // The handlers go in with the first module (after the sanitizers' own, which
-// they pass on to outside a module call). SA_NODEFER leaves the signal
-// unblocked after the jump back, so sigsetjmp need not save the mask (a
-// system call at every module call); the alternate stack takes a fault of a
-// stack overflowed.
-void catch_module_faults(void (*ended_by_module)())
+// they pass on to outside a module call). SA_NODEFER: the handler is left by
+// an exception, and the signal must not stay blocked after it.
+void catch_module_faults(const ModuleFaultHooks& with)
 {
     static std::once_flag once;
-    std::call_once(once, [ended_by_module] {
-        when_ended = ended_by_module;
-        static std::vector<char> alternate(std::max<size_t>(SIGSTKSZ, 64 * 1024));
-        stack_t stack{};
-        stack.ss_sp = alternate.data();
-        stack.ss_size = alternate.size();
-        sigaltstack(&stack, nullptr);
+    std::call_once(once, [&with] {
+        hooks = with;
         struct sigaction action {};
         action.sa_sigaction = on_fault;
-        action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
         sigemptyset(&action.sa_mask);
         for (size_t i = 0; i < std::size(fault_signals); ++i) sigaction(fault_signals[i], &action, &earlier_actions[i]);
         std::atexit(on_exit_call);
     });
-}
-
-const char* guard_module_call(void (*body)(void*), void* context)
-{
-    Guard guard;
-    guard.outer = innermost;
-    if (sigsetjmp(guard.jump, 0) != 0) {
-        innermost = guard.outer;
-        return signal_name(guard.signal);
-    }
-    innermost = &guard;
-    // Nothing between here and the body with a destructor the jump would skip.
-    try {
-        body(context);
-    } catch (...) {
-        innermost = guard.outer;
-        throw;
-    }
-    innermost = guard.outer;
-    return nullptr;
 }
 
 }  // namespace tovrix::host::os

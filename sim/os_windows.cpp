@@ -362,22 +362,22 @@ void on_abort(int signal)
     std::raise(signal);
 }
 
-void (*when_ended)() = nullptr;
+ModuleFaultHooks hooks{};
 
 void on_exit_call()
 {
-    if (innermost && when_ended) when_ended();
+    if (hooks.in_call()) hooks.ended();
 }
 
 }  // namespace
 
 // The program and the modules share msvcrt.dll: its abort() raises SIGABRT
 // through the handler set here, and its exit() runs what atexit() registers.
-void catch_module_faults(void (*ended_by_module)())
+void catch_module_faults(const ModuleFaultHooks& with)
 {
     static std::once_flag once;
-    std::call_once(once, [ended_by_module] {
-        when_ended = ended_by_module;
+    std::call_once(once, [&with] {
+        hooks = with;
         earlier_filter = SetUnhandledExceptionFilter(on_unhandled);
         std::signal(SIGABRT, on_abort);
         std::atexit(on_exit_call);
