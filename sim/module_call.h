@@ -12,10 +12,13 @@
 // While a call is in progress the host knows which gauge it serves, so a
 // host operation the module calls can name it too (current_gauge()).
 //
-// Every call is guarded: a routine that faults (an invalid memory access, an
-// illegal instruction, an arithmetic fault, abort()) ends with a ModuleFault
-// naming the module, the gauge and the routine, "M: gauge G: its update
-// routine faulted (SIGSEGV)", and the run ends as any refused run does. From
+// A routine that faults (an invalid memory access, an illegal instruction, an
+// arithmetic fault, abort()) ends with a ModuleFault naming the module, the
+// gauge and the routine, "M: gauge G: its update routine faulted (SIGSEGV)",
+// and the run ends as any refused run does: natively the signal handler
+// throws it from inside the call (each call notes its routine for that, and
+// nothing more); on Windows each call is guarded and throws it once the
+// fault has jumped back (os.h). From
 // then on call_module calls no routine of any module again (the frame's runs
 // of calls end with the fault): its state, and whatever it wrote, cannot be
 // trusted (a call returns at once, with a zero result).
