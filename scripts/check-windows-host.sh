@@ -15,8 +15,10 @@
 #    already have) every scenario gives the same event log as with ours
 #    (__cdecl): the main module's sound calls bear either convention;
 #  - a gauge module of someone else's (tests/foreign_gauge), written from
-#    the panel system's interface alone, flies as it does natively, and its
-#    default-convention twin is refused by the stack check with one line;
+#    the panel system's interface alone, flies as it does natively, its
+#    default-convention twin is refused by the stack check with one line,
+#    and its gauges that fault or call exit() are each reported in one line
+#    with exit status 1, leaving nothing behind;
 #  - tovrix.exe serve, its bitmaps read from the .gau files, answers as the
 #    native bench does (scripts/check-windows-serve.sh).
 # Usage: scripts/check-windows-host.sh NATIVE_TOVRIX WINDOWS_BUILD_FOLDER
@@ -156,8 +158,13 @@ if [ $status -ne 1 ] || [ "$(cat "$work/foreign-cdecl.err")" != "$want" ]; then
   report "FOREIGN_CDECL.gau: exit status $status (expected 1), said: $(cat "$work/foreign-cdecl.err")"
 fi
 
+# Its twin with gauges that fault or end the process: one line each, as
+# natively, and nothing left behind.
+tests/foreign_gauge/check_module_faults.sh "$work/faults" "$build/lib/foreign/FOREIGN_FAULTS.gau" wine "$exe" ||
+  report "FOREIGN_FAULTS.gau: a faulting gauge is not reported as natively"
+
 # The live bench.
 scripts/check-windows-serve.sh "$native" "$build" || fail=1
 
-[ $fail -eq 0 ] && echo "Windows host under Wine: ${#scenarios[@]} scenarios and ${#bad[@]} bad ones as natively, with a __stdcall GaugeSound as with ours; someone else's gauge flown, its cdecl twin refused"
+[ $fail -eq 0 ] && echo "Windows host under Wine: ${#scenarios[@]} scenarios and ${#bad[@]} bad ones as natively, with a __stdcall GaugeSound as with ours; someone else's gauge flown, its cdecl twin refused, its faults reported"
 exit $fail

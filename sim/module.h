@@ -7,8 +7,14 @@
 #include <vector>
 
 #include "frame/gauge.h"
+#include "sim/os.h"
 
 namespace tovrix::host {
+
+class Module;
+namespace detail {
+void unload_modules_now();
+}
 
 class ModuleError : public std::runtime_error {
 public:
@@ -35,8 +41,11 @@ public:
     IMPORTTABLE& import_table() const { return *m_import_table; }
 
 private:
+    friend void detail::unload_modules_now();
+    void unload();
+
     std::string m_name;
-    std::filesystem::path m_copy;
+    os::LoadedCopy m_copy;
     void* m_handle = nullptr;
     IMPORTTABLE* m_import_table = nullptr;
     const LINKAGE_HEAD* m_linkage = nullptr;

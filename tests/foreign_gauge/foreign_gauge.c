@@ -6,12 +6,15 @@
  * counts clicks into the named variable "FOREIGNClicks" and sends key event
  * 0x11000 with the count.
  *
- * Built twice by the tests: as declared (every routine __stdcall), and with
+ * Built three times by the tests: as declared (every routine __stdcall); with
  * FOREIGN_GAUGE_CDECL, where the routines fall back to the compiler's default
- * convention; the host must refuse the second with one clear line. */
+ * convention, which the host must refuse with one clear line; and with
+ * FOREIGN_GAUGE_FAULTS, with gauges more that fault or end the process, which
+ * the host must report in one line each. */
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #if defined(_WIN32) && !defined(_WIN64) && !defined(FOREIGN_GAUGE_CDECL)
 #define FSAPI __stdcall
@@ -299,13 +302,35 @@ GAUGEHDR foreign_gauge = {
 static void FSAPI module_init(void) {}
 static void FSAPI module_deinit(void) {}
 
+#if defined(FOREIGN_GAUGE_FAULTS)
+/* Gauges whose update routine breaks the run: a write through a null
+ * pointer, abort(), an integer division by zero and exit(0). */
+static volatile int32_t divisor;
+
+static void FSAPI write_through_null(void) { *(volatile int32_t*)(uintptr_t)divisor = 1; }
+static void FSAPI call_abort(void) { abort(); }
+static void FSAPI divide_by_zero(void) { divisor = 100 / divisor; }
+static void FSAPI call_exit(void) { exit(0); }
+
+#define FAULTING_GAUGE(variable, name, routine) \
+    static GAUGEHDR variable = {                \
+        .gauge_header_version = 800, .gauge_name = name, .update_routine = routine, .size_x_mm = 10}
+FAULTING_GAUGE(null_write_gauge, "FOREIGN_NULL_WRITE", write_through_null);
+FAULTING_GAUGE(abort_gauge, "FOREIGN_ABORT", call_abort);
+FAULTING_GAUGE(divide_gauge, "FOREIGN_DIVIDE", divide_by_zero);
+FAULTING_GAUGE(exit_gauge, "FOREIGN_EXIT", call_exit);
+#define MORE_GAUGES &null_write_gauge, &abort_gauge, &divide_gauge, &exit_gauge,
+#else
+#define MORE_GAUGES
+#endif
+
 EXPORTED struct {
     int32_t module_id;
     void(FSAPI* init)(void);
     void(FSAPI* deinit)(void);
     uint32_t flags, priority, version;
-    GAUGEHDR* gauges[2];
-} Linkage = {0x13, module_init, module_deinit, 0, 0, 0x0900, {&foreign_gauge, NULL}};
+    GAUGEHDR* gauges[6];
+} Linkage = {0x13, module_init, module_deinit, 0, 0, 0x0900, {&foreign_gauge, MORE_GAUGES NULL}};
 
 #if defined(_WIN32)
 #include <windows.h>
