@@ -21,6 +21,10 @@ else
   temp=$work/temp
   export TMPDIR=$temp
 fi
+# Folders of older hosts (tovrix-<pid>) a shared Wine prefix may hold from
+# before are not ours to judge.
+mkdir -p "$temp"
+earlier=$(ls -A "$temp" | grep '^tovrix-[0-9]*$' | sort || true)
 mkdir -p "$temp/tovrix-kiLLed"
 echo "a copy" >"$temp/tovrix-kiLLed/0-TOVRIX.so"
 
@@ -46,7 +50,9 @@ for c in "${cases[@]}"; do
   problem=""
   [ "$status" = 1 ] || problem="exit status $status, expected 1"
   [ "$(cat "$dir/stderr")" = "$want" ] || problem="${problem:+$problem; }said \"$(head -c 400 "$dir/stderr")\", expected \"$want\""
-  left=$(ls -A "$temp" | grep '^tovrix-')  # Wine keeps files of its own there
+  # Wine keeps files of its own there
+  left=$(comm -13 <(echo "$earlier") <(ls -A "$temp" | grep '^tovrix-' | sort) | tr '\n' ' ')
+  left=${left% }
   [ -z "$left" ] || problem="${problem:+$problem; }left in the temporary folder: $left"
   [ ! -e "$dir/out/events.jsonl" ] || problem="${problem:+$problem; }an event log was left"
   # What a routine's exit() leaves beside the event log is the output
