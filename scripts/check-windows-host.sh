@@ -17,6 +17,9 @@
 #  - a gauge module of someone else's (tests/foreign_gauge), written from
 #    the panel system's interface alone, flies as it does natively, and its
 #    default-convention twin is refused by the stack check with one line;
+#  - --events and --audio into a device name (NUL in any case, with an
+#    extension, as \\.\NUL) are written through as into /dev/null, and
+#    leave no file of that name;
 #  - tovrix.exe serve, its bitmaps read from the .gau files, answers as the
 #    native bench does (scripts/check-windows-serve.sh).
 # Usage: scripts/check-windows-host.sh NATIVE_TOVRIX WINDOWS_BUILD_FOLDER
@@ -155,6 +158,17 @@ want="tovrix: FOREIGN_GAUGE: its gauge callback left 12 bytes of its arguments o
 if [ $status -ne 1 ] || [ "$(cat "$work/foreign-cdecl.err")" != "$want" ]; then
   report "FOREIGN_CDECL.gau: exit status $status (expected 1), said: $(cat "$work/foreign-cdecl.err")"
 fi
+
+# Device names are devices: written directly, no file made in their stead.
+mkdir -p "$work/devices"
+vsi=$(winepath -w "$(realpath scenarios/vsi_climb.json)" 2>/dev/null)
+for device in NUL nul Nul.jsonl '\\.\NUL'; do
+  status=0
+  (cd "$work/devices" && wine "$exe" run "$vsi" --events "$device" --audio "$device" >/dev/null 2>"device.err") || status=$?
+  if [ $status -ne 0 ] || [ -n "$(ls -A "$work/devices" | grep -v '^device.err$')" ]; then
+    report "--events $device: exit status $status, left: $(ls -A "$work/devices" | tr '\n' ' ') $(tr -d '\r' <"$work/devices/device.err")"
+  fi
+done
 
 # The live bench.
 scripts/check-windows-serve.sh "$native" "$build" || fail=1

@@ -22,6 +22,7 @@
 #include "display/art.h"
 #include "display/panel_config.h"
 #include "display/snapshot.h"
+#include "formats/cleanup.h"
 #include "formats/input_file.h"
 #include "formats/output_file.h"
 #include "sim/host.h"
@@ -143,14 +144,12 @@ int run(const RunArguments& a, const std::string& module_dir)
     // The event log goes under a temporary name and takes its place once the
     // run has succeeded.
     std::optional<host::PendingOutput> events_output;
-    std::ofstream file;
+    std::optional<host::OutputStream> file;
     std::ostream* events = &std::cout;
     const std::string events_file = a.events_file.empty() ? "-" : a.events_file;
     if (events_file != "-") {
         events_output.emplace(events_file);
-        file.open(events_output->temporary(), std::ios::binary | std::ios::trunc);
-        if (!file) throw std::runtime_error(events_file + ": cannot be written");
-        events = &file;
+        events = &file.emplace(*events_output);
     }
     host::RunOptions options{modules_or_default(module_dir), events, a.trace};
     options.sound_root = a.sound_root;
@@ -159,8 +158,7 @@ int run(const RunArguments& a, const std::string& module_dir)
     events->flush();
     if (!*events) throw std::runtime_error(events_file + ": writing the event log failed");
     if (events_output) {
-        file.close();
-        if (!file) throw std::runtime_error(events_file + ": writing the event log failed");
+        file->finish();
         events_output->commit();
     }
     warn_of_unread_inputs(a, a.scenario_file, report);
@@ -215,10 +213,7 @@ int render(const RenderArgs& a, bool by_frame, const std::string& module_dir)
     try {
         painter.write_png(list, a.scale, png.temporary());
     } catch (const tovrix::render::RenderError& e) {
-        std::string message = e.what();
-        const std::string temporary = png.temporary().string();
-        if (auto at = message.find(temporary); at != std::string::npos) message.replace(at, temporary.size(), a.out);
-        throw tovrix::render::RenderError(message);
+        throw tovrix::render::RenderError(png.about_target(e.what()));
     }
     png.commit();
     return 0;
@@ -357,12 +352,7 @@ int convert(const ConvertArguments& a)
         if (!std::cout) throw std::runtime_error("writing the scenario failed");
         return 0;
     }
-    host::PendingOutput output(a.out);
-    std::ofstream file(output.temporary(), std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (!file) throw std::runtime_error(a.out + ": cannot be written");
-    output.commit();
+    host::write_output(a.out, text);
     return 0;
 }
 
@@ -436,6 +426,8 @@ std::optional<std::string> command_problem(int argc, char** argv, const std::vec
 int main(int argc, char** argv)
 {
     host::os::binary_standard_output();
+    // An interrupted command leaves no temporary behind.
+    host::cleanup::catch_signals();
     CLI::App app{"tovrix: panel host for the TOVRIX gauge modules"};
     app.set_version_flag("--version", std::string("tovrix ") + TOVRIX_VERSION);
     app.require_subcommand(1);
