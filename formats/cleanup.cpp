@@ -105,7 +105,8 @@ const char* signal_name(int sig)
 
 [[noreturn]] void interrupted(int sig)
 {
-    const std::string line = wind_up(signal_name(sig));
+    // On a terminal, over a progress bar drawn on the line.
+    const std::string line = (isatty(STDERR_FILENO) == 1 ? "\r\033[K" : "") + wind_up(signal_name(sig));
     for (size_t done = 0; done < line.size();) {
         const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
         if (n <= 0) break;

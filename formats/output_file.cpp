@@ -41,19 +41,6 @@ std::filesystem::path beside(const std::filesystem::path& target, const char* wh
     return target.parent_path() / std::string(text.data());
 }
 
-// Whether a folder's entry is named as beside() names temporaries.
-bool temporary_name(const std::string& name)
-{
-    constexpr size_t tail = 5 + random_digits;  // ".new-0123456789abcdef"
-    if (name.size() < 2 + tail || name[0] != '.') return false;
-    const std::string kind = name.substr(name.size() - tail, 5);
-    if (kind != ".new-" && kind != ".old-") return false;
-    for (size_t i = name.size() - random_digits; i < name.size(); ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(name[i])) || std::isupper(static_cast<unsigned char>(name[i])))
-            return false;
-    return true;
-}
-
 std::string reason(int error) { return std::generic_category().message(error); }
 
 // The path a chain of symlinks ends at (the path itself when it is none);
@@ -167,6 +154,19 @@ intptr_t lock_folder(const std::filesystem::path& folder)
     if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
     if (fd >= 0) close(fd);
     return -1;
+}
+
+// Whether a folder's entry is named as beside() names temporaries.
+bool temporary_name(const std::string& name)
+{
+    constexpr size_t tail = 5 + random_digits;  // ".new-0123456789abcdef"
+    if (name.size() < 2 + tail || name[0] != '.') return false;
+    const std::string kind = name.substr(name.size() - tail, 5);
+    if (kind != ".new-" && kind != ".old-") return false;
+    for (size_t i = name.size() - random_digits; i < name.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i])) || std::isupper(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
 }
 
 // Removes the temporaries of runs that died in the folder: entries named

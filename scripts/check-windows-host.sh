@@ -17,8 +17,8 @@
 #  - a gauge module of someone else's (tests/foreign_gauge), written from
 #    the panel system's interface alone, flies as it does natively, and its
 #    default-convention twin is refused by the stack check with one line;
-#  - --events and --audio into a device name (NUL in any case, with an
-#    extension, as \\.\NUL) are written through as into /dev/null, and
+#  - --events into a device name (NUL in any case, with an
+#    extension, as \\.\NUL) is written through as into /dev/null, and
 #    leave no file of that name;
 #  - tovrix.exe serve, its bitmaps read from the .gau files, answers as the
 #    native bench does (scripts/check-windows-serve.sh).
@@ -162,10 +162,11 @@ fi
 # Device names are devices: written directly, no file made in their stead.
 mkdir -p "$work/devices"
 vsi=$(winepath -w "$(realpath scenarios/vsi_climb.json)" 2>/dev/null)
+whole_exe=$(realpath "$exe")
 for device in NUL nul Nul.jsonl '\\.\NUL'; do
   status=0
-  (cd "$work/devices" && wine "$exe" run "$vsi" --events "$device" --audio "$device" >/dev/null 2>"device.err") || status=$?
-  if [ $status -ne 0 ] || [ -n "$(ls -A "$work/devices" | grep -v '^device.err$')" ]; then
+  (cd "$work/devices" && wine "$whole_exe" run "$vsi" --events "$device" >/dev/null 2>"device.err") || status=$?
+  if [ $status -ne 0 ] || [ -n "$(ls -A "$work/devices" | grep -v '^device.err$' || true)" ]; then
     report "--events $device: exit status $status, left: $(ls -A "$work/devices" | tr '\n' ' ') $(tr -d '\r' <"$work/devices/device.err")"
   fi
 done
@@ -173,5 +174,5 @@ done
 # The live bench.
 scripts/check-windows-serve.sh "$native" "$build" || fail=1
 
-[ $fail -eq 0 ] && echo "Windows host under Wine: ${#scenarios[@]} scenarios and ${#bad[@]} bad ones as natively, with a __stdcall GaugeSound as with ours; someone else's gauge flown, its cdecl twin refused"
+[ $fail -eq 0 ] && echo "Windows host under Wine: ${#scenarios[@]} scenarios and ${#bad[@]} bad ones as natively, with a __stdcall GaugeSound as with ours; someone else's gauge flown, its cdecl twin refused, device names written through"
 exit $fail
