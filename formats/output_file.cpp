@@ -41,6 +41,19 @@ std::filesystem::path beside(const std::filesystem::path& target, const char* wh
     return target.parent_path() / std::string(text.data());
 }
 
+// Whether a folder's entry is named as beside() names temporaries.
+bool temporary_name(const std::string& name)
+{
+    constexpr size_t tail = 5 + random_digits;  // ".new-0123456789abcdef"
+    if (name.size() < 2 + tail || name[0] != '.') return false;
+    const std::string kind = name.substr(name.size() - tail, 5);
+    if (kind != ".new-" && kind != ".old-") return false;
+    for (size_t i = name.size() - random_digits; i < name.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i])) || std::isupper(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
 std::string reason(int error) { return std::generic_category().message(error); }
 
 // The path a chain of symlinks ends at (the path itself when it is none);
@@ -78,30 +91,76 @@ bool written_directly(const std::filesystem::path& target) { return windows_devi
 
 bool seekable(const std::filesystem::path&) { return true; }
 
-// Windows keeps a file another process has open from being removed; no
-// lock of ours is needed to keep a live run's temporaries, and none is
-// taken: stale ones are left.
-intptr_t create_locked(const std::filesystem::path& temporary, OutputForm form, int& error)
+// A temporary file's lock: one byte far beyond any end of file, locked
+// through a handle that lets every other open, the writer's and the
+// rename's, go ahead. A folder cannot be locked so; a stale temporary
+// folder is left.
+OVERLAPPED lock_place()
 {
-    std::error_code ec;
-    if (form == OutputForm::folder) {
-        if (!std::filesystem::create_directory(temporary, ec)) error = ec ? ec.value() : EEXIST;
-    } else {
-        HANDLE file =
-            CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            error = GetLastError() == ERROR_FILE_EXISTS ? EEXIST : EACCES;
-        else
-            CloseHandle(file);
-    }
-    return -1;
+    OVERLAPPED at{};
+    at.Offset = 0xfffffffeU;
+    at.OffsetHigh = 0x7fffffffU;
+    return at;
 }
 
-void unlock(intptr_t) {}
+HANDLE open_shared(const std::filesystem::path& file, DWORD creation)
+{
+    return CreateFileW(file.c_str(),
+                       GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr,
+                       creation,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                       nullptr);
+}
+
+bool lock(HANDLE file, DWORD how)
+{
+    OVERLAPPED at = lock_place();
+    return LockFileEx(file, how, 0, 1, 0, &at) != 0;
+}
+
+intptr_t create_locked(const std::filesystem::path& temporary, OutputForm form, int& error)
+{
+    if (form == OutputForm::folder) {
+        std::error_code ec;
+        if (!std::filesystem::create_directory(temporary, ec)) error = ec ? ec.value() : EEXIST;
+        return -1;
+    }
+    HANDLE file = open_shared(temporary, CREATE_NEW);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = GetLastError() == ERROR_FILE_EXISTS ? EEXIST : EACCES;
+        return -1;
+    }
+    lock(file, LOCKFILE_EXCLUSIVE_LOCK);
+    return reinterpret_cast<intptr_t>(file);
+}
+
+void unlock(intptr_t lock)
+{
+    if (lock != -1) CloseHandle(reinterpret_cast<HANDLE>(lock));
+}
 
 intptr_t lock_folder(const std::filesystem::path&) { return -1; }
 
-void sweep(const std::filesystem::path&) {}
+// Removes the temporary files of runs that died in the folder: named as
+// ours, regular files (never a link), whose lock no live process holds.
+void sweep(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::filesystem::path path = it->path();
+        if (!temporary_name(path.filename().string())) continue;
+        std::error_code type_ec;
+        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, type_ec))) continue;
+        HANDLE file = open_shared(path, OPEN_EXISTING);
+        if (file == INVALID_HANDLE_VALUE) continue;
+        const bool dead = lock(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY);
+        CloseHandle(file);
+        if (dead) DeleteFileW(path.c_str());
+    }
+}
 #else
 // Anything that is neither a regular file nor a folder, through symlinks:
 // a device, a FIFO, a socket (/dev/fd/N of a pipe among them).
@@ -154,19 +213,6 @@ intptr_t lock_folder(const std::filesystem::path& folder)
     if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
     if (fd >= 0) close(fd);
     return -1;
-}
-
-// Whether a folder's entry is named as beside() names temporaries.
-bool temporary_name(const std::string& name)
-{
-    constexpr size_t tail = 5 + random_digits;  // ".new-0123456789abcdef"
-    if (name.size() < 2 + tail || name[0] != '.') return false;
-    const std::string kind = name.substr(name.size() - tail, 5);
-    if (kind != ".new-" && kind != ".old-") return false;
-    for (size_t i = name.size() - random_digits; i < name.size(); ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(name[i])) || std::isupper(static_cast<unsigned char>(name[i])))
-            return false;
-    return true;
 }
 
 // Removes the temporaries of runs that died in the folder: entries named
@@ -222,12 +268,12 @@ PendingOutput::PendingOutput(std::filesystem::path target, OutputForm form)
 
 PendingOutput::~PendingOutput()
 {
+    unlock(m_lock);
     if (!m_direct && !m_committed) {
         std::error_code ec;
         std::filesystem::remove_all(m_temporary, ec);
         cleanup::drop(m_temporary);
     }
-    unlock(m_lock);
 }
 
 std::string PendingOutput::about_target(std::string message) const

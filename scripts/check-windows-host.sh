@@ -19,7 +19,8 @@
 #    default-convention twin is refused by the stack check with one line;
 #  - --events into a device name (NUL in any case, with an
 #    extension, as \\.\NUL) is written through as into /dev/null, and
-#    leave no file of that name;
+#    leave no file of that name; a temporary file a killed run left is
+#    removed by the next run writing into its folder;
 #  - tovrix.exe serve, its bitmaps read from the .gau files, answers as the
 #    native bench does (scripts/check-windows-serve.sh).
 # Usage: scripts/check-windows-host.sh NATIVE_TOVRIX WINDOWS_BUILD_FOLDER
@@ -170,6 +171,15 @@ for device in NUL nul Nul.jsonl '\\.\NUL'; do
     report "--events $device: exit status $status, left: $(ls -A "$work/devices" | tr '\n' ' ') $(tr -d '\r' <"$work/devices/device.err")"
   fi
 done
+
+# The temporary a killed run left is removed by the next run into its folder.
+mkdir -p "$work/sweep"
+echo partial >"$work/sweep/.events.jsonl.new-0123456789abcdef"
+status=0
+wine "$exe" run "$vsi" --events "$(winepath -w "$work/sweep/events.jsonl" 2>/dev/null)" >/dev/null 2>&1 || status=$?
+if [ $status -ne 0 ] || [ "$(ls -A "$work/sweep")" != "events.jsonl" ]; then
+  report "a stale temporary under Wine: exit status $status, the folder holds: $(ls -A "$work/sweep" | tr '\n' ' ')"
+fi
 
 # The live bench.
 scripts/check-windows-serve.sh "$native" "$build" || fail=1
