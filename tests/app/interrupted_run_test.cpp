@@ -70,10 +70,10 @@ pid_t start(const std::vector<std::string>& args, const fs::path& errors)
     return pid;
 }
 
-bool temporary_appears(const fs::path& dir)
+bool temporary_appears(const fs::path& dir, size_t count = 1)
 {
     for (int i = 0; i < 1000; ++i) {
-        if (!temporaries(dir).empty()) return true;
+        if (temporaries(dir).size() >= count) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -114,24 +114,33 @@ TEST(InterruptedRun, LeavesNothingAndEndsByTheSignal)
     }
 }
 
-TEST(InterruptedRun, NextRunSweepsWhatAKilledRunLeft)
+TEST(InterruptedRun, NextRunSweepsWhatAKilledRunLeftAndKeepsALiveOnes)
 {
     const fs::path dir = folder_of("killed");
-    const pid_t pid =
-        start({"run", (dir / "week.json").string(), "--events", (dir / "events.jsonl").string()}, dir / "errors");
-    ASSERT_GT(pid, 0);
+    const auto week_into = [&](const std::string& name) {
+        return start({"run", (dir / "week.json").string(), "--events", (dir / name).string()}, dir / (name + ".err"));
+    };
+    const pid_t live = week_into("live.jsonl");
+    ASSERT_GT(live, 0);
     ASSERT_TRUE(temporary_appears(dir));
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    ASSERT_EQ(temporaries(dir).size(), 1u);
+    const std::vector<std::string> live_ones = temporaries(dir);
+    const pid_t killed = week_into("killed.jsonl");
+    ASSERT_GT(killed, 0);
+    ASSERT_TRUE(temporary_appears(dir, 2));
+    kill(killed, SIGKILL);
+    waitpid(killed, nullptr, 0);
 
     const fs::path short_run = fs::path(TOVRIX_TEST_SOURCE_DIR) / ".." / "scenarios" / "vsi_climb.json";
     const pid_t next = start({"run", short_run.string(), "--events", (dir / "other.jsonl").string()}, dir / "errors");
     int status = -1;
     waitpid(next, &status, 0);
     EXPECT_EQ(status, 0) << read(dir / "errors");
-    EXPECT_TRUE(temporaries(dir).empty());
+    EXPECT_EQ(temporaries(dir), live_ones);  // the killed run's gone, the live run's kept
     EXPECT_TRUE(fs::exists(dir / "other.jsonl"));
+
+    kill(live, SIGTERM);
+    waitpid(live, nullptr, 0);
+    EXPECT_TRUE(temporaries(dir).empty());
 }
 
 }  // namespace
