@@ -226,6 +226,7 @@ struct Command {
     CLI::App* cli;
     std::function<int()> run;
     std::function<void()> check = [] {};
+    bool stops_itself = false;  // takes SIGINT and SIGTERM itself, to stop in good order
 };
 
 Command run_command(CLI::App& app, const std::string& module_dir)
@@ -388,7 +389,8 @@ Command serve_command(CLI::App& app, const std::string& module_dir)
 #ifndef _WIN32  // on Windows the bitmaps are the modules' own resources
     cmd->add_option("--art", a->art, "Folder of the generated bitmaps (default as for render)");
 #endif
-    return {cmd, [a, &module_dir] {
+    return {cmd,
+            [a, &module_dir] {
                 tovrix::app::ServeOptions& o = a->options;
                 o.module_dir = modules_or_default(module_dir);
                 o.share_dir = tovrix::app::default_share_dir();
@@ -398,7 +400,9 @@ Command serve_command(CLI::App& app, const std::string& module_dir)
                 o.art_dir = a->art.empty() ? host::default_art_dir() : std::filesystem::path(a->art);
                 if (!a->scenario.empty()) o.scenario_file = a->scenario;
                 return tovrix::app::serve(o, std::cout, std::cerr);
-            }};
+            },
+            [] {},
+            true};
 }
 #endif
 
@@ -426,8 +430,6 @@ std::optional<std::string> command_problem(int argc, char** argv, const std::vec
 int main(int argc, char** argv)
 {
     host::os::binary_standard_output();
-    // An interrupted command leaves no temporary behind.
-    host::cleanup::catch_signals();
     CLI::App app{"tovrix: panel host for the TOVRIX gauge modules"};
     app.set_version_flag("--version", std::string("tovrix ") + TOVRIX_VERSION);
     app.require_subcommand(1);
@@ -469,8 +471,12 @@ int main(int argc, char** argv)
     }
 
     try {
-        for (const Command& c : commands)
-            if (*c.cli) return c.run();
+        for (const Command& c : commands) {
+            if (!*c.cli) continue;
+            // An interrupted command leaves no temporary behind.
+            if (!c.stops_itself) host::cleanup::catch_signals();
+            return c.run();
+        }
     } catch (const std::exception& e) {
         // One line whatever a file name held; the messages cut what they quote.
         std::cerr << "tovrix: " << host::one_line(e.what(), 2000) << '\n';

@@ -143,4 +143,20 @@ TEST(InterruptedRun, NextRunSweepsWhatAKilledRunLeftAndKeepsALiveOnes)
     EXPECT_TRUE(temporaries(dir).empty());
 }
 
+// The bench takes SIGINT and SIGTERM itself and stops in good order.
+TEST(InterruptedRun, BenchStopsByItself)
+{
+    for (int sig : {SIGINT, SIGTERM}) {
+        const fs::path dir = folder_of("bench");
+        const pid_t pid = start({"serve", "--port", "0"}, dir / "errors");
+        ASSERT_GT(pid, 0);
+        for (int i = 0; i < 3000 && read(dir / "errors.out").find("serving the bench") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kill(pid, sig);
+        int status = -1;
+        waitpid(pid, &status, 0);
+        EXPECT_EQ(status, 0) << sig << ": " << read(dir / "errors");
+    }
+}
+
 }  // namespace
