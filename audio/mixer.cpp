@@ -1,7 +1,9 @@
 #include "audio/mixer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <system_error>
 
 #include <sndfile.h>
 
@@ -88,7 +90,11 @@ void Mixer::write_pending() noexcept
 {
     if (m_file && !m_failed && m_pending > 0) {
         auto n = static_cast<sf_count_t>(m_pending);
-        if (sf_write_short(m_file, m_out.data(), n) != n) m_failed = true;
+        errno = 0;
+        if (sf_write_short(m_file, m_out.data(), n) != n) {
+            m_failed = true;
+            m_error = errno;
+        }
     }
     m_pending = 0;
 }
@@ -144,9 +150,13 @@ void Mixer::finish(int64_t frame)
     for (const Voice& v : m_voices) ring_out = std::max(ring_out, v.clip->samples.size() - v.position);
     render_to(m_rendered + static_cast<int64_t>(ring_out));
     write_pending();
+    errno = 0;
     int closed = m_file ? sf_close(m_file) : 0;
+    if (closed != 0 && !m_error) m_error = errno;
     m_file = nullptr;
-    if (m_failed || closed != 0) throw AudioError(m_path.string() + ": writing the audio track failed");
+    if (m_failed || closed != 0)
+        throw AudioError(m_path.string() + ": writing the audio track failed" +
+                         (m_error ? ": " + std::generic_category().message(m_error) : std::string()));
 }
 
 }  // namespace tovrix::audio

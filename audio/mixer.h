@@ -84,6 +84,7 @@ private:
     TrackFormat m_format;
     int64_t m_rendered = 0;
     bool m_failed = false;
+    int m_error = 0;  // errno of the write that failed, if one did
     std::vector<Voice> m_voices;
     std::vector<int32_t> m_mix;
     AudioLimiter m_limiter{};

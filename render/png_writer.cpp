@@ -2,8 +2,10 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "render/cairo_painter.h"
@@ -17,6 +19,12 @@ struct Writer {
     png_infop info = nullptr;
     ~Writer() { png_destroy_write_struct(&png, info ? &info : nullptr); }
 };
+
+// libpng's failures come back here, quietly: the reason is the system's
+// (a full disk), said once by the error thrown.
+[[noreturn]] void png_failed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+std::string reason(int error) { return std::generic_category().message(error ? error : EIO); }
 
 }  // namespace
 
@@ -33,13 +41,15 @@ void write_png_file(cairo_surface_t* surface, const std::filesystem::path& file)
     // A row at a time as RGB bytes, from Cairo's native-endian 0x00RRGGBB words.
     std::vector<unsigned char> rgb(static_cast<size_t>(width) * 3);
 
+    errno = 0;
     std::unique_ptr<FILE, decltype(&std::fclose)> out(std::fopen(file.c_str(), "wb"), std::fclose);
-    if (!out) throw RenderError(file.string() + ": cannot be written");
+    if (!out) throw RenderError(file.string() + ": cannot be written: " + reason(errno));
     Writer w;
-    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, nullptr);
     if (w.png) w.info = png_create_info_struct(w.png);
     if (!w.png || !w.info) throw RenderError(file.string() + ": cannot be written: out of memory");
-    if (setjmp(png_jmpbuf(w.png))) throw RenderError(file.string() + ": writing failed");
+    errno = 0;
+    if (setjmp(png_jmpbuf(w.png))) throw RenderError(file.string() + ": cannot be written: " + reason(errno));
     png_init_io(w.png, out.get());
     png_set_IHDR(w.png,
                  w.info,
@@ -63,7 +73,8 @@ void write_png_file(cairo_surface_t* surface, const std::filesystem::path& file)
         png_write_row(w.png, rgb.data());
     }
     png_write_end(w.png, nullptr);
-    if (std::fflush(out.get()) != 0 || std::ferror(out.get())) throw RenderError(file.string() + ": writing failed");
+    if (std::fflush(out.get()) != 0 || std::ferror(out.get()))
+        throw RenderError(file.string() + ": cannot be written: " + reason(errno));
 }
 
 }  // namespace tovrix::render

@@ -1,7 +1,6 @@
 #include "report/flight_job.h"
 
 #include <exception>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -22,38 +21,49 @@ namespace tovrix::app {
 
 namespace {
 
-std::ofstream open_for_writing(const host::PendingOutput& file)
-{
-    std::ofstream out(file.temporary(), std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error(file.target().string() + ": cannot be written");
-    return out;
-}
-
-void finish_writing(std::ofstream& out, const host::PendingOutput& file)
-{
-    out.close();
-    if (!out) throw std::runtime_error(file.target().string() + ": writing failed");
-}
-
-// A message about a temporary file, about the file it is to become.
-std::string renamed(std::string message, const std::filesystem::path& temporary, const std::filesystem::path& target)
-{
-    const std::string from = temporary.string();
-    for (size_t at = message.find(from); at != std::string::npos; at = message.find(from, at + 1))
-        message.replace(at, from.size(), target.string());
-    return message;
-}
-
-// Runs `action`, an audio track's on a temporary file, naming the file it is
-// to become in its errors.
+// Runs `action`, an audio track's on a pending file (if any), naming the
+// file it is to become in its errors.
 template <class Action>
-void naming_target(const std::filesystem::path& temporary, const std::filesystem::path& target, Action&& action)
+void naming_target(const host::PendingOutput* file, Action&& action)
 {
     try {
         action();
     } catch (const audio::AudioError& e) {
-        throw audio::AudioError(renamed(e.what(), temporary, target));
+        throw audio::AudioError(file ? file->about_target(e.what()) : e.what());
     }
+}
+
+// Runs `action`, the pictures' work in the pending folder, naming the
+// folder they are to go to in its errors.
+template <class Action>
+void naming_pictures(const host::PendingOutput& folder, Action&& action)
+{
+    try {
+        action();
+    } catch (const render::RenderError& e) {
+        throw render::RenderError(folder.about_target(e.what()));
+    }
+}
+
+// The outputs of the job, for the check that none overlaps another.
+std::vector<host::NamedOutput> outputs(const FlightJob& job,
+                                       const std::filesystem::path& events,
+                                       const std::filesystem::path& audio)
+{
+    std::vector<host::NamedOutput> all;
+    const bool folder = !job.out_dir.empty();
+    auto name = [&](const std::string& option, const std::filesystem::path& path, bool given) {
+        return given ? option + " " + path.string() : path.string() + " (--out)";
+    };
+    if (!events.empty()) all.push_back({name("--events", events, !job.events_file.empty()), events});
+    if (!audio.empty()) all.push_back({name("--audio", audio, !job.audio_file.empty()), audio});
+    if (folder) {
+        all.push_back({job.out_dir.string() + " (--out)", job.out_dir, true});
+        all.push_back({name("", job.out_dir / "timeline.svg", false), job.out_dir / "timeline.svg"});
+        if (!job.panel_file.empty())
+            all.push_back({name("", job.out_dir / "pictures", false), job.out_dir / "pictures"});
+    }
+    return all;
 }
 
 std::filesystem::path share_dir() { return host::os::program_folder().parent_path() / "share" / "tovrix"; }
@@ -154,6 +164,8 @@ FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ost
     const bool hear = table || !audio_path.empty() || folder;
 
     // Everything that can be refused is refused before an output is begun.
+    if (std::string overlap = host::overlapping_outputs(outputs(job, events_path, audio_path)); !overlap.empty())
+        throw host::InputError(overlap);
     if (!audio_path.empty())
         host::require_sound_root(job.sound_root.empty() ? host::default_sound_root() : job.sound_root);
     std::optional<host::os::FolderLock> lock;
@@ -170,29 +182,32 @@ FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ost
                                    "--out");
         if (lock->outcome() != host::os::FolderLock::Outcome::held)
             throw std::runtime_error(job.out_dir.string() + ": cannot be locked");
-        pictures_dir.emplace(job.out_dir / "pictures");
-        if (!job.panel_file.empty()) pictures.emplace(job, scenario, pictures_dir->temporary());
+        if (!job.panel_file.empty()) {
+            pictures_dir.emplace(job.out_dir / "pictures", host::OutputForm::folder);
+            pictures.emplace(job, scenario, pictures_dir->temporary());
+        }
     }
 
     std::optional<host::PendingOutput> events_file;
-    std::ofstream events;
+    std::optional<host::OutputStream> events;
     if (!events_path.empty()) {
         events_file.emplace(events_path);
-        events = open_for_writing(*events_file);
+        events.emplace(*events_file);
     }
     const int64_t frames = host::frame_count(scenario);
     std::optional<host::PendingOutput> track_file;
-    if (!audio_path.empty()) track_file.emplace(audio_path);
+    if (!audio_path.empty()) track_file.emplace(audio_path, host::OutputForm::seekable_file);
     std::optional<audio::CockpitTrack> track;
     // Without a track file, the track only follows what sounds when.
-    const std::filesystem::path track_temporary = track_file ? track_file->temporary() : std::filesystem::path();
-    const std::filesystem::path track_target = track_file ? track_file->target() : std::filesystem::path();
-    naming_target(track_temporary, track_target, [&] { track.emplace(track_temporary, scenario.rate_hz, frames); });
+    const host::PendingOutput* track_output = track_file ? &*track_file : nullptr;
+    naming_target(track_output, [&] {
+        track.emplace(track_file ? track_file->temporary() : std::filesystem::path(), scenario.rate_hz, frames);
+    });
     FlightRecord record(*track, scenario.rate_hz);
     ProgressBar progress(
         "flying " + std::filesystem::path(scenario.source).filename().string(), frames, scenario.rate_hz, job.progress);
 
-    host::RunOptions options{job.module_dir, events_file ? &events : events_out ? &out : nullptr, job.trace};
+    host::RunOptions options{job.module_dir, events ? &*events : events_out ? &out : nullptr, job.trace};
     options.sound_root = job.sound_root;
     options.extra_modules = job.extra_modules;
     if (hear) options.listener = &record;
@@ -216,25 +231,28 @@ FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ost
             return false;
         };
     host::RunReport inputs = host::run_scenario(scenario, options);
-    if (failed) std::rethrow_exception(failed);
-    if (pictures) pictures->finish();
+    if (pictures)
+        naming_pictures(*pictures_dir, [&] {
+            if (failed) std::rethrow_exception(failed);
+            pictures->finish();
+        });
     progress.done();
     if (events_out) {
         out.flush();
         if (!out) throw std::runtime_error("writing the event log to standard output failed");
     }
-    if (events_file) finish_writing(events, *events_file);
-    naming_target(track_temporary, track_target, [&] { track->finish(frames); });
+    if (events) events->finish();
+    naming_target(track_output, [&] { track->finish(frames); });
 
     std::optional<host::PendingOutput> timeline_file;
     if (folder) {
         timeline_file.emplace(job.out_dir / "timeline.svg");
-        std::ofstream timeline = open_for_writing(*timeline_file);
+        host::OutputStream timeline(*timeline_file);
         write_timeline_svg(timeline,
                            record,
                            std::filesystem::path(scenario.source).filename().string() +
                                ": radio altitude, vertical speed and what the cockpit sounds");
-        finish_writing(timeline, *timeline_file);
+        timeline.finish();
     }
 
     // The run succeeded: its outputs take the place of the last run's.

@@ -140,11 +140,7 @@ GallerySummary write_gallery(const GalleryJob& job)
     } catch (const render::RenderError& e) {
         // Named by the file the user asked for, not its temporary name.
         std::string message = e.what();
-        for (const auto& out : outputs) {
-            const std::string temporary = out->temporary().string();
-            if (auto at = message.find(temporary); at != std::string::npos)
-                message.replace(at, temporary.size(), out->target().string());
-        }
+        for (const auto& out : outputs) message = out->about_target(std::move(message));
         throw render::RenderError(message);
     }
     for (const auto& out : outputs) out->commit();

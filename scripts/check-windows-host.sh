@@ -19,6 +19,10 @@
 #    default-convention twin is refused by the stack check with one line,
 #    and its gauges that fault or call exit() are each reported in one line
 #    with exit status 1, leaving nothing behind;
+#  - --events into a device name (NUL in any case, with an
+#    extension, as \\.\NUL) is written through as into /dev/null, and
+#    leave no file of that name; a temporary file a killed run left is
+#    removed by the next run writing into its folder;
 #  - tovrix.exe serve, its bitmaps read from the .gau files, answers as the
 #    native bench does (scripts/check-windows-serve.sh).
 # Usage: scripts/check-windows-host.sh NATIVE_TOVRIX WINDOWS_BUILD_FOLDER
@@ -163,8 +167,29 @@ fi
 tests/foreign_gauge/check_module_faults.sh "$work/faults" "$build/lib/foreign/FOREIGN_FAULTS.gau" wine "$exe" ||
   report "FOREIGN_FAULTS.gau: a faulting gauge is not reported as natively"
 
+# Device names are devices: written directly, no file made in their stead.
+mkdir -p "$work/devices"
+vsi=$(winepath -w "$(realpath scenarios/vsi_climb.json)" 2>/dev/null)
+whole_exe=$(realpath "$exe")
+for device in NUL nul Nul.jsonl '\\.\NUL'; do
+  status=0
+  (cd "$work/devices" && wine "$whole_exe" run "$vsi" --events "$device" >/dev/null 2>"device.err") || status=$?
+  if [ $status -ne 0 ] || [ -n "$(ls -A "$work/devices" | grep -v '^device.err$' || true)" ]; then
+    report "--events $device: exit status $status, left: $(ls -A "$work/devices" | tr '\n' ' ') $(tr -d '\r' <"$work/devices/device.err")"
+  fi
+done
+
+# The temporary a killed run left is removed by the next run into its folder.
+mkdir -p "$work/sweep"
+echo partial >"$work/sweep/.events.jsonl.new-0123456789abcdef"
+status=0
+wine "$exe" run "$vsi" --events "$(winepath -w "$work/sweep/events.jsonl" 2>/dev/null)" >/dev/null 2>&1 || status=$?
+if [ $status -ne 0 ] || [ "$(ls -A "$work/sweep")" != "events.jsonl" ]; then
+  report "a stale temporary under Wine: exit status $status, the folder holds: $(ls -A "$work/sweep" | tr '\n' ' ')"
+fi
+
 # The live bench.
 scripts/check-windows-serve.sh "$native" "$build" || fail=1
 
-[ $fail -eq 0 ] && echo "Windows host under Wine: ${#scenarios[@]} scenarios and ${#bad[@]} bad ones as natively, with a __stdcall GaugeSound as with ours; someone else's gauge flown, its cdecl twin refused, its faults reported"
+[ $fail -eq 0 ] && echo "Windows host under Wine: ${#scenarios[@]} scenarios and ${#bad[@]} bad ones as natively, with a __stdcall GaugeSound as with ours; someone else's gauge flown, its cdecl twin refused, its faults reported, device names written through"
 exit $fail

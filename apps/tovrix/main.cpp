@@ -27,6 +27,7 @@
 #include "display/art.h"
 #include "display/panel_config.h"
 #include "display/snapshot.h"
+#include "formats/cleanup.h"
 #include "formats/input_file.h"
 #include "formats/output_file.h"
 #include "sim/host.h"
@@ -148,14 +149,12 @@ int run(const RunArguments& a, const std::string& module_dir)
     // The event log goes under a temporary name and takes its place once the
     // run has succeeded.
     std::optional<host::PendingOutput> events_output;
-    std::ofstream file;
+    std::optional<host::OutputStream> file;
     std::ostream* events = &std::cout;
     const std::string events_file = a.events_file.empty() ? "-" : a.events_file;
     if (events_file != "-") {
         events_output.emplace(events_file);
-        file.open(events_output->temporary(), std::ios::binary | std::ios::trunc);
-        if (!file) throw std::runtime_error(events_file + ": cannot be written");
-        events = &file;
+        events = &file.emplace(*events_output);
     }
     host::RunOptions options{modules_or_default(module_dir), events, a.trace};
     options.sound_root = a.sound_root;
@@ -164,8 +163,7 @@ int run(const RunArguments& a, const std::string& module_dir)
     events->flush();
     if (!*events) throw std::runtime_error(events_file + ": writing the event log failed");
     if (events_output) {
-        file.close();
-        if (!file) throw std::runtime_error(events_file + ": writing the event log failed");
+        file->finish();
         events_output->commit();
     }
     warn_of_unread_inputs(a, a.scenario_file, report);
@@ -251,10 +249,7 @@ int render(const RenderArgs& a, bool by_frame, const std::string& module_dir)
     try {
         painter.write_png(list, a.scale, png.temporary());
     } catch (const tovrix::render::RenderError& e) {
-        std::string message = e.what();
-        const std::string temporary = png.temporary().string();
-        if (auto at = message.find(temporary); at != std::string::npos) message.replace(at, temporary.size(), a.out);
-        throw tovrix::render::RenderError(message);
+        throw tovrix::render::RenderError(png.about_target(e.what()));
     }
     png.commit();
     return 0;
@@ -267,6 +262,7 @@ struct Command {
     CLI::App* cli;
     std::function<int()> run;
     std::function<void()> check = [] {};
+    bool stops_itself = false;  // takes SIGINT and SIGTERM itself, to stop in good order
 };
 
 Command run_command(CLI::App& app, const std::string& module_dir)
@@ -393,12 +389,7 @@ int convert(const ConvertArguments& a)
         if (!std::cout) throw std::runtime_error("writing the scenario failed");
         return 0;
     }
-    host::PendingOutput output(a.out);
-    std::ofstream file(output.temporary(), std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (!file) throw std::runtime_error(a.out + ": cannot be written");
-    output.commit();
+    host::write_output(a.out, text);
     return 0;
 }
 
@@ -434,7 +425,8 @@ Command serve_command(CLI::App& app, const std::string& module_dir)
 #ifndef _WIN32  // on Windows the bitmaps are the modules' own resources
     cmd->add_option("--art", a->art, "Folder of the generated bitmaps (default as for render)");
 #endif
-    return {cmd, [a, &module_dir] {
+    return {cmd,
+            [a, &module_dir] {
                 tovrix::app::ServeOptions& o = a->options;
                 o.module_dir = modules_or_default(module_dir);
                 o.share_dir = tovrix::app::default_share_dir();
@@ -444,7 +436,9 @@ Command serve_command(CLI::App& app, const std::string& module_dir)
                 o.art_dir = a->art.empty() ? host::default_art_dir() : std::filesystem::path(a->art);
                 if (!a->scenario.empty()) o.scenario_file = a->scenario;
                 return tovrix::app::serve(o, std::cout, std::cerr);
-            }};
+            },
+            [] {},
+            true};
 }
 #endif
 
@@ -529,8 +523,12 @@ int main(int argc, char** argv)
     }
 
     try {
-        for (const Command& c : commands)
-            if (*c.cli) return c.run();
+        for (const Command& c : commands) {
+            if (!*c.cli) continue;
+            // An interrupted command leaves no temporary behind.
+            if (!c.stops_itself) host::cleanup::catch_signals();
+            return c.run();
+        }
     } catch (const std::bad_alloc&) {
         std::cerr << "tovrix: out of memory while " << doing(app) << '\n';
         return 1;

@@ -3,7 +3,6 @@
 // it; `tovrix convert` does the same from the host.
 //
 //   flightgen PROFILE.json [-o SCENARIO.json]
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -26,13 +25,7 @@ void write(const std::string& text, const std::string& output)
         if (!std::cout) throw std::runtime_error("writing the scenario failed");
         return;
     }
-    // Under a temporary name, in place once written whole.
-    host::PendingOutput file(output);
-    std::ofstream out(file.temporary(), std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) throw std::runtime_error(output + ": cannot be written");
-    file.commit();
+    host::write_output(output, text);
 }
 
 }  // namespace
