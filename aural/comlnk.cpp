@@ -84,7 +84,7 @@ void register_variables()
 
 // What each text field wrote last.
 template <size_t row>
-KeptText fieldText;
+FormattedTextCache fieldText;
 
 // The text fields print a row's kept value through a 32-bit float.
 template <size_t row>

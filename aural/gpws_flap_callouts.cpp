@@ -64,7 +64,7 @@ bool in_band(const FlapCallout& c, double p) { return c.exactlyZero ? p == 0 : c
 
 namespace {
 
-KeptText radioAltitudeText;  // what the readout wrote last
+FormattedTextCache radioAltitudeText;  // what the readout wrote last
 
 }  // namespace
 

@@ -147,7 +147,7 @@ size_t format_fixed(char* out, size_t size, const char* format, float value)
     return text_length + number_length;
 }
 
-size_t format_fixed_and_keep(KeptText& kept, char* out, size_t size, const char* format, float value)
+size_t format_fixed_and_keep(FormattedTextCache& kept, char* out, size_t size, const char* format, float value)
 {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);

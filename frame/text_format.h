@@ -18,7 +18,7 @@ size_t format_fixed(char* out, size_t size, const char* format, float value);
 
 // The kept-text cache of one call site of the format_fixed below: what it
 // wrote last, and where (see format_fixed for when it stands).
-struct KeptText {
+struct FormattedTextCache {
     char* out = nullptr;  // null: nothing kept
     size_t size = 0;
     uint32_t bits = 0;      // the value's
@@ -29,7 +29,7 @@ struct KeptText {
 
 // format_fixed(kept, ...) below out of line: a text its inline check leaves
 // here is compared whole, and written when it differs.
-size_t format_fixed_and_keep(KeptText& kept, char* out, size_t size, const char* format, float value);
+size_t format_fixed_and_keep(FormattedTextCache& kept, char* out, size_t size, const char* format, float value);
 
 // Whether the `bytes` bytes at `a` and `b` are the same, for sizeof(Word)
 // to twice as many bytes: two words each, which may overlap.
@@ -49,7 +49,7 @@ bool same_words(const char* a, const char* b, size_t bytes)
 // still holds exactly that text, for the same size and value bits, writing
 // again would change no byte, so nothing is written. A kept text of 4 to 16
 // bytes (most are) is checked inline; others, and the writing, out of line.
-inline size_t format_fixed(KeptText& kept, char* out, size_t size, const char* format, float value)
+inline size_t format_fixed(FormattedTextCache& kept, char* out, size_t size, const char* format, float value)
 {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);

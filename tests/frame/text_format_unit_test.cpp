@@ -221,7 +221,7 @@ TEST(TextFormat, WritesAgainWhicheverByteOfTheTextWasWrittenOver)
 TEST(TextFormat, AKeptTextIsWrittenAgainWhenAnythingChangedSince)
 {
     const char* const format = "XMLBus, the bus sound trigger = %.0f";
-    KeptText kept;
+    FormattedTextCache kept;
     char out[96], other[96];
     struct Step {
         const char* what;
@@ -265,7 +265,7 @@ TEST(TextFormat, AKeptTextIsWrittenAgainWhicheverByteWasWrittenOver)
         char expected[40];
         std::snprintf(expected, sizeof expected, format.c_str(), 7.0);
         const size_t bytes = std::strlen(expected) + 1;
-        KeptText kept;
+        FormattedTextCache kept;
         char out[40];
         for (size_t at = 0; at < bytes; ++at) {
             format_fixed(kept, out, sizeof out, format.c_str(), 7.0f);
