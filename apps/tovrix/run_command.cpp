@@ -2,7 +2,6 @@
 // what it did.
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "apps/tovrix/command.h"
@@ -12,7 +11,6 @@
 #endif
 #include "profile/flight_file.h"
 #include "formats/input_file.h"
-#include "formats/output_file.h"
 #include "sim/runner.h"
 #include "sim/scenario.h"
 
@@ -105,26 +103,11 @@ int run(const RunArguments& a, const std::string& module_dir)
     return fly(a, module_dir);
 #else
     host::Scenario scenario = tovrix::app::load_flight(a.scenario_file);
-    // The event log goes under a temporary name and takes its place once the
-    // run has succeeded.
-    std::optional<host::PendingOutput> events_output;
-    std::optional<host::OutputStream> file;
-    std::ostream* events = &std::cout;
-    const std::string events_file = a.events_file.empty() ? "-" : a.events_file;
-    if (events_file != "-") {
-        events_output.emplace(events_file);
-        events = &file.emplace(*events_output);
-    }
-    host::RunOptions options{modules_or_default(module_dir), events, a.trace};
+    host::RunOptions options{modules_or_default(module_dir), nullptr, a.trace};
     options.sound_root = a.sound_root;
     options.extra_modules.assign(a.extra_modules.begin(), a.extra_modules.end());
-    host::RunReport report = host::run_scenario(scenario, options);
-    events->flush();
-    if (!*events) throw std::runtime_error(events_file + ": writing the event log failed");
-    if (events_output) {
-        file->finish();
-        events_output->commit();
-    }
+    host::RunReport report =
+        host::run_into_event_log(scenario, options, a.events_file.empty() ? "-" : a.events_file, std::cout);
     warn_of_unread_inputs(a, a.scenario_file, report);
     return 0;
 #endif
