@@ -142,13 +142,18 @@ private:
     std::optional<PictureSeries> m_series;  // last: its workers are done before the rest goes
 };
 
-}  // namespace
+// Where the job's outputs go: the files it names, else the folder's, and
+// what of the flight is heard.
+struct OutputPaths {
+    bool folder;      // the report's folder
+    bool events_out;  // the event log onto the output stream
+    std::filesystem::path events;
+    std::filesystem::path audio;
+    bool table;  // the table of aural events onto the output stream
+    bool hear;   // what sounds when: for the table, the track and the timeline
+};
 
-std::filesystem::path default_flight_file() { return share_dir() / "scenarios" / "default_flight.json"; }
-
-std::filesystem::path default_panel_file() { return share_dir() / "panels" / "panel.cfg"; }
-
-FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ostream& out)
+OutputPaths output_paths(const FlightJob& job)
 {
     const bool folder = !job.out_dir.empty();
     const bool events_out = job.events_file == "-";
@@ -160,121 +165,168 @@ FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ost
                                              : folder                ? job.out_dir / "cockpit.wav"
                                                                      : std::filesystem::path();
     const bool table = job.table && !events_out;
-    // What sounds when: for the table, the track and the timeline.
     const bool hear = table || !audio_path.empty() || folder;
+    return {folder, events_out, events_path, audio_path, table, hear};
+}
 
-    // Everything that can be refused is refused before an output is begun.
-    if (std::string overlap = host::overlapping_outputs(outputs(job, events_path, audio_path)); !overlap.empty())
+// Everything that can be refused is refused before an output is begun.
+void refuse_bad_outputs(const FlightJob& job, const OutputPaths& paths)
+{
+    if (std::string overlap = host::overlapping_outputs(outputs(job, paths.events, paths.audio)); !overlap.empty())
         throw host::InputError(overlap);
-    if (!audio_path.empty())
+    if (!paths.audio.empty())
         host::require_sound_root(job.sound_root.empty() ? host::default_sound_root() : job.sound_root);
+}
+
+// A flight's outputs while it is flown, each under a temporary name until
+// the run has succeeded (declared in the order they are begun: the last
+// begun goes first).
+struct FlightOutputs {
     std::optional<host::os::FolderLock> lock;
     std::optional<host::PendingOutput> pictures_dir;
     std::optional<MarkPictures> pictures;
-    if (folder) {
-        std::error_code ec;
-        std::filesystem::create_directories(job.out_dir, ec);
-        if (ec) throw std::runtime_error(job.out_dir.string() + ": cannot be created: " + ec.message());
-        lock.emplace(job.out_dir);
-        if (lock->outcome() == host::os::FolderLock::Outcome::busy)
-            throw host::InputError(job.out_dir.string() +
-                                   ": another tovrix run is writing into this folder; wait for it or choose another "
-                                   "--out");
-        if (lock->outcome() != host::os::FolderLock::Outcome::held)
-            throw std::runtime_error(job.out_dir.string() + ": cannot be locked");
-        if (!job.panel_file.empty()) {
-            pictures_dir.emplace(job.out_dir / "pictures", host::OutputForm::folder);
-            pictures.emplace(job, scenario, pictures_dir->temporary());
-        }
-    }
-
     std::optional<host::PendingOutput> events_file;
     std::optional<host::OutputStream> events;
-    if (!events_path.empty()) {
-        events_file.emplace(events_path);
-        events.emplace(*events_file);
-    }
-    const int64_t frames = host::frame_count(scenario);
+    int64_t frames = 0;
     std::optional<host::PendingOutput> track_file;
-    if (!audio_path.empty()) track_file.emplace(audio_path, host::OutputForm::seekable_file);
     std::optional<audio::CockpitTrack> track;
-    // Without a track file, the track only follows what sounds when.
-    const host::PendingOutput* track_output = track_file ? &*track_file : nullptr;
-    naming_target(track_output, [&] {
-        track.emplace(track_file ? track_file->temporary() : std::filesystem::path(), scenario.rate_hz, frames);
-    });
-    FlightRecord record(*track, scenario.rate_hz);
-    ProgressBar progress(
-        "flying " + std::filesystem::path(scenario.source).filename().string(), frames, scenario.rate_hz, job.progress);
+    std::optional<FlightRecord> record;
+    std::optional<ProgressBar> progress;
+    std::exception_ptr failed;  // the picture that could not be drawn, which ended the run
+    std::optional<host::PendingOutput> timeline_file;
 
-    host::RunOptions options{job.module_dir, events ? &*events : events_out ? &out : nullptr, job.trace};
+    // Without a track file, the track only follows what sounds when.
+    const host::PendingOutput* track_output() const { return track_file ? &*track_file : nullptr; }
+};
+
+// The report's folder created and locked against other runs, and the
+// pictures of the marks begun in it where the job lays out a panel.
+void take_folder(const host::Scenario& scenario, const FlightJob& job, FlightOutputs& o)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(job.out_dir, ec);
+    if (ec) throw std::runtime_error(job.out_dir.string() + ": cannot be created: " + ec.message());
+    o.lock.emplace(job.out_dir);
+    if (o.lock->outcome() == host::os::FolderLock::Outcome::busy)
+        throw host::InputError(job.out_dir.string() +
+                               ": another tovrix run is writing into this folder; wait for it or choose another "
+                               "--out");
+    if (o.lock->outcome() != host::os::FolderLock::Outcome::held)
+        throw std::runtime_error(job.out_dir.string() + ": cannot be locked");
+    if (!job.panel_file.empty()) {
+        o.pictures_dir.emplace(job.out_dir / "pictures", host::OutputForm::folder);
+        o.pictures.emplace(job, scenario, o.pictures_dir->temporary());
+    }
+}
+
+// The event log and the audio track begun, with the record of what sounds
+// when and the progress bar.
+void begin_outputs(const host::Scenario& scenario, const FlightJob& job, const OutputPaths& paths, FlightOutputs& o)
+{
+    if (!paths.events.empty()) {
+        o.events_file.emplace(paths.events);
+        o.events.emplace(*o.events_file);
+    }
+    o.frames = host::frame_count(scenario);
+    if (!paths.audio.empty()) o.track_file.emplace(paths.audio, host::OutputForm::seekable_file);
+    naming_target(o.track_output(), [&] {
+        o.track.emplace(o.track_file ? o.track_file->temporary() : std::filesystem::path(), scenario.rate_hz, o.frames);
+    });
+    o.record.emplace(*o.track, scenario.rate_hz);
+    o.progress.emplace("flying " + std::filesystem::path(scenario.source).filename().string(),
+                       o.frames,
+                       scenario.rate_hz,
+                       job.progress);
+}
+
+// How the run feeds the outputs: the event log, the record's listener, and
+// after every frame (mark null) and at every mark the record, the progress
+// bar and the pictures. A picture that cannot be drawn ends the run there;
+// the error comes out once the gauges are off.
+host::RunOptions run_options(const FlightJob& job, const OutputPaths& paths, std::ostream& out, FlightOutputs& o)
+{
+    host::RunOptions options{job.module_dir, o.events ? &*o.events : paths.events_out ? &out : nullptr, job.trace};
     options.sound_root = job.sound_root;
     options.extra_modules = job.extra_modules;
-    if (hear) options.listener = &record;
-    // After every frame (mark null) and at every mark. A picture that cannot
-    // be drawn ends the run there; the error comes out once the gauges are off.
-    std::exception_ptr failed;
-    if (hear || pictures || job.progress)
-        options.checkpoint = [&](const host::Checkpoint& at) {
+    const bool hear = paths.hear;
+    if (hear) options.listener = &*o.record;
+    if (hear || o.pictures || job.progress)
+        options.checkpoint = [hear, &o](const host::Checkpoint& at) {
             if (!at.mark) {
-                if (hear) record.frame(at.frame, at.sim);
-                progress.update(at.frame);
+                if (hear) o.record->frame(at.frame, at.sim);
+                o.progress->update(at.frame);
             }
-            if (pictures) {
+            if (o.pictures) {
                 try {
-                    pictures->checkpoint(at);
+                    o.pictures->checkpoint(at);
                 } catch (...) {
-                    failed = std::current_exception();
+                    o.failed = std::current_exception();
                     return true;
                 }
             }
             return false;
         };
-    host::RunReport inputs = host::run_scenario(scenario, options);
-    if (pictures)
-        naming_pictures(*pictures_dir, [&] {
-            if (failed) std::rethrow_exception(failed);
-            pictures->finish();
+    return options;
+}
+
+// The flown run's outputs finished: the pictures and their index, the
+// event log and the track.
+void finish_outputs(const OutputPaths& paths, std::ostream& out, FlightOutputs& o)
+{
+    if (o.pictures)
+        naming_pictures(*o.pictures_dir, [&] {
+            if (o.failed) std::rethrow_exception(o.failed);
+            o.pictures->finish();
         });
-    progress.done();
-    if (events_out) {
+    o.progress->done();
+    if (paths.events_out) {
         out.flush();
         if (!out) throw std::runtime_error("writing the event log to standard output failed");
     }
-    if (events) events->finish();
-    naming_target(track_output, [&] { track->finish(frames); });
+    if (o.events) o.events->finish();
+    naming_target(o.track_output(), [&] { o.track->finish(o.frames); });
+}
 
-    std::optional<host::PendingOutput> timeline_file;
-    if (folder) {
-        timeline_file.emplace(job.out_dir / "timeline.svg");
-        host::OutputStream timeline(*timeline_file);
-        write_timeline_svg(timeline,
-                           record,
-                           std::filesystem::path(scenario.source).filename().string() +
-                               ": radio altitude, vertical speed and what the cockpit sounds");
-        timeline.finish();
-    }
+void write_timeline(const host::Scenario& scenario, const FlightJob& job, FlightOutputs& o)
+{
+    o.timeline_file.emplace(job.out_dir / "timeline.svg");
+    host::OutputStream timeline(*o.timeline_file);
+    write_timeline_svg(timeline,
+                       *o.record,
+                       std::filesystem::path(scenario.source).filename().string() +
+                           ": radio altitude, vertical speed and what the cockpit sounds");
+    timeline.finish();
+}
 
-    // The run succeeded: its outputs take the place of the last run's.
-    FlightSummary summary{record.seconds(frames), record.events().size(), 0, 0, 0, {}, std::move(inputs)};
-    for (host::PendingOutput* file : {events_file ? &*events_file : nullptr,
-                                      track_file ? &*track_file : nullptr,
-                                      timeline_file ? &*timeline_file : nullptr}) {
+// The run succeeded: its outputs take the place of the last run's.
+FlightSummary commit_outputs(FlightOutputs& o, host::RunReport inputs)
+{
+    FlightSummary summary{o.record->seconds(o.frames), o.record->events().size(), 0, 0, 0, {}, std::move(inputs)};
+    for (host::PendingOutput* file : {o.events_file ? &*o.events_file : nullptr,
+                                      o.track_file ? &*o.track_file : nullptr,
+                                      o.timeline_file ? &*o.timeline_file : nullptr}) {
         if (!file) continue;
         file->commit();
         summary.written.push_back(file->target());
     }
-    if (pictures) {
-        pictures_dir->commit();
-        summary.pictures = pictures->count();
+    if (o.pictures) {
+        o.pictures_dir->commit();
+        summary.pictures = o.pictures->count();
     }
+    return summary;
+}
 
-    if (table) {
-        write_aural_table(out, record);
-        out.flush();
-        if (!out) throw std::runtime_error("writing the table of aural events failed");
-    }
+void write_table(std::ostream& out, const FlightRecord& record)
+{
+    write_aural_table(out, record);
+    out.flush();
+    if (!out) throw std::runtime_error("writing the table of aural events failed");
+}
 
+// The sound paths refused and the sound files that could not be read, both
+// silent in the track.
+void count_silent(const FlightRecord& record, FlightSummary& summary)
+{
     std::set<std::string> unreadable;
     for (const AuralEvent& e : record.events()) {
         if (e.heard == audio::Heard::refused)
@@ -283,6 +335,27 @@ FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ost
             unreadable.insert(e.file);
     }
     summary.unreadable = unreadable.size();
+}
+
+}  // namespace
+
+std::filesystem::path default_flight_file() { return share_dir() / "scenarios" / "default_flight.json"; }
+
+std::filesystem::path default_panel_file() { return share_dir() / "panels" / "panel.cfg"; }
+
+FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ostream& out)
+{
+    const OutputPaths paths = output_paths(job);
+    refuse_bad_outputs(job, paths);
+    FlightOutputs o;
+    if (paths.folder) take_folder(scenario, job, o);
+    begin_outputs(scenario, job, paths, o);
+    host::RunReport inputs = host::run_scenario(scenario, run_options(job, paths, out, o));
+    finish_outputs(paths, out, o);
+    if (paths.folder) write_timeline(scenario, job, o);
+    FlightSummary summary = commit_outputs(o, std::move(inputs));
+    if (paths.table) write_table(out, *o.record);
+    count_silent(*o.record, summary);
     return summary;
 }
 

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <type_traits>
 
+#include "formats/output_file.h"
 #include "formats/suggestion.h"
 #include "gaugesound_sink.h"
 #include "sim/module.h"
@@ -245,6 +248,31 @@ RunReport run_scenario(const Scenario& scenario, const RunOptions& options)
     panel.remove_all();
     modules.clear();
     return report_inputs(scenario, sim);
+}
+
+RunReport run_into_event_log(const Scenario& scenario,
+                             RunOptions options,
+                             const std::string& events_file,
+                             std::ostream& out)
+{
+    // The event log goes under a temporary name and takes its place once the
+    // run has succeeded.
+    std::optional<PendingOutput> events_output;
+    std::optional<OutputStream> file;
+    std::ostream* events = &out;
+    if (events_file != "-") {
+        events_output.emplace(events_file);
+        events = &file.emplace(*events_output);
+    }
+    options.events = events;
+    RunReport report = run_scenario(scenario, options);
+    events->flush();
+    if (!*events) throw std::runtime_error(events_file + ": writing the event log failed");
+    if (events_output) {
+        file->finish();
+        events_output->commit();
+    }
+    return report;
 }
 
 std::string unread_inputs_warning(const RunReport& report)

@@ -81,6 +81,15 @@ struct RunReport {
 // cannot be loaded.
 RunReport run_scenario(const Scenario& scenario, const RunOptions& options);
 
+// Runs the scenario as run_scenario does (options.events aside), its event
+// log onto `out` for "-", else into `events_file` under a temporary name that
+// takes its place once the run has succeeded. std::runtime_error when the
+// log cannot be written.
+RunReport run_into_event_log(const Scenario& scenario,
+                             RunOptions options,
+                             const std::string& events_file,
+                             std::ostream& out);
+
 // The one line that warns of the inputs no gauge read ("" when there are
 // none), after "FILE: ": "token 6140 is set but no gauge looked it up; ...".
 std::string unread_inputs_warning(const RunReport& report);

@@ -1,10 +1,14 @@
 // The scenario runner: its format, its frame numbering and its refusals.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "sim/runner.h"
 #include "tests/support/scenario_harness.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -344,6 +348,35 @@ TEST(Scenario, EveryRunStartsFromFreshModules)
     // runs in one process give identical logs.
     const char* scenario = R"({"steps": [{"frames": 3}]})";
     EXPECT_EQ(run(scenario, true), run(scenario, true));
+}
+
+// The event log of a run written where it is asked for, and a failed run
+// leaving what stood at the file as it was.
+TEST(Scenario, WritesTheEventLogIntoAFileOnlyOnceTheRunSucceeded)
+{
+    namespace host = tovrix::host;
+    namespace fs = std::filesystem;
+    const fs::path file = tovrix::test::scratch_dir() / "events.jsonl";
+    const host::Scenario good = host::parse_scenario(R"({"gauges": ["TOVRIXVSI"], "steps": [{"frames": 2}]})", "good");
+    std::ostringstream expected;
+    host::run_scenario(good, {TOVRIX_TEST_MODULE_DIR, &expected, false});
+    auto read = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+
+    std::ostringstream out;
+    host::run_into_event_log(good, {TOVRIX_TEST_MODULE_DIR}, "-", out);
+    EXPECT_EQ(out.str(), expected.str());
+    host::run_into_event_log(good, {TOVRIX_TEST_MODULE_DIR}, file.string(), out);
+    EXPECT_EQ(read(), expected.str());
+    EXPECT_EQ(out.str(), expected.str()) << "nothing more onto the stream";
+
+    const host::Scenario bad = host::parse_scenario(R"({"gauges": ["NOSUCH"], "steps": [{"frames": 1}]})", "bad");
+    EXPECT_THROW(host::run_into_event_log(bad, {TOVRIX_TEST_MODULE_DIR}, file.string(), out), ScenarioError);
+    EXPECT_EQ(read(), expected.str());
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1)
+        << "no temporary left";
 }
 
 }  // namespace
