@@ -242,9 +242,12 @@ RunReport run_scenario(const Scenario& scenario, const RunOptions& options)
                    },
                    step);
     }
+    std::vector<std::string> header_warnings = panel.header_warnings();
     panel.remove_all();
     modules.clear();
-    return report_inputs(scenario, sim);
+    RunReport report = report_inputs(scenario, sim);
+    report.header_warnings = std::move(header_warnings);
+    return report;
 }
 
 std::string unread_inputs_warning(const RunReport& report)

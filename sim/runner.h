@@ -74,6 +74,7 @@ struct RunReport {
     std::vector<int32_t> unread_tokens;
     std::vector<std::string> unread_named;
     std::vector<std::string> named_read;
+    std::vector<std::string> header_warnings{};  // Panel::header_warnings, as the run left them
 };
 
 // Runs the scenario from fresh copies of both modules. Gauge names are

@@ -72,9 +72,11 @@ struct RunArguments {
     bool quiet = false;
 };
 
-// The warning of the scenario's inputs no gauge read, unless asked to be quiet.
+// The warnings of elements whose header names no gauge or another gauge, and
+// that of the scenario's inputs no gauge read, unless asked to be quiet.
 void warn_of_unread_inputs(const RunArguments& a, const std::string& file, const host::RunReport& report)
 {
+    for (const std::string& line : report.header_warnings) std::cerr << "tovrix: warning: " << line << '\n';
     if (a.quiet) return;
     const std::string warning = host::unread_inputs_warning(report);
     if (!warning.empty())
