@@ -73,8 +73,10 @@ public:
     // (ResourceError naming the panel line when neither can be read). A
     // picture larger than a picture can have is refused before it is drawn:
     // PanelConfigError naming the line of the gauge (or window) that reaches
-    // beyond, else the file, with the picture's size and the limits.
-    DisplayList draw(const Panel& panel, Art& art, bool night) const;
+    // beyond, else the file, with the picture's size and the limits. At
+    // night with the panel's lights on, luminous elements are drawn lit
+    // (display_gauge).
+    DisplayList draw(const Panel& panel, Art& art, bool night, bool panel_lights = false) const;
 
 private:
     std::string face_module(const PanelWindow& window, Art& art) const;

@@ -98,7 +98,12 @@ public:
         const std::optional<size_t> due = at.mark ? m_clock.at_mark() : m_clock.at_frame(at.frame);
         if (!due) return;
         const PictureMoment& moment = m_clock.moments()[*due];
-        host::DisplayList list = m_images.with_art([&](host::Art& art) { return m_layout.draw(at.panel, art, false); });
+        // A picture taken while the flight has the panel's lights on is a
+        // night picture: dimmed but for the bright elements and the lit
+        // luminous ones.
+        const bool lights = host::panel_lights_on(at.sim);
+        host::DisplayList list =
+            m_images.with_art([&](host::Art& art) { return m_layout.draw(at.panel, art, lights, lights); });
         series(list).add(std::move(list), moment.label, moment.frame);
     }
 

@@ -345,7 +345,9 @@ Command render_command(CLI::App& app, const std::string& module_dir)
     auto* mark = cmd->add_option("--mark", a->mark, "Draw at the first mark of this label");
     frame->excludes(mark);
     cmd->add_option("--out", a->out, "PNG file to write")->required();
-    cmd->add_flag("--night", a->night, "Dim everything but the bright elements");
+    cmd->add_flag("--night",
+                  a->night,
+                  "Dim everything but the bright elements (and the luminous ones while the panel's lights are on)");
     cmd->add_option("--scale", a->scale, "Picture size as a multiple of the panel's pixels")
         ->capture_default_str()
         ->check(CLI::Range(0.05, 8.0));
