@@ -30,7 +30,9 @@ void check_gauges(const Scenario& scenario,
     std::multiset<std::string> placed(placement.begin(), placement.end());
     for (size_t i = 0; i < scenario.steps.size(); ++i) {
         auto fail = [&](const std::string& what) {
-            throw ScenarioError(scenario.source + ": step " + std::to_string(i + 1) + ": " + what);
+            const std::string place =
+                i < scenario.step_places.size() ? scenario.step_places[i] : "step " + std::to_string(i + 1);
+            throw ScenarioError(scenario.source + ": " + place + ": " + what);
         };
         auto must_be_placed = [&](const std::string& name) {
             if (!known(name)) fail(unknown(name));
