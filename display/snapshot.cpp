@@ -71,7 +71,8 @@ DisplayList run_to(const Scenario& scenario, const SnapshotOptions& options, Bui
                        }
                        return true;
                    }};
-    run_scenario(scenario, run);
+    RunReport report = run_scenario(scenario, run);
+    if (options.report) *options.report = std::move(report);
     if (error) std::rethrow_exception(error);
     if (!list)
         throw SnapshotError(

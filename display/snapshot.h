@@ -13,6 +13,7 @@
 #include "display/art.h"
 #include "display/display_list.h"
 #include "display/panel_config.h"
+#include "sim/runner.h"
 #include "sim/scenario.h"
 
 namespace tovrix::host {
@@ -32,6 +33,8 @@ struct SnapshotOptions {
     bool night = false;
     // Panels: draw only this window of the file (every window's gauges fly).
     std::optional<size_t> window{};
+    // Where to keep what the flight found (RunReport), if anywhere.
+    RunReport* report = nullptr;
 };
 
 // One gauge at its own size, as the scenario places it (the first placed

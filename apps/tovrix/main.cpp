@@ -73,10 +73,20 @@ struct RunArguments {
 };
 
 // The warnings of elements whose header names no gauge or another gauge, and
-// that of the scenario's inputs no gauge read, unless asked to be quiet.
-void warn_of_unread_inputs(const RunArguments& a, const std::string& file, const host::RunReport& report)
+// of gauges placed without the gauge they read through.
+void warn_of_placement(const std::string& file, const host::RunReport& report)
 {
     for (const std::string& line : report.header_warnings) std::cerr << "tovrix: warning: " << line << '\n';
+    for (const std::string& line : report.partner_warnings)
+        std::cerr << "tovrix: warning: " << host::one_line(std::filesystem::path(file).filename().string(), 200) << ": "
+                  << line << '\n';
+}
+
+// Those, and the warning of the scenario's inputs no gauge read, unless
+// asked to be quiet.
+void warn_of_unread_inputs(const RunArguments& a, const std::string& file, const host::RunReport& report)
+{
+    warn_of_placement(file, report);
     if (a.quiet) return;
     const std::string warning = host::unread_inputs_warning(report);
     if (!warning.empty())
@@ -236,8 +246,11 @@ int render(const RenderArgs& a, bool by_frame, const std::string& module_dir)
         options.frame = a.frame;
     else
         options.mark = a.mark;
+    host::RunReport report;
+    options.report = &report;
     host::DisplayList list = panel ? host::snapshot_panel(scenario, *panel, art, options)
                                    : host::snapshot_gauge(scenario, a.gauge, art, options);
+    warn_of_placement(a.scenario, report);
     // Refused before any drawing: the layout checks the panel's own size.
     if (const host::PictureSize size = host::picture_size(list.width, list.height, a.scale);
         !host::picture_fits(size) && size.width >= 1.0 && size.height >= 1.0) {
