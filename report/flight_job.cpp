@@ -193,7 +193,7 @@ FlightSummary fly(const host::Scenario& scenario, const FlightJob& job, std::ost
     const std::filesystem::path track_temporary = track_file ? track_file->temporary() : std::filesystem::path();
     const std::filesystem::path track_target = track_file ? track_file->target() : std::filesystem::path();
     naming_target(track_temporary, track_target, [&] { track.emplace(track_temporary, scenario.rate_hz, frames); });
-    FlightRecord record(*track, scenario.rate_hz);
+    FlightRecord record(*track, scenario.rate_hz, vertical_speed_source(scenario));
     ProgressBar progress(
         "flying " + std::filesystem::path(scenario.source).filename().string(), frames, scenario.rate_hz, job.progress);
 

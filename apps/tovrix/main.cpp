@@ -119,9 +119,8 @@ int fly(const RunArguments& a, const std::string& module_dir)
     // The trace is in the event log: without a place for it, on standard output.
     job.events_file = a.events_file.empty() && a.trace && !report ? "-" : a.events_file;
     job.audio_file = a.audio_file;
-    // The table goes to standard output unless the event log goes there,
-    // or, without a folder, goes anywhere.
-    job.table = report ? job.events_file != "-" : job.events_file.empty();
+    // The table goes to standard output unless the event log goes there.
+    job.table = job.events_file != "-";
     job.extra_modules.assign(a.extra_modules.begin(), a.extra_modules.end());
     app::FlightSummary flown = app::fly(scenario, job, std::cout);
 
