@@ -82,16 +82,19 @@ void register_variables()
     each_row(linked, [](const LinkedVariable& v) { set_named_variable_value(v.id, static_cast<double>(v.kept)); });
 }
 
-// What each text field wrote last.
-template <const LinkedVariable& row>
+// What each text field wrote last, by row. (By the row's number, not the
+// row itself: not every compiler takes an array element as a template
+// argument.)
+template <size_t row>
 KeptText fieldText;
 
 // The text fields print a row's kept value through a 32-bit float.
-template <const LinkedVariable& row>
+template <size_t row>
 double GAUGE_CALL show_kept_value(ELEMENT_STRING* text)
 {
+    const LinkedVariable& v = linked[row];
     if (text->string && text->max_string_length > 0)
-        format_fixed(fieldText<row>, text->string, text->max_string_length, row.shown, static_cast<float>(row.kept));
+        format_fixed(fieldText<row>, text->string, text->max_string_length, v.shown, static_cast<float>(v.kept));
     return 0;
 }
 
@@ -103,23 +106,23 @@ namespace {
 
 // Element chain, declared from its end: 1 background, then texts 2 to 10
 // showing Rotor, Rotar, Click3, Click2, Click1, Bus, Altclk, Belts, Smoke.
-ELEMENT_STRING smokeText = text_field(comlnk_gauge, nullptr, show_kept_value<linked[0]>);
+ELEMENT_STRING smokeText = text_field(comlnk_gauge, nullptr, show_kept_value<0>);
 ELEMENT_HEADER* smokeTextList[] = {&smokeText.header, nullptr};
-ELEMENT_STRING beltsText = text_field(comlnk_gauge, smokeTextList, show_kept_value<linked[1]>);
+ELEMENT_STRING beltsText = text_field(comlnk_gauge, smokeTextList, show_kept_value<1>);
 ELEMENT_HEADER* beltsTextList[] = {&beltsText.header, nullptr};
-ELEMENT_STRING altclkText = text_field(comlnk_gauge, beltsTextList, show_kept_value<linked[2]>);
+ELEMENT_STRING altclkText = text_field(comlnk_gauge, beltsTextList, show_kept_value<2>);
 ELEMENT_HEADER* altclkTextList[] = {&altclkText.header, nullptr};
-ELEMENT_STRING busText = text_field(comlnk_gauge, altclkTextList, show_kept_value<linked[3]>);
+ELEMENT_STRING busText = text_field(comlnk_gauge, altclkTextList, show_kept_value<3>);
 ELEMENT_HEADER* busTextList[] = {&busText.header, nullptr};
-ELEMENT_STRING click1Text = text_field(comlnk_gauge, busTextList, show_kept_value<linked[4]>);
+ELEMENT_STRING click1Text = text_field(comlnk_gauge, busTextList, show_kept_value<4>);
 ELEMENT_HEADER* click1TextList[] = {&click1Text.header, nullptr};
-ELEMENT_STRING click2Text = text_field(comlnk_gauge, click1TextList, show_kept_value<linked[5]>);
+ELEMENT_STRING click2Text = text_field(comlnk_gauge, click1TextList, show_kept_value<5>);
 ELEMENT_HEADER* click2TextList[] = {&click2Text.header, nullptr};
-ELEMENT_STRING click3Text = text_field(comlnk_gauge, click2TextList, show_kept_value<linked[6]>);
+ELEMENT_STRING click3Text = text_field(comlnk_gauge, click2TextList, show_kept_value<6>);
 ELEMENT_HEADER* click3TextList[] = {&click3Text.header, nullptr};
-ELEMENT_STRING rotarText = text_field(comlnk_gauge, click3TextList, show_kept_value<linked[7]>);
+ELEMENT_STRING rotarText = text_field(comlnk_gauge, click3TextList, show_kept_value<7>);
 ELEMENT_HEADER* rotarTextList[] = {&rotarText.header, nullptr};
-ELEMENT_STRING rotorText = text_field(comlnk_gauge, rotarTextList, show_kept_value<linked[8]>);
+ELEMENT_STRING rotorText = text_field(comlnk_gauge, rotarTextList, show_kept_value<8>);
 ELEMENT_HEADER* rotorTextList[] = {&rotorText.header, nullptr};
 
 // 28 x 28 black, see-through.
