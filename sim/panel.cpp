@@ -4,6 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "formats/input_file.h"
 #include "sim/element_kind.h"
 #include "sim/module_call.h"
 
@@ -104,11 +105,13 @@ std::string element_header_problem(const GAUGEHDR& gauge,
                                    std::span<const GaugeInstance> placed)
 {
     if (element.gauge_header == &gauge) return {};
-    std::string line = std::string("gauge ") + gauge.gauge_name + ": element " + std::to_string(index) + " (" +
+    // A module's names as one line of printable text, whatever they hold.
+    auto name = [](const GAUGEHDR& g) { return one_line(g.gauge_name ? g.gauge_name : "", 60); };
+    std::string line = "gauge " + name(gauge) + ": element " + std::to_string(index) + " (" +
                        element_kind_name(element.element_type) + ")";
     if (!element.gauge_header) return line + " names no gauge in its header";
     for (const GaugeInstance& i : placed)
-        if (i.gauge == element.gauge_header) return line + "'s header names gauge " + i.gauge->gauge_name;
+        if (i.gauge == element.gauge_header) return line + "'s header names gauge " + name(*i.gauge);
     return line + "'s header names another gauge";
 }
 

@@ -39,6 +39,11 @@ TEST(ElementHeader, ProblemLineNamesGaugeAndElement)
         ELEMENT_HEADER element{.element_type = c.type, .gauge_header = c.header};
         EXPECT_EQ(element_header_problem(own, element, 3, instances), c.line) << c.name;
     }
+    // A foreign module's name stays on the line.
+    GAUGEHDR odd{.gauge_name = "TWO\nLINES"};
+    ELEMENT_HEADER element{.element_type = ELEMENT_TYPE_NEEDLE};
+    EXPECT_EQ(element_header_problem(odd, element, 0),
+              "gauge TWO\\x0aLINES: element 0 (needle) names no gauge in its header");
 }
 
 TEST(ElementHeader, EveryElementOfBothModulesNamesItsGauge)
