@@ -82,7 +82,9 @@ void register_variables()
     each_row(linked, [](const LinkedVariable& v) { set_named_variable_value(v.id, static_cast<double>(v.kept)); });
 }
 
-// What each text field wrote last.
+// What each text field wrote last, by row. (By the row's number, not the
+// row itself: not every compiler takes an array element as a template
+// argument.)
 template <size_t row>
 FormattedTextCache fieldText;
 
@@ -90,12 +92,9 @@ FormattedTextCache fieldText;
 template <size_t row>
 double GAUGE_CALL show_kept_value(ELEMENT_STRING* text)
 {
+    const LinkedVariable& v = linked[row];
     if (text->string && text->max_string_length > 0)
-        format_fixed(fieldText<row>,
-                     text->string,
-                     text->max_string_length,
-                     linked[row].shown,
-                     static_cast<float>(linked[row].kept));
+        format_fixed(fieldText<row>, text->string, text->max_string_length, v.shown, static_cast<float>(v.kept));
     return 0;
 }
 
@@ -107,23 +106,23 @@ namespace {
 
 // Element chain, declared from its end: 1 background, then texts 2 to 10
 // showing Rotor, Rotar, Click3, Click2, Click1, Bus, Altclk, Belts, Smoke.
-ELEMENT_STRING smokeText = text_field(nullptr, show_kept_value<0>);
+ELEMENT_STRING smokeText = text_field(comlnk_gauge, nullptr, show_kept_value<0>);
 ELEMENT_HEADER* smokeTextList[] = {&smokeText.header, nullptr};
-ELEMENT_STRING beltsText = text_field(smokeTextList, show_kept_value<1>);
+ELEMENT_STRING beltsText = text_field(comlnk_gauge, smokeTextList, show_kept_value<1>);
 ELEMENT_HEADER* beltsTextList[] = {&beltsText.header, nullptr};
-ELEMENT_STRING altclkText = text_field(beltsTextList, show_kept_value<2>);
+ELEMENT_STRING altclkText = text_field(comlnk_gauge, beltsTextList, show_kept_value<2>);
 ELEMENT_HEADER* altclkTextList[] = {&altclkText.header, nullptr};
-ELEMENT_STRING busText = text_field(altclkTextList, show_kept_value<3>);
+ELEMENT_STRING busText = text_field(comlnk_gauge, altclkTextList, show_kept_value<3>);
 ELEMENT_HEADER* busTextList[] = {&busText.header, nullptr};
-ELEMENT_STRING click1Text = text_field(busTextList, show_kept_value<4>);
+ELEMENT_STRING click1Text = text_field(comlnk_gauge, busTextList, show_kept_value<4>);
 ELEMENT_HEADER* click1TextList[] = {&click1Text.header, nullptr};
-ELEMENT_STRING click2Text = text_field(click1TextList, show_kept_value<5>);
+ELEMENT_STRING click2Text = text_field(comlnk_gauge, click1TextList, show_kept_value<5>);
 ELEMENT_HEADER* click2TextList[] = {&click2Text.header, nullptr};
-ELEMENT_STRING click3Text = text_field(click2TextList, show_kept_value<6>);
+ELEMENT_STRING click3Text = text_field(comlnk_gauge, click2TextList, show_kept_value<6>);
 ELEMENT_HEADER* click3TextList[] = {&click3Text.header, nullptr};
-ELEMENT_STRING rotarText = text_field(click3TextList, show_kept_value<7>);
+ELEMENT_STRING rotarText = text_field(comlnk_gauge, click3TextList, show_kept_value<7>);
 ELEMENT_HEADER* rotarTextList[] = {&rotarText.header, nullptr};
-ELEMENT_STRING rotorText = text_field(rotarTextList, show_kept_value<8>);
+ELEMENT_STRING rotorText = text_field(comlnk_gauge, rotarTextList, show_kept_value<8>);
 ELEMENT_HEADER* rotorTextList[] = {&rotorText.header, nullptr};
 
 // 28 x 28 black, see-through.
@@ -131,6 +130,7 @@ ELEMENT_STATIC_IMAGE comlnkBackground = {
     .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
                .resource_id = IDB_SOUND_CANVAS,
                .position = {0, 0},
+               .gauge_header = &comlnk_gauge,
                .next_element = rotorTextList,
                .image_flags = 0x83},
 };

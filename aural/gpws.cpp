@@ -95,7 +95,7 @@ void warning_modes()
 }
 
 // Radio altitude in metres, refreshed by the host for this element.
-ELEMENT_STRING gpwsReadout = text_field(nullptr, flap_callouts_value, TOKEN_RADIO_ALTITUDE);
+ELEMENT_STRING gpwsReadout = text_field(gpws_gauge, nullptr, flap_callouts_value, TOKEN_RADIO_ALTITUDE);
 ELEMENT_HEADER* gpwsReadoutList[] = {&gpwsReadout.header, nullptr};
 
 // 28 x 28 black, see-through.
@@ -103,6 +103,7 @@ ELEMENT_STATIC_IMAGE gpwsBackground = {
     .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
                .resource_id = IDB_SOUND_CANVAS,
                .position = {0, 0},
+               .gauge_header = &gpws_gauge,
                .next_element = gpwsReadoutList,
                .image_flags = 0x83},
 };

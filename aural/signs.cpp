@@ -43,6 +43,7 @@ ELEMENT_ICON rightSwitchIcon = {
     .header = {.element_type = ELEMENT_TYPE_ICON,
                .resource_id = IDB_SIGNS_SWITCH_OFF,
                .position = {76, 3},
+               .gauge_header = &signs_gauge,
                .image_flags = 0x83},
     .switch_type = 3,
     .num_icons = 2,
@@ -54,6 +55,7 @@ ELEMENT_ICON leftSwitchIcon = {
     .header = {.element_type = ELEMENT_TYPE_ICON,
                .resource_id = IDB_SIGNS_SWITCH_OFF,
                .position = {1, 3},
+               .gauge_header = &signs_gauge,
                .next_element = rightSwitchList,
                .image_flags = 0x83},
     .switch_type = 3,
@@ -67,6 +69,7 @@ ELEMENT_STATIC_IMAGE signsBackground = {
     .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
                .resource_id = IDB_SIGNS_CANVAS,
                .position = {0, 0},
+               .gauge_header = &signs_gauge,
                .next_element = leftSwitchList,
                .image_flags = 0x83},
 };

@@ -6,14 +6,18 @@
 #include "frame/gauge.h"
 #include "frame/standard_routines.h"
 
-// A text field shown by `show`, with `child` below it (or null) and the
-// element's own source token (0 for none).
-constexpr ELEMENT_STRING text_field(ELEMENT_HEADER** child, STRING_UPDATE_CALLBACK show, int32_t token = 0)
+// A text field of `gauge` shown by `show`, with `child` below it (or null)
+// and the element's own source token (0 for none).
+constexpr ELEMENT_STRING text_field(GAUGEHDR& gauge,
+                                    ELEMENT_HEADER** child,
+                                    STRING_UPDATE_CALLBACK show,
+                                    int32_t token = 0)
 {
     ELEMENT_STRING field{
         .header = {.element_type = ELEMENT_TYPE_STRING,
                    .resource_id = -1,
                    .position = {0, 0},
+                   .gauge_header = &gauge,
                    .next_element = child,
                    .image_flags = 0x83},
         .img_size = {30, 10},

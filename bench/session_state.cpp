@@ -326,10 +326,12 @@ void Bench::ramp_frame(host::RampStep& ramp)
 
 json Bench::state_locked()
 {
-    // Computed with night on: "dim" says what night lighting dims, and
-    // the page dims it only when the user asks for night.
+    // Computed with night on: "dim" says what night lighting dims (not the
+    // luminous elements while the panel's lights are on), and the page dims
+    // it only when the user asks for night.
     json j = {{"frame", m_session->frame()}, {"paused", m_paused}, {"script", !m_script.empty()}, {"speed", m_speed}};
-    j["display"] = host::to_json(m_layout.draw(m_session->panel(), m_art, true));
+    j["display"] =
+        host::to_json(m_layout.draw(m_session->panel(), m_art, true, host::panel_lights_on(m_session->sim())));
     json tokens = json::object();
     for (const TokenInput& t : token_inputs()) tokens[std::to_string(t.token)] = m_session->sim().token(t.token);
     j["tokens"] = std::move(tokens);

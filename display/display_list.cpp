@@ -64,8 +64,18 @@ std::pair<int, int> gauge_size(const GaugeInstance& instance, const std::string&
     return {b.width, b.height};
 }
 
-GaugeDisplay display_gauge(
-    const GaugeInstance& instance, const std::string& module, Art& art, const Placement& placement, bool night)
+bool panel_lights_on(const Sim& sim)
+{
+    constexpr int32_t flood_lights = 10, panel_light_condition = 769;
+    return sim.token(flood_lights) == 1.0 && sim.token(panel_light_condition) == 1.0;
+}
+
+GaugeDisplay display_gauge(const GaugeInstance& instance,
+                           const std::string& module,
+                           Art& art,
+                           const Placement& placement,
+                           bool night,
+                           bool panel_lights)
 {
     GaugeDisplay g;
     g.module = module;
@@ -87,7 +97,8 @@ GaugeDisplay display_gauge(
         item.kind = e->element_type;
         item.flags = e->image_flags;
         item.transparent = e->image_flags & IMAGE_USE_TRANSPARENCY;
-        item.dim = night && !(e->image_flags & IMAGE_USE_BRIGHT);
+        const bool lit = (e->image_flags & IMAGE_USE_BRIGHT) || (panel_lights && (e->image_flags & IMAGE_USE_LUMINOUS));
+        item.dim = night && !lit;
         item.x = e->position.x;
         item.y = e->position.y;
         const bool drawable = visit_element(

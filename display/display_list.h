@@ -25,7 +25,7 @@ struct DisplayItem {
     int32_t kind = 0;          // element kind (ELEMENT_TYPE_*)
     uint32_t flags = 0;        // image flags as they stood
     bool transparent = false;  // pure black (0,0,0) is see-through
-    bool dim = false;          // drawn dimmed: night, and the element is not bright
+    bool dim = false;          // drawn dimmed: night, and the element is neither bright nor lit (display_gauge)
 
     // An image: bitmap `bitmap` of the gauge's module, its pixel
     // (pivot_x, pivot_y) put at (x, y) and turned by `angle` about it.
@@ -91,9 +91,20 @@ struct Placement {
 
 // What one placed gauge shows now. Hidden elements give no item (their
 // children still do). Bitmap sizes come from `art` (ResourceError when one
-// is missing or cannot be read).
-GaugeDisplay display_gauge(
-    const GaugeInstance& instance, const std::string& module, Art& art, const Placement& placement, bool night);
+// is missing or cannot be read). At night every element is dimmed but the
+// bright ones (0x4) and, with the panel's lights on, the luminous ones
+// (0x4000), which the panel system then draws lit.
+GaugeDisplay display_gauge(const GaugeInstance& instance,
+                           const std::string& module,
+                           Art& art,
+                           const Placement& placement,
+                           bool night,
+                           bool panel_lights = false);
+
+// Whether the panel's lights are on, as the flood overlays take them: the
+// flood lighting (token 10) and the panel light condition (token 769) both
+// exactly 1.
+bool panel_lights_on(const Sim& sim);
 
 // The size a gauge is drawn at without stretching: its root bitmap's.
 std::pair<int, int> gauge_size(const GaugeInstance& instance, const std::string& module, Art& art);

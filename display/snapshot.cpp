@@ -50,7 +50,8 @@ std::string where(const SnapshotOptions& options)
 }
 
 // Flies the scenario to the frame or mark asked for and builds the display
-// list there. Errors while building end the run first, then surface.
+// list there from the panel and whether its lights are on. Errors while
+// building end the run first, then surface.
 template <class Build>
 DisplayList run_to(const Scenario& scenario, const SnapshotOptions& options, Build build)
 {
@@ -64,13 +65,14 @@ DisplayList run_to(const Scenario& scenario, const SnapshotOptions& options, Bui
                            options.mark ? c.mark && *c.mark == *options.mark : !c.mark && c.frame == *options.frame;
                        if (!here) return false;
                        try {
-                           list = build(c.panel);
+                           list = build(c.panel, panel_lights_on(c.sim));
                        } catch (...) {
                            error = std::current_exception();
                        }
                        return true;
                    }};
-    run_scenario(scenario, run);
+    RunReport report = run_scenario(scenario, run);
+    if (options.report) *options.report = std::move(report);
     if (error) std::rethrow_exception(error);
     if (!list)
         throw SnapshotError(
@@ -93,12 +95,12 @@ DisplayList snapshot_gauge(const Scenario& scenario, const std::string& gauge, A
             "no module has a gauge " + echoed(gauge) +
             gauge_hint(gauge, gauges, std::vector<std::string_view>(std::begin(module_names), std::end(module_names))));
     }
-    return run_to(scenario, options, [&](const Panel& panel) {
+    return run_to(scenario, options, [&](const Panel& panel, bool lights) {
         const GaugeInstance* instance = panel.find(gauge);
         if (!instance)
             throw SnapshotError(scenario.source + ": gauge " + echoed(gauge) + " is not placed " + where(options));
         DisplayList list;
-        list.gauges.push_back(display_gauge(*instance, module->second, art, {}, options.night));
+        list.gauges.push_back(display_gauge(*instance, module->second, art, {}, options.night, lights));
         list.width = list.gauges.back().width;
         list.height = list.gauges.back().height;
         return list;
@@ -108,13 +110,13 @@ DisplayList snapshot_gauge(const Scenario& scenario, const std::string& gauge, A
 std::vector<DisplayList> snapshot_each_gauge(const Scenario& scenario, Art& art, const SnapshotOptions& options)
 {
     auto modules = gauge_modules(options.module_dir);
-    DisplayList all = run_to(scenario, options, [&](const Panel& panel) {
+    DisplayList all = run_to(scenario, options, [&](const Panel& panel, bool lights) {
         DisplayList list;
         std::set<std::string> seen;
         for (const GaugeInstance& i : panel.instances()) {
             auto module = modules.find(i.gauge->gauge_name);
             if (module == modules.end() || !seen.insert(module->first).second) continue;
-            list.gauges.push_back(display_gauge(i, module->second, art, {}, options.night));
+            list.gauges.push_back(display_gauge(i, module->second, art, {}, options.night, lights));
         }
         return list;
     });
@@ -217,7 +219,7 @@ std::string PanelLayout::face_module(const PanelWindow& window, Art& art) const
     return module;
 }
 
-DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night) const
+DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night, bool panel_lights) const
 {
     // Each placed gauge against its panel line, and how far its window reaches.
     struct Drawn {
@@ -292,7 +294,7 @@ DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night) const
         Placement p{double(g.x), top[d.line.window] + g.y, {}, {}};
         if (g.width) p.width = *g.width;
         if (g.height) p.height = *g.height;
-        list.gauges.push_back(display_gauge(*d.instance, g.module, art, p, night));
+        list.gauges.push_back(display_gauge(*d.instance, g.module, art, p, night, panel_lights));
     }
     list.night = night;
     return list;
@@ -308,7 +310,9 @@ DisplayList snapshot_panel(const Scenario& scenario,
     placed.gauges = layout.placement();
     if (!options.window) {
         layout.check_picture_size();
-        return run_to(placed, options, [&](const Panel& panel) { return layout.draw(panel, art, options.night); });
+        return run_to(placed, options, [&](const Panel& panel, bool lights) {
+            return layout.draw(panel, art, options.night, lights);
+        });
     }
     // The whole panel flies, so the scenario finds every gauge it clicks;
     // one window of it is drawn.
@@ -318,7 +322,9 @@ DisplayList snapshot_panel(const Scenario& scenario,
                                "] places no gauge: there is nothing to draw");
     PanelLayout drawn(one, options.module_dir);
     drawn.check_picture_size();
-    return run_to(placed, options, [&](const Panel& panel) { return drawn.draw(panel, art, options.night); });
+    return run_to(placed, options, [&](const Panel& panel, bool lights) {
+        return drawn.draw(panel, art, options.night, lights);
+    });
 }
 
 }  // namespace tovrix::host

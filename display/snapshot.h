@@ -13,6 +13,7 @@
 #include "display/art.h"
 #include "display/display_list.h"
 #include "display/panel_config.h"
+#include "sim/runner.h"
 #include "sim/scenario.h"
 
 namespace tovrix::host {
@@ -32,6 +33,8 @@ struct SnapshotOptions {
     bool night = false;
     // Panels: draw only this window of the file (every window's gauges fly).
     std::optional<size_t> window{};
+    // Where to keep what the flight found (RunReport), if anywhere.
+    RunReport* report = nullptr;
 };
 
 // One gauge at its own size, as the scenario places it (the first placed
@@ -73,8 +76,10 @@ public:
     // (ResourceError naming the panel line when neither can be read). A
     // picture larger than a picture can have is refused before it is drawn:
     // PanelConfigError naming the line of the gauge (or window) that reaches
-    // beyond, else the file, with the picture's size and the limits.
-    DisplayList draw(const Panel& panel, Art& art, bool night) const;
+    // beyond, else the file, with the picture's size and the limits. At
+    // night with the panel's lights on, luminous elements are drawn lit
+    // (display_gauge).
+    DisplayList draw(const Panel& panel, Art& art, bool night, bool panel_lights = false) const;
 
 private:
     std::string face_module(const PanelWindow& window, Art& art) const;

@@ -161,84 +161,90 @@ double GAUGE_CALL epr_units_drum_value(ELEMENT_MOVING_IMAGE*)
 // Elements of one gauge: its speed record, second input record and target.
 // The drums move only vertically; the strips read 0, 9, 8 ... 1, 0 from the
 // top, so the larger bound (10, or 9 for the units drum) shows the top cell.
-template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
+template <GAUGEHDR& gauge, MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_NEEDLE epr_needle = {
     .header = {.element_type = ELEMENT_TYPE_NEEDLE,
                .resource_id = IDB_EPR_POINTER,
                .position = {84, 83},
                .ofs = {29, 5},
+               .gauge_header = &gauge,
                .image_flags = 0x4083},
     .nonlinearity_table = epr_table,
     .nonlinearity_table_size = sizeof epr_table / sizeof epr_table[0],
     .update_cb = epr_needle_value<speed>,
 };
-template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
-ELEMENT_HEADER* epr_needle_list[] = {&epr_needle<speed, second, target>.header, nullptr};
+template <GAUGEHDR& gauge, MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
+ELEMENT_HEADER* epr_needle_list[] = {&epr_needle<gauge, speed, second, target>.header, nullptr};
 
-template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
+template <GAUGEHDR& gauge, MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_NEEDLE epr_target_needle = {
     .header = {.element_type = ELEMENT_TYPE_NEEDLE,
                .resource_id = IDB_EPR_TARGET_POINTER,
                .position = {84, 83},
                .ofs = {0, 5},
-               .next_element = epr_needle_list<speed, second, target>,
+               .gauge_header = &gauge,
+               .next_element = epr_needle_list<gauge, speed, second, target>,
                .image_flags = 0x4083},
     .nonlinearity_table = epr_table,
     .nonlinearity_table_size = sizeof epr_table / sizeof epr_table[0],
     .update_cb = epr_target_needle_value<target>,
 };
-template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
-ELEMENT_HEADER* epr_target_list[] = {&epr_target_needle<speed, second, target>.header, nullptr};
+template <GAUGEHDR& gauge, MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
+ELEMENT_HEADER* epr_target_list[] = {&epr_target_needle<gauge, speed, second, target>.header, nullptr};
 
-template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
+template <GAUGEHDR& gauge, MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_MOVING_IMAGE epr_units_drum_image = {
     .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE,
                .resource_id = IDB_EPR_UNITS_DRUM,
                .position = {61, 110},
-               .next_element = epr_target_list<speed, second, target>,
+               .gauge_header = &gauge,
+               .next_element = epr_target_list<gauge, speed, second, target>,
                .image_flags = 0x4083},
     .min_y = 9.0,
     .update_y_cb = epr_units_drum_value<speed>,
 };
-template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
-ELEMENT_HEADER* epr_units_drum_list[] = {&epr_units_drum_image<speed, second, target>.header, nullptr};
+template <GAUGEHDR& gauge, MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
+ELEMENT_HEADER* epr_units_drum_list[] = {&epr_units_drum_image<gauge, speed, second, target>.header, nullptr};
 
-template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
+template <GAUGEHDR& gauge, MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_MOVING_IMAGE epr_tenths_drum_image = {
     .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE,
                .resource_id = IDB_EPR_TENTHS_DRUM,
                .position = {79, 110},
-               .next_element = epr_units_drum_list<speed, second, target>,
+               .gauge_header = &gauge,
+               .next_element = epr_units_drum_list<gauge, speed, second, target>,
                .image_flags = 0x4083},
     .min_y = 10.0,
     .update_y_cb = epr_tenths_drum_value<speed>,
 };
-template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
-ELEMENT_HEADER* epr_tenths_drum_list[] = {&epr_tenths_drum_image<speed, second, target>.header, nullptr};
+template <GAUGEHDR& gauge, MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
+ELEMENT_HEADER* epr_tenths_drum_list[] = {&epr_tenths_drum_image<gauge, speed, second, target>.header, nullptr};
 
-template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
+template <GAUGEHDR& gauge, MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_MOVING_IMAGE epr_hundredths_drum_image = {
     .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE,
                .resource_id = IDB_EPR_HUNDREDTHS_DRUM,
                .position = {94, 110},
-               .next_element = epr_tenths_drum_list<speed, second, target>,
+               .gauge_header = &gauge,
+               .next_element = epr_tenths_drum_list<gauge, speed, second, target>,
                .image_flags = 0x4083},
     .min_y = 10.0,
     .update_y_cb = epr_hundredths_drum_value<speed>,
 };
-template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
-ELEMENT_HEADER* epr_hundredths_drum_list[] = {&epr_hundredths_drum_image<speed, second, target>.header, nullptr};
+template <GAUGEHDR& gauge, MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
+ELEMENT_HEADER* epr_hundredths_drum_list[] = {&epr_hundredths_drum_image<gauge, speed, second, target>.header, nullptr};
 
-template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
+template <GAUGEHDR& gauge, MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
 ELEMENT_STATIC_IMAGE epr_dial = {
     .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
                .resource_id = IDB_EPR_DIAL,
                .position = {0, 0},
-               .next_element = epr_hundredths_drum_list<speed, second, target>,
+               .gauge_header = &gauge,
+               .next_element = epr_hundredths_drum_list<gauge, speed, second, target>,
                .image_flags = 0x4083},
 };
-template <MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
-ELEMENT_HEADER* epr_elements[] = {&epr_dial<speed, second, target>.header, nullptr};
+template <GAUGEHDR& gauge, MODULE_VAR& speed, MODULE_VAR& second, uint32_t& target>
+ELEMENT_HEADER* epr_elements[] = {&epr_dial<gauge, speed, second, target>.header, nullptr};
 
 template <MODULE_VAR& speed, MODULE_VAR& second>
 void GAUGE_CALL epr_callback(GAUGEHDR*, int32_t service_id, uint32_t)
@@ -253,6 +259,6 @@ void GAUGE_CALL epr_callback(GAUGEHDR*, int32_t service_id, uint32_t)
 
 // gauge, speed input N, second input P, target shown
 // clang-format off
-GAUGEHDR epr1_gauge = GAUGE_HEADER("TOVRIX_EPR1", (epr_elements<engine1N2Var, eprInput1Var, eprTarget1>), nullptr, (epr_callback<engine1N2Var, eprInput1Var>));
-GAUGEHDR epr2_gauge = GAUGE_HEADER("TOVRIX_EPR2", (epr_elements<engine2N2Var, eprInput2Var, eprTarget2>), nullptr, (epr_callback<engine2N2Var, eprInput2Var>));
+GAUGEHDR epr1_gauge = GAUGE_HEADER("TOVRIX_EPR1", (epr_elements<epr1_gauge, engine1N2Var, eprInput1Var, eprTarget1>), nullptr, (epr_callback<engine1N2Var, eprInput1Var>));
+GAUGEHDR epr2_gauge = GAUGE_HEADER("TOVRIX_EPR2", (epr_elements<epr2_gauge, engine2N2Var, eprInput2Var, eprTarget2>), nullptr, (epr_callback<engine2N2Var, eprInput2Var>));
 // clang-format on

@@ -72,29 +72,31 @@ int32_t GAUGE_CALL epr_knob_increment(PIXPOINT*, uint32_t)
 
 // Elements and click areas of one knob: its target and its angle.
 // No table: the value is the face's turn in degrees.
-template <uint32_t& target, uint32_t& angle>
+template <GAUGEHDR& gauge, uint32_t& target, uint32_t& angle>
 ELEMENT_NEEDLE epr_knob_face = {
     .header = {.element_type = ELEMENT_TYPE_NEEDLE,
                .resource_id = IDB_EPR_KNOB,
                .position = {21, 21},
                .ofs = {21, 21},
+               .gauge_header = &gauge,
                .image_flags = 0x4083},
     .update_cb = epr_knob_angle_value<angle>,
 };
-template <uint32_t& target, uint32_t& angle>
-ELEMENT_HEADER* epr_knob_face_list[] = {&epr_knob_face<target, angle>.header, nullptr};
+template <GAUGEHDR& gauge, uint32_t& target, uint32_t& angle>
+ELEMENT_HEADER* epr_knob_face_list[] = {&epr_knob_face<gauge, target, angle>.header, nullptr};
 
 // All black and transparent: only the knob's canvas.
-template <uint32_t& target, uint32_t& angle>
+template <GAUGEHDR& gauge, uint32_t& target, uint32_t& angle>
 ELEMENT_STATIC_IMAGE epr_knob_canvas = {
     .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
                .resource_id = IDB_EPR_KNOB_CANVAS,
                .position = {0, 0},
-               .next_element = epr_knob_face_list<target, angle>,
+               .gauge_header = &gauge,
+               .next_element = epr_knob_face_list<gauge, target, angle>,
                .image_flags = 0x83},
 };
-template <uint32_t& target, uint32_t& angle>
-ELEMENT_HEADER* epr_knob_elements[] = {&epr_knob_canvas<target, angle>.header, nullptr};
+template <GAUGEHDR& gauge, uint32_t& target, uint32_t& angle>
+ELEMENT_HEADER* epr_knob_elements[] = {&epr_knob_canvas<gauge, target, angle>.header, nullptr};
 
 // Column 20, the knob's centre line, belongs to neither half.
 template <uint32_t& target, uint32_t& angle>
@@ -112,6 +114,6 @@ void GAUGE_CALL epr_knob_callback(GAUGEHDR*, int32_t, uint32_t) {}
 
 // gauge, target written, knob angle
 // clang-format off
-GAUGEHDR epr_knob1_gauge = GAUGE_HEADER("TOVRIX_EPRKNB1", (epr_knob_elements<eprTarget1, eprKnobAngle1>), (epr_knob_mouse<eprTarget1, eprKnobAngle1>), epr_knob_callback);
-GAUGEHDR epr_knob2_gauge = GAUGE_HEADER("TOVRIX_EPRKNB2", (epr_knob_elements<eprTarget2, eprKnobAngle2>), (epr_knob_mouse<eprTarget2, eprKnobAngle2>), epr_knob_callback);
+GAUGEHDR epr_knob1_gauge = GAUGE_HEADER("TOVRIX_EPRKNB1", (epr_knob_elements<epr_knob1_gauge, eprTarget1, eprKnobAngle1>), (epr_knob_mouse<eprTarget1, eprKnobAngle1>), epr_knob_callback);
+GAUGEHDR epr_knob2_gauge = GAUGE_HEADER("TOVRIX_EPRKNB2", (epr_knob_elements<epr_knob2_gauge, eprTarget2, eprKnobAngle2>), (epr_knob_mouse<eprTarget2, eprKnobAngle2>), epr_knob_callback);
 // clang-format on

@@ -88,46 +88,49 @@ double GAUGE_CALL n1n2_units_needle_value(ELEMENT_NEEDLE*)
 
 // Elements of one gauge: its token, the token's module-wide record and the
 // dial point of 20 percent.
-template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
+template <GAUGEHDR& gauge, int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
 ELEMENT_NEEDLE n1n2_main_needle = {
     .header = {.element_type = ELEMENT_TYPE_NEEDLE,
                .resource_id = IDB_N1N2_POINTER,
                .position = {87, 90},
                .ofs = {16, 17},
+               .gauge_header = &gauge,
                .image_flags = 0x4083},
     .source_var = {.id = token},
     .nonlinearity_table = n1n2_main_table<point_20>,
     .nonlinearity_table_size = sizeof n1n2_main_table<point_20> / sizeof(NONLINEARITY),
     .update_cb = n1n2_main_needle_value,
 };
-template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
-ELEMENT_HEADER* n1n2_main_list[] = {&n1n2_main_needle<token, speed, point_20>.header, nullptr};
+template <GAUGEHDR& gauge, int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
+ELEMENT_HEADER* n1n2_main_list[] = {&n1n2_main_needle<gauge, token, speed, point_20>.header, nullptr};
 
-template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
+template <GAUGEHDR& gauge, int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
 ELEMENT_NEEDLE n1n2_units_needle = {
     .header = {.element_type = ELEMENT_TYPE_NEEDLE,
                .resource_id = IDB_N1N2_UNITS_POINTER,
                .position = {60, 50},
                .ofs = {10, 4},
-               .next_element = n1n2_main_list<token, speed, point_20>,
+               .gauge_header = &gauge,
+               .next_element = n1n2_main_list<gauge, token, speed, point_20>,
                .image_flags = 0x4083},
     .nonlinearity_table = n1n2_units_table,
     .nonlinearity_table_size = sizeof n1n2_units_table / sizeof n1n2_units_table[0],
     .update_cb = n1n2_units_needle_value<speed>,
 };
-template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
-ELEMENT_HEADER* n1n2_units_list[] = {&n1n2_units_needle<token, speed, point_20>.header, nullptr};
+template <GAUGEHDR& gauge, int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
+ELEMENT_HEADER* n1n2_units_list[] = {&n1n2_units_needle<gauge, token, speed, point_20>.header, nullptr};
 
-template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
+template <GAUGEHDR& gauge, int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
 ELEMENT_STATIC_IMAGE n1n2_dial = {
     .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
                .resource_id = IDB_N1N2_DIAL,
                .position = {0, 0},
-               .next_element = n1n2_units_list<token, speed, point_20>,
+               .gauge_header = &gauge,
+               .next_element = n1n2_units_list<gauge, token, speed, point_20>,
                .image_flags = 0x4083},
 };
-template <int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
-ELEMENT_HEADER* n1n2_elements[] = {&n1n2_dial<token, speed, point_20>.header, nullptr};
+template <GAUGEHDR& gauge, int32_t token, MODULE_VAR& speed, PIXPOINT point_20>
+ELEMENT_HEADER* n1n2_elements[] = {&n1n2_dial<gauge, token, speed, point_20>.header, nullptr};
 
 template <MODULE_VAR& speed>
 void GAUGE_CALL n1n2_callback(GAUGEHDR*, int32_t service_id, uint32_t)
@@ -141,8 +144,8 @@ void GAUGE_CALL n1n2_callback(GAUGEHDR*, int32_t service_id, uint32_t)
 
 // gauge, input token and its record, dial point of 20 percent
 // clang-format off
-GAUGEHDR e1n1_gauge = GAUGE_HEADER("TOVRIX_E1N1", (n1n2_elements<TOKEN_ENGINE_1_N1, engine1N1Var, n1_point_20>), nullptr, n1n2_callback<engine1N1Var>);
-GAUGEHDR e2n1_gauge = GAUGE_HEADER("TOVRIX_E2N1", (n1n2_elements<TOKEN_ENGINE_2_N1, engine2N1Var, n1_point_20>), nullptr, n1n2_callback<engine2N1Var>);
-GAUGEHDR e1n2_gauge = GAUGE_HEADER("TOVRIX_E1N2", (n1n2_elements<TOKEN_ENGINE_1_N2, engine1N2Var, n2_point_20>), nullptr, n1n2_callback<engine1N2Var>);
-GAUGEHDR e2n2_gauge = GAUGE_HEADER("TOVRIX_E2N2", (n1n2_elements<TOKEN_ENGINE_2_N2, engine2N2Var, n2_point_20>), nullptr, n1n2_callback<engine2N2Var>);
+GAUGEHDR e1n1_gauge = GAUGE_HEADER("TOVRIX_E1N1", (n1n2_elements<e1n1_gauge, TOKEN_ENGINE_1_N1, engine1N1Var, n1_point_20>), nullptr, n1n2_callback<engine1N1Var>);
+GAUGEHDR e2n1_gauge = GAUGE_HEADER("TOVRIX_E2N1", (n1n2_elements<e2n1_gauge, TOKEN_ENGINE_2_N1, engine2N1Var, n1_point_20>), nullptr, n1n2_callback<engine2N1Var>);
+GAUGEHDR e1n2_gauge = GAUGE_HEADER("TOVRIX_E1N2", (n1n2_elements<e1n2_gauge, TOKEN_ENGINE_1_N2, engine1N2Var, n2_point_20>), nullptr, n1n2_callback<engine1N2Var>);
+GAUGEHDR e2n2_gauge = GAUGE_HEADER("TOVRIX_E2N2", (n1n2_elements<e2n2_gauge, TOKEN_ENGINE_2_N2, engine2N2Var, n2_point_20>), nullptr, n1n2_callback<engine2N2Var>);
 // clang-format on

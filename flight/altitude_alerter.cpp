@@ -112,6 +112,7 @@ ELEMENT_STATIC_IMAGE altalrt_panel = {
     .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
                .resource_id = IDB_ALTALRT_PANEL,
                .position = {0, 0},
+               .gauge_header = &altalrt_gauge,
                .next_element = altalrt_children[0],
                .image_flags = 0x83},
 };
@@ -119,6 +120,7 @@ ELEMENT_MOVING_IMAGE altalrt_ten_thousands_drum = {
     .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE,
                .resource_id = IDB_ALTALRT_DRUM_FIRST,
                .position = {116, 46},
+               .gauge_header = &altalrt_gauge,
                .next_element = altalrt_children[1],
                .image_flags = 0x4083},
     .max_y = 9.0,
@@ -129,6 +131,7 @@ ELEMENT_MOVING_IMAGE altalrt_thousands_drum = {
     .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE,
                .resource_id = IDB_ALTALRT_DRUM,
                .position = {134, 46},
+               .gauge_header = &altalrt_gauge,
                .next_element = altalrt_children[2],
                .image_flags = 0x4083},
     .max_y = 8.999999,
@@ -138,6 +141,7 @@ ELEMENT_MOVING_IMAGE altalrt_hundreds_drum = {
     .header = {.element_type = ELEMENT_TYPE_MOVING_IMAGE,
                .resource_id = IDB_ALTALRT_DRUM,
                .position = {152, 46},
+               .gauge_header = &altalrt_gauge,
                .next_element = altalrt_children[3],
                .image_flags = 0x4083},
     .max_y = 9.0,
@@ -147,6 +151,7 @@ ELEMENT_STATIC_IMAGE altalrt_lamp = {
     .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
                .resource_id = IDB_ALTALRT_LAMP,
                .position = {27, 31},
+               .gauge_header = &altalrt_gauge,
                .image_flags = 0x7},
 };
 

@@ -51,6 +51,7 @@ ELEMENT_NEEDLE altknob_needle = {
                .resource_id = IDB_ALTALRT_KNOB,
                .position = {18, 18},
                .ofs = {18, 18},
+               .gauge_header = &altalrt_knob_gauge,
                .image_flags = 0x83},
     .update_cb = alt_knob_value,
 };
@@ -60,6 +61,7 @@ ELEMENT_STATIC_IMAGE altknob_base = {
     .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
                .resource_id = IDB_ALTALRT_KNOB_CANVAS,
                .position = {0, 0},
+               .gauge_header = &altalrt_knob_gauge,
                .next_element = altknob_needle_list,
                .image_flags = 0x83},
 };

@@ -98,6 +98,7 @@ ELEMENT_STATIC_IMAGE radalt_dial = {
     .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
                .resource_id = IDB_RADALT_DIAL,
                .position = {0, 0},
+               .gauge_header = &radalt_gauge,
                .next_element = radalt_children[0],
                .image_flags = 0x4083},
 };
@@ -106,6 +107,7 @@ ELEMENT_NEEDLE radalt_dh_marker = {
                .resource_id = IDB_RADALT_DH_MARKER,
                .position = {131, 128},
                .ofs = {0, 9},
+               .gauge_header = &radalt_gauge,
                .next_element = radalt_children[1],
                .image_flags = 0x4083},
     .nonlinearity_table = height_table<1>,
@@ -117,6 +119,7 @@ ELEMENT_NEEDLE radalt_pointer = {
                .resource_id = IDB_RADALT_POINTER,
                .position = {131, 128},
                .ofs = {13, 16},
+               .gauge_header = &radalt_gauge,
                .next_element = radalt_children[2],
                .image_flags = 0x4083},
     .nonlinearity_table = height_table<2>,
@@ -128,6 +131,7 @@ ELEMENT_NEEDLE radalt_set_knob = {
                .resource_id = IDB_RADALT_SET_KNOB,
                .position = {223, 225},
                .ofs = {21, 21},
+               .gauge_header = &radalt_gauge,
                .next_element = radalt_children[3],
                .image_flags = 0x4083},
     .update_cb = dh_knob_value,
@@ -136,6 +140,7 @@ ELEMENT_STATIC_IMAGE radalt_cover = {
     .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
                .resource_id = IDB_RADALT_COVER,
                .position = {0, 0},
+               .gauge_header = &radalt_gauge,
                .next_element = radalt_children[4],
                .image_flags = 0x3},
 };
@@ -143,6 +148,7 @@ ELEMENT_STATIC_IMAGE radalt_dh_lamp = {
     .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
                .resource_id = IDB_RADALT_DH_LAMP,
                .position = {18, 19},
+               .gauge_header = &radalt_gauge,
                .next_element = radalt_children[5],
                .image_flags = 0x7},
 };
@@ -150,6 +156,7 @@ ELEMENT_STATIC_IMAGE radalt_warning_flag = {
     .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
                .resource_id = IDB_RADALT_FLAG,
                .position = {185, 47},
+               .gauge_header = &radalt_gauge,
                .image_flags = 0x4003},
 };
 

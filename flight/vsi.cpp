@@ -56,6 +56,7 @@ ELEMENT_NEEDLE vsi_needle = {
                .resource_id = IDB_VSI_POINTER,
                .position = {127, 127},
                .ofs = {46, 8},
+               .gauge_header = &vsi_gauge,
                .image_flags = 0x4083},
     .source_var = {.id = TOKEN_VERTICAL_SPEED},
     .nonlinearity_table = vsi_table,
@@ -69,6 +70,7 @@ ELEMENT_STATIC_IMAGE vsi_dial = {
     .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
                .resource_id = IDB_VSI_DIAL,
                .position = {0, 0},
+               .gauge_header = &vsi_gauge,
                .next_element = vsi_needle_list,
                .image_flags = 0x4083},
 };

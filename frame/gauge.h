@@ -172,11 +172,11 @@ struct IMAGE_SET {
 // Fields common to every element kind, the first member of each.
 struct ELEMENT_HEADER {
     int32_t element_type = ELEMENT_TYPE_STATIC_IMAGE;
-    int32_t resource_id = 0;                     // first bitmap; -1 for a string
-    PIXPOINT position{};                         // needle: pivot on the dial; otherwise top-left on the parent
-    PIXPOINT previous_position{};                // host
-    PIXPOINT ofs{};                              // needle: the pivot within the needle bitmap
-    GAUGEHDR* gauge_header = nullptr;            // the gauge the element belongs to (the host fills it)
+    int32_t resource_id = 0;           // first bitmap; -1 for a string
+    PIXPOINT position{};               // needle: pivot on the dial; otherwise top-left on the parent
+    PIXPOINT previous_position{};      // host
+    PIXPOINT ofs{};                    // needle: the pivot within the needle bitmap
+    GAUGEHDR* gauge_header = nullptr;  // the gauge the element belongs to (set by the module; the host checks it)
     ELEMENT_HEADER* previous_element = nullptr;  // host: the parent
     ELEMENT_HEADER** next_element = nullptr;     // child list, null-terminated, or null
     FAILURE_RECORD* failure_systems = nullptr;

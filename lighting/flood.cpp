@@ -48,26 +48,31 @@ double GAUGE_CALL flood_overlay_value(ELEMENT_ICON* icon)
 namespace {
 
 // One overlay's element chain, by its picture bitmap P.
-template <int32_t picture>
+template <GAUGEHDR& gauge, int32_t picture>
 ELEMENT_ICON flood_picture = {
-    .header = {.element_type = ELEMENT_TYPE_ICON, .resource_id = picture, .position = {0, 0}, .image_flags = 0x83},
+    .header = {.element_type = ELEMENT_TYPE_ICON,
+               .resource_id = picture,
+               .position = {0, 0},
+               .gauge_header = &gauge,
+               .image_flags = 0x83},
     .switch_type = two_state_switch,
     .num_icons = picture_states,
     .update_cb = flood_overlay_value,
 };
-template <int32_t picture>
-ELEMENT_HEADER* flood_picture_list[2] = {&flood_picture<picture>.header, nullptr};
+template <GAUGEHDR& gauge, int32_t picture>
+ELEMENT_HEADER* flood_picture_list[2] = {&flood_picture<gauge, picture>.header, nullptr};
 
-template <int32_t picture>
+template <GAUGEHDR& gauge, int32_t picture>
 ELEMENT_STATIC_IMAGE flood_canvas = {
     .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
                .resource_id = canvas_bitmap,
                .position = {0, 0},
-               .next_element = flood_picture_list<picture>,
+               .gauge_header = &gauge,
+               .next_element = flood_picture_list<gauge, picture>,
                .image_flags = 0x83},
 };
-template <int32_t picture>
-ELEMENT_HEADER* flood_elements[2] = {&flood_canvas<picture>.header, nullptr};
+template <GAUGEHDR& gauge, int32_t picture>
+ELEMENT_HEADER* flood_elements[2] = {&flood_canvas<gauge, picture>.header, nullptr};
 
 }  // namespace
 
@@ -78,14 +83,15 @@ void GAUGE_CALL flood_callback(GAUGEHDR*, int32_t service_id, uint32_t)
     lookup_var(&lightingConditionVar);
 }
 
-// The eight members, each by its picture P (P + 1 is its all-black second state).
+// The eight members, each by its own header (which its elements name) and its
+// picture P (P + 1 is its all-black second state).
 // clang-format off
-GAUGEHDR cpnl_gauge    = GAUGE_HEADER("TOVRIXCPNL",    flood_elements<IDB_FLOOD_CAPTAIN_WHITE>,       nullptr, flood_callback);
-GAUGEHDR cpnlb_gauge   = GAUGE_HEADER("TOVRIXCPNLB",   flood_elements<IDB_FLOOD_CAPTAIN_BLUEGREEN>,   nullptr, flood_callback);
-GAUGEHDR fopnl_gauge   = GAUGE_HEADER("TOVRIXFOPNL",   flood_elements<IDB_FLOOD_FO_WHITE>,            nullptr, flood_callback);
-GAUGEHDR fopnlb_gauge  = GAUGE_HEADER("TOVRIXFOPNLB",  flood_elements<IDB_FLOOD_FO_BLUEGREEN>,        nullptr, flood_callback);
-GAUGEHDR cpnl4_gauge   = GAUGE_HEADER("TOVRIX4CPNL",   flood_elements<IDB_FLOOD_CAPTAIN_2_WHITE>,     nullptr, flood_callback);
-GAUGEHDR cpnl4b_gauge  = GAUGE_HEADER("TOVRIX4CPNLB",  flood_elements<IDB_FLOOD_CAPTAIN_2_BLUEGREEN>, nullptr, flood_callback);
-GAUGEHDR fopnl4_gauge  = GAUGE_HEADER("TOVRIX4FOPNL",  flood_elements<IDB_FLOOD_FO_2_WHITE>,          nullptr, flood_callback);
-GAUGEHDR fopnl4b_gauge = GAUGE_HEADER("TOVRIX4FOPNLB", flood_elements<IDB_FLOOD_FO_2_BLUEGREEN>,      nullptr, flood_callback);
+GAUGEHDR cpnl_gauge    = GAUGE_HEADER("TOVRIXCPNL",    (flood_elements<cpnl_gauge, IDB_FLOOD_CAPTAIN_WHITE>),         nullptr, flood_callback);
+GAUGEHDR cpnlb_gauge   = GAUGE_HEADER("TOVRIXCPNLB",   (flood_elements<cpnlb_gauge, IDB_FLOOD_CAPTAIN_BLUEGREEN>),    nullptr, flood_callback);
+GAUGEHDR fopnl_gauge   = GAUGE_HEADER("TOVRIXFOPNL",   (flood_elements<fopnl_gauge, IDB_FLOOD_FO_WHITE>),             nullptr, flood_callback);
+GAUGEHDR fopnlb_gauge  = GAUGE_HEADER("TOVRIXFOPNLB",  (flood_elements<fopnlb_gauge, IDB_FLOOD_FO_BLUEGREEN>),        nullptr, flood_callback);
+GAUGEHDR cpnl4_gauge   = GAUGE_HEADER("TOVRIX4CPNL",   (flood_elements<cpnl4_gauge, IDB_FLOOD_CAPTAIN_2_WHITE>),      nullptr, flood_callback);
+GAUGEHDR cpnl4b_gauge  = GAUGE_HEADER("TOVRIX4CPNLB",  (flood_elements<cpnl4b_gauge, IDB_FLOOD_CAPTAIN_2_BLUEGREEN>), nullptr, flood_callback);
+GAUGEHDR fopnl4_gauge  = GAUGE_HEADER("TOVRIX4FOPNL",  (flood_elements<fopnl4_gauge, IDB_FLOOD_FO_2_WHITE>),          nullptr, flood_callback);
+GAUGEHDR fopnl4b_gauge = GAUGE_HEADER("TOVRIX4FOPNLB", (flood_elements<fopnl4b_gauge, IDB_FLOOD_FO_2_BLUEGREEN>),     nullptr, flood_callback);
 // clang-format on

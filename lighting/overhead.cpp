@@ -36,37 +36,40 @@ bool overhead_legends_lit(int32_t lights_switch, double token769) { return light
 namespace {
 
 // One variant's element chain, by its panel (layer 0) and lettering (layer 2) bitmaps.
-template <int32_t panel, int32_t legends>
+template <GAUGEHDR& gauge, int32_t panel, int32_t legends>
 ELEMENT_STATIC_IMAGE ovhd_legends = {
     .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
                .resource_id = legends,
                .position = {0, 0},
+               .gauge_header = &gauge,
                .image_flags = 0x7},
 };
-template <int32_t panel, int32_t legends>
-ELEMENT_HEADER* ovhd_legends_list[2] = {&ovhd_legends<panel, legends>.header, nullptr};
+template <GAUGEHDR& gauge, int32_t panel, int32_t legends>
+ELEMENT_HEADER* ovhd_legends_list[2] = {&ovhd_legends<gauge, panel, legends>.header, nullptr};
 
-template <int32_t panel, int32_t legends>
+template <GAUGEHDR& gauge, int32_t panel, int32_t legends>
 ELEMENT_STATIC_IMAGE ovhd_highlights = {
     .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
                .resource_id = highlights_bitmap,
                .position = {0, 0},
-               .next_element = ovhd_legends_list<panel, legends>,
+               .gauge_header = &gauge,
+               .next_element = ovhd_legends_list<gauge, panel, legends>,
                .image_flags = 0x4003},
 };
-template <int32_t panel, int32_t legends>
-ELEMENT_HEADER* ovhd_highlights_list[2] = {&ovhd_highlights<panel, legends>.header, nullptr};
+template <GAUGEHDR& gauge, int32_t panel, int32_t legends>
+ELEMENT_HEADER* ovhd_highlights_list[2] = {&ovhd_highlights<gauge, panel, legends>.header, nullptr};
 
-template <int32_t panel, int32_t legends>
+template <GAUGEHDR& gauge, int32_t panel, int32_t legends>
 ELEMENT_STATIC_IMAGE ovhd_panel = {
     .header = {.element_type = ELEMENT_TYPE_STATIC_IMAGE,
                .resource_id = panel,
                .position = {0, 0},
-               .next_element = ovhd_highlights_list<panel, legends>,
+               .gauge_header = &gauge,
+               .next_element = ovhd_highlights_list<gauge, panel, legends>,
                .image_flags = 0x83},
 };
-template <int32_t panel, int32_t legends>
-ELEMENT_HEADER* ovhd_elements[2] = {&ovhd_panel<panel, legends>.header, nullptr};
+template <GAUGEHDR& gauge, int32_t panel, int32_t legends>
+ELEMENT_HEADER* ovhd_elements[2] = {&ovhd_panel<gauge, panel, legends>.header, nullptr};
 
 }  // namespace
 
@@ -96,6 +99,6 @@ void GAUGE_CALL ovhd_callback(GAUGEHDR* gauge, int32_t service_id, uint32_t)
 
 // The two variants, each by its panel and lettering bitmaps.
 // clang-format off
-GAUGEHDR ovhd_gauge  = GAUGE_HEADER("TOVRIXOVHD",  (ovhd_elements<IDB_OVERHEAD_PANEL,   IDB_OVERHEAD_LEGENDS>),   nullptr, ovhd_callback);
-GAUGEHDR ovhd2_gauge = GAUGE_HEADER("TOVRIXOVHD2", (ovhd_elements<IDB_OVERHEAD_PANEL_2, IDB_OVERHEAD_LEGENDS_2>), nullptr, ovhd_callback);
+GAUGEHDR ovhd_gauge  = GAUGE_HEADER("TOVRIXOVHD",  (ovhd_elements<ovhd_gauge, IDB_OVERHEAD_PANEL,   IDB_OVERHEAD_LEGENDS>),   nullptr, ovhd_callback);
+GAUGEHDR ovhd2_gauge = GAUGE_HEADER("TOVRIXOVHD2", (ovhd_elements<ovhd2_gauge, IDB_OVERHEAD_PANEL_2, IDB_OVERHEAD_LEGENDS_2>), nullptr, ovhd_callback);
 // clang-format on

@@ -20,9 +20,20 @@ host::Scenario load_flight(const std::filesystem::path& file)
 
 host::Scenario parse_flight(std::string text, const std::string& source)
 {
-    if (host::flight_file_kind(text, source) == host::FlightFileKind::profile)
-        text = host::scenario_from_profile(text, source);
-    return host::parse_scenario(text, source);
+    if (host::flight_file_kind(text, source) != host::FlightFileKind::profile)
+        return host::parse_scenario(text, source);
+    host::Scenario scenario = host::parse_scenario(host::scenario_from_profile(text, source), source);
+    // Each phase opens with the mark of its name: its steps are named by it,
+    // as the profile's own messages name them.
+    size_t phase = 0;
+    std::string place;
+    for (const host::Step& step : scenario.steps) {
+        if (const auto* mark = std::get_if<host::MarkStep>(&step))
+            place = "phase " + std::to_string(++phase) + " " + host::echoed(mark->label, 40);
+        scenario.step_places.push_back(place.empty() ? "step " + std::to_string(scenario.step_places.size() + 1)
+                                                     : place);
+    }
+    return scenario;
 }
 
 std::string convert_profile(const std::filesystem::path& file)

@@ -77,6 +77,34 @@ bool one_of(const std::string& key, const char* const (&names)[N])
     return false;
 }
 
+// "; did you mean \"NAME\"?" for the known name `wanted` most likely
+// stands for: the closest by spelling (did_you_mean), else the one name
+// that shares the longest start of at least three letters with it, as a
+// shortened key does ("secs", "seconds"; "altitude", "altitude_ft").
+std::string meant(const std::string& wanted, std::span<const std::string_view> known)
+{
+    if (std::string hint = did_you_mean(wanted, known); !hint.empty()) return hint;
+    auto shared = [&](std::string_view name) {
+        size_t n = 0;
+        while (n < name.size() && n < wanted.size() && name[n] == wanted[n]) ++n;
+        return n;
+    };
+    size_t best = 2;
+    std::string_view found;
+    bool unique = false;
+    for (std::string_view name : known) {
+        const size_t n = shared(name);
+        if (n > best) {
+            best = n;
+            found = name;
+            unique = true;
+        } else if (n == best && n > 2) {
+            unique = false;
+        }
+    }
+    return unique ? "; did you mean " + echoed(found) + "?" : "";
+}
+
 template <size_t N>
 std::string listed(const char* const (&names)[N])
 {
@@ -112,7 +140,9 @@ template <size_t N>
 void only_keys(const Place& place, const json& object, const char* const (&allowed)[N])
 {
     for (const auto& [key, value] : object.items())
-        if (!one_of(key, allowed)) place.fail("unknown key " + echoed(key) + " (known: " + listed(allowed) + ")");
+        if (!one_of(key, allowed))
+            place.fail("unknown key " + echoed(key) + " (known: " + listed(allowed) + ")" +
+                       meant(key, std::vector<std::string_view>(std::begin(allowed), std::end(allowed))));
 }
 
 // A number of the profile; `what` names it in the message.
@@ -233,6 +263,10 @@ public:
         if (!m_profile.contains("initial")) top.fail("needs \"initial\"");
         const json& initial = get_object(top, m_profile, "initial", "quantities");
         Place start{m_source, "initial"};
+        // Every name known before any is missed: a misspelt altitude is an
+        // unknown quantity, not a missing one.
+        for (const auto& [name, value] : initial.items())
+            if (name != "altitude_ft") quantity(start, name);
         m_altitude = get_number(start, initial, "altitude_ft");
         for (const auto& [name, value] : initial.items())
             if (name != "altitude_ft") set_quantity(start, name, value);
@@ -255,8 +289,12 @@ private:
         for (const Quantity& q : quantities)
             if (name == q.name) return q;
         std::string known = "altitude_ft";
-        for (const Quantity& q : quantities) known += std::string(", ") + q.name;
-        place.fail("unknown quantity " + echoed(name) + " (known: " + known + ")");
+        std::vector<std::string_view> names{"altitude_ft"};
+        for (const Quantity& q : quantities) {
+            known += std::string(", ") + q.name;
+            names.push_back(q.name);
+        }
+        place.fail("unknown quantity " + echoed(name) + " (known: " + known + ")" + meant(name, names));
     }
 
     // The value of a quantity, one of its settings.

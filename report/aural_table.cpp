@@ -63,7 +63,10 @@ std::string clock_time(double seconds)
 void write_aural_table(std::ostream& out, const FlightRecord& record)
 {
     out << right("time", 9) << cell("event", 7) << cell("sound", 13) << cell("heard", 23) << cell("cause", 74)
-        << cell("radio alt, vertical speed, IAS", 31) << "phase\n";
+        << cell(record.vertical_speed_source() == VerticalSpeedSource::token_65 ? "radio alt, vertical speed, IAS"
+                                                                                : "radio alt, v/s (token 556), IAS",
+                31)
+        << "phase\n";
     for (const AuralEvent& e : record.events()) {
         AuralSound sound = aural_sound(e.file);
         std::string name(sound.name), heard(sound.heard), cause(sound.cause);

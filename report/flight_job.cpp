@@ -108,7 +108,12 @@ public:
         const std::optional<size_t> due = at.mark ? m_clock.at_mark() : m_clock.at_frame(at.frame);
         if (!due) return;
         const PictureMoment& moment = m_clock.moments()[*due];
-        host::DisplayList list = m_images.with_art([&](host::Art& art) { return m_layout.draw(at.panel, art, false); });
+        // A picture taken while the flight has the panel's lights on is a
+        // night picture: dimmed but for the bright elements and the lit
+        // luminous ones.
+        const bool lights = host::panel_lights_on(at.sim);
+        host::DisplayList list =
+            m_images.with_art([&](host::Art& art) { return m_layout.draw(at.panel, art, lights, lights); });
         series(list).add(std::move(list), moment.label, moment.frame);
     }
 
@@ -232,7 +237,7 @@ void begin_outputs(const host::Scenario& scenario, const FlightJob& job, const O
     naming_target(o.track_output(), [&] {
         o.track.emplace(o.track_file ? o.track_file->temporary() : std::filesystem::path(), scenario.rate_hz, o.frames);
     });
-    o.record.emplace(*o.track, scenario.rate_hz);
+    o.record.emplace(*o.track, scenario.rate_hz, vertical_speed_source(scenario));
     o.progress.emplace("flying " + std::filesystem::path(scenario.source).filename().string(),
                        o.frames,
                        scenario.rate_hz,

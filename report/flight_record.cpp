@@ -7,17 +7,36 @@ namespace tovrix::app {
 
 namespace {
 
-constexpr int radio_altitude_token = 614;  // metres
-constexpr int vertical_speed_token = 65;   // metres per second times 256
-constexpr int airspeed_token = 61;         // knots
-constexpr int n1_engine1_token = 624;      // percent
-constexpr int n1_engine2_token = 643;      // percent
+constexpr int radio_altitude_token = 614;       // metres
+constexpr int vertical_speed_token = 65;        // metres per second times 256
+constexpr int gpws_vertical_speed_token = 556;  // feet per second
+constexpr int airspeed_token = 61;              // knots
+constexpr int n1_engine1_token = 624;           // percent
+constexpr int n1_engine2_token = 643;           // percent
 constexpr double feet_per_metre = 3.28084;
 constexpr double fpm_per_vs_unit = 0.76894;
 
 }  // namespace
 
-FlightRecord::FlightRecord(audio::CockpitTrack& track, double rate_hz) : m_track(track), m_rate_hz(rate_hz) {}
+VerticalSpeedSource vertical_speed_source(const host::Scenario& scenario)
+{
+    bool sets_65 = false, sets_556 = false;
+    auto look = [&](const host::Inputs& inputs) {
+        sets_65 = sets_65 || inputs.tokens.contains(vertical_speed_token);
+        sets_556 = sets_556 || inputs.tokens.contains(gpws_vertical_speed_token);
+    };
+    look(scenario.initial);
+    for (const host::Step& step : scenario.steps) {
+        if (const auto* s = std::get_if<host::SetStep>(&step)) look(s->inputs);
+        if (const auto* s = std::get_if<host::RampStep>(&step)) look(s->targets);
+    }
+    return sets_556 && !sets_65 ? VerticalSpeedSource::token_556 : VerticalSpeedSource::token_65;
+}
+
+FlightRecord::FlightRecord(audio::CockpitTrack& track, double rate_hz, VerticalSpeedSource vertical)
+    : m_track(track), m_rate_hz(rate_hz), m_vertical(vertical)
+{
+}
 
 void FlightRecord::sound(const host::SoundCall& call)
 {
@@ -50,7 +69,9 @@ void FlightRecord::mark(int64_t frame, const std::string& label) { m_marks.push_
 void FlightRecord::frame(int64_t, const host::Sim& sim)
 {
     m_last = {static_cast<float>(sim.token(radio_altitude_token) * feet_per_metre),
-              static_cast<float>(sim.token(vertical_speed_token) * fpm_per_vs_unit),
+              static_cast<float>(m_vertical == VerticalSpeedSource::token_65
+                                     ? sim.token(vertical_speed_token) * fpm_per_vs_unit
+                                     : sim.token(gpws_vertical_speed_token) * 60.0),
               static_cast<float>(sim.token(airspeed_token)),
               static_cast<float>(sim.token(n1_engine1_token)),
               static_cast<float>(sim.token(n1_engine2_token))};

@@ -7,6 +7,7 @@
 
 #include "audio/cockpit_track.h"
 #include "sim/event_log.h"
+#include "sim/scenario.h"
 #include "sim/sim.h"
 
 namespace tovrix::app {
@@ -37,6 +38,14 @@ struct PhaseMark {
     std::string label;
 };
 
+// Where a record's vertical speed comes from: token 65 (metres per second
+// times 256), what the VSI reads; or token 556 (feet per second), what the
+// warning computer reads.
+enum class VerticalSpeedSource { token_65, token_556 };
+
+// A flight's: token 556 when it sets that token and never 65, else 65.
+VerticalSpeedSource vertical_speed_source(const host::Scenario& scenario);
+
 // Listens to a run: mixes its sound calls into the cockpit track and keeps
 // the aural events, the marks and samples of the aircraft. Memory does not
 // grow with the length of the run but with its events: the samples are every
@@ -46,13 +55,16 @@ class FlightRecord : public host::EventListener {
 public:
     static constexpr size_t kept_samples = size_t(1) << 17;  // a little over two hours at 18 Hz
 
-    FlightRecord(audio::CockpitTrack& track, double rate_hz);
+    FlightRecord(audio::CockpitTrack& track,
+                 double rate_hz,
+                 VerticalSpeedSource vertical = VerticalSpeedSource::token_65);
 
     void sound(const host::SoundCall& call) override;
     void mark(int64_t frame, const std::string& label) override;
     void frame(int64_t frame, const host::Sim& sim);
 
     double rate_hz() const { return m_rate_hz; }
+    VerticalSpeedSource vertical_speed_source() const { return m_vertical; }
     double seconds(int64_t frame) const { return static_cast<double>(frame) / m_rate_hz; }
     const std::vector<AuralEvent>& events() const { return m_events; }
     const std::vector<PhaseMark>& marks() const { return m_marks; }
@@ -71,6 +83,7 @@ public:
 private:
     audio::CockpitTrack& m_track;
     double m_rate_hz;
+    VerticalSpeedSource m_vertical;
     std::vector<AuralEvent> m_events;
     std::vector<PhaseMark> m_marks;
     std::vector<FlightSample> m_samples;

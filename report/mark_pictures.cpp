@@ -58,6 +58,39 @@ namespace {
 
 bool is_word_character(unsigned char c) { return std::isalnum(c); }
 
+// A letter beyond ASCII at `at`, in UTF-8: its bytes, lower-cased where it
+// is a Latin-1 capital ("Ü" as "ü"); empty for anything else (a symbol,
+// punctuation, a byte that starts no sequence). Letters are taken as every
+// code point from U+00C0 on but the signs, punctuation and symbol blocks.
+std::string letter_beyond_ascii(const std::string& text, size_t at)
+{
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    const size_t length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || lead >= 0xF5 || at + length > text.size()) return {};
+    uint32_t code = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return {};
+        code = code << 6 | (byte(at + i) & 0x3F);
+    }
+    const bool sign = code < 0xC0 || code == 0xD7 || code == 0xF7 || (code >= 0x2000 && code < 0x2C00) ||
+                      (code >= 0x3000 && code < 0x3040) || (code >= 0xFE00 && code < 0x10000);
+    if (sign) return {};
+    std::string out = text.substr(at, length);
+    // Latin-1 capitals, U+00C0 to U+00DE (U+00D7 is a sign): C3 80 to C3 9E.
+    if (code >= 0xC0 && code <= 0xDE) out[1] = static_cast<char>(static_cast<unsigned char>(out[1]) + 0x20);
+    return out;
+}
+
+// The longest start of `word` of at most `limit` bytes that ends between
+// characters.
+std::string cut_word(const std::string& word, size_t limit)
+{
+    size_t end = std::min(limit, word.size());
+    while (end > 0 && end < word.size() && (static_cast<unsigned char>(word[end]) & 0xC0) == 0x80) --end;
+    return word.substr(0, end);
+}
+
 // An apostrophe inside a word, "'" or U+2019 in UTF-8, at `at`: its length.
 size_t apostrophe(const std::string& text, size_t at)
 {
@@ -118,6 +151,9 @@ std::string picture_slug(const std::string& label, size_t limit)
         if (is_word_character(c)) {
             words.back() += static_cast<char>(std::tolower(c));
             ++at;
+        } else if (const std::string letter = letter_beyond_ascii(label, at); !letter.empty()) {
+            words.back() += letter;
+            at += letter.size();
         } else if (size_t n = apostrophe(label, at); n && !words.back().empty()) {
             at += n;  // "captain's": one word
         } else {
@@ -127,7 +163,7 @@ std::string picture_slug(const std::string& label, size_t limit)
     }
     if (words.back().empty()) words.pop_back();
     if (words.empty()) return {};
-    if (words.front().size() >= limit) return words.front().substr(0, limit);
+    if (words.front().size() >= limit) return cut_word(words.front(), limit);
     std::string slug = words.front();
     for (size_t i = 1; i < words.size() && slug.size() + 1 + words[i].size() <= limit; ++i) slug += '-' + words[i];
     return slug;

@@ -40,7 +40,7 @@ std::string largest_scale_hint(const host::DisplayList& list)
 
 }  // namespace
 
-void write_snapshot_picture(const host::Scenario& scenario, const SnapshotPicture& picture)
+void write_snapshot_picture(const host::Scenario& scenario, const SnapshotPicture& picture, host::RunReport* report)
 {
     std::optional<host::PanelConfig> panel;
     if (!picture.panel.empty()) panel = host::load_panel_config(picture.panel);
@@ -53,6 +53,7 @@ void write_snapshot_picture(const host::Scenario& scenario, const SnapshotPictur
         options.frame = picture.frame;
     else
         options.mark = picture.mark;
+    options.report = report;
     host::DisplayList list = panel ? host::snapshot_panel(scenario, *panel, art, options)
                                    : host::snapshot_gauge(scenario, picture.gauge, art, options);
     // Refused before any drawing: the layout checks the panel's own size.

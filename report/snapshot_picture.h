@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "sim/runner.h"
 #include "sim/scenario.h"
 
 namespace tovrix::app {
@@ -29,7 +30,11 @@ struct SnapshotPicture {
 // large to draw (refused before any drawing, naming the largest scale that
 // fits), SnapshotError for a frame or mark the scenario does not reach,
 // PanelConfigError for the panel file, the art's errors as it meets them,
-// RenderError naming the file for one that cannot be written.
-void write_snapshot_picture(const host::Scenario& scenario, const SnapshotPicture& picture);
+// RenderError naming the file for one that cannot be written. `report`, if
+// given, gets what the flight found of the placed gauges (filled before the
+// picture is refused or written).
+void write_snapshot_picture(const host::Scenario& scenario,
+                            const SnapshotPicture& picture,
+                            host::RunReport* report = nullptr);
 
 }  // namespace tovrix::app

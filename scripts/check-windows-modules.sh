@@ -3,8 +3,10 @@
 # interface: 32-bit PE DLLs exporting exactly ImportTable and Linkage, no
 # debug sections, and every routine the panel system calls compiled as
 # __stdcall with the argument size its kind takes (the @N an i686 compiler
-# appends to a stdcall symbol); and GaugeSound.dll with its three entry
-# points.
+# appends to a stdcall symbol); every element of every gauge naming its
+# gauge's header, relocated with the module (scripts/gau_element_headers.py,
+# which must also catch the foreign test module that leaves one empty); and
+# GaugeSound.dll with its three entry points.
 #
 #   scripts/check-windows-modules.sh BUILD   (the Windows build folder)
 set -euo pipefail
@@ -61,5 +63,13 @@ for objects in tovrix_main_objects tovrix_flood_objects; do
     echo "$objects: routines missing from the check: $(tr '\n' ',' <"$report")" >&2; fail=1
   fi
 done
-[ $fail -eq 0 ] && echo "Windows modules: ok (exports, no debug sections, every routine __stdcall with its argument size)"
+# Every element header names its gauge, as the modules were built.
+here=$(dirname "$0")
+"$here/gau_element_headers.py" "$dir/TOVRIX.gau" "$dir/TOVRIX_PNLFLD.gau" >/dev/null || fail=1
+unowned=$dir/foreign/FOREIGN_UNOWNED.gau
+want="$unowned: gauge FOREIGN_GAUGE: element 2 (string) names no gauge in its header"
+if [ "$("$here/gau_element_headers.py" "$unowned" 2>&1)" != "$want" ]; then
+  echo "$unowned: the element header check did not report its empty header" >&2; fail=1
+fi
+[ $fail -eq 0 ] && echo "Windows modules: ok (exports, no debug sections, every routine __stdcall with its argument size, every element naming its gauge)"
 exit $fail

@@ -28,11 +28,13 @@ cmake --build --preset cost >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Runs the scenario under callgrind; prints its frame count.
+# Runs the scenario under callgrind, the event log on standard output (so
+# without the table, whose record would be counted in the frame); prints its
+# frame count.
 profile() {
   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='tovrix::host::Panel::run_frame(bool)' \
     --callgrind-out-file="$work/$2.out" \
-    "$build/bin/tovrix" run "$1" --events "$work/$2.jsonl" 2>"$work/valgrind.log" \
+    "$build/bin/tovrix" run "$1" --events - >"$work/$2.jsonl" 2>"$work/valgrind.log" \
     || { cat "$work/valgrind.log" >&2; exit 1; }
   tail -n 1 "$work/$2.jsonl" | sed 's/^{"frame":\([0-9]*\),.*/\1/'
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "formats/input_file.h"
 #include "sim/element_kind.h"
 #include "sim/module_call.h"
 
@@ -40,6 +41,18 @@ template <typename Routine>
 void routine(GaugeScope& run, GAUGEHDR* gauge, const char* name, Routine fn)
 {
     if (fn) run.call(name, gauge, fn);
+}
+
+const char* element_kind_name(int32_t type)
+{
+    switch (type) {
+        case ELEMENT_TYPE_STATIC_IMAGE: return "static image";
+        case ELEMENT_TYPE_NEEDLE: return "needle";
+        case ELEMENT_TYPE_STRING: return "string";
+        case ELEMENT_TYPE_ICON: return "icon";
+        case ELEMENT_TYPE_MOVING_IMAGE: return "moving image";
+        default: return "element";
+    }
 }
 
 void add_subtree(ELEMENT_HEADER* element, ELEMENT_HEADER* parent, std::vector<ELEMENT_HEADER*>& out)
@@ -86,6 +99,22 @@ std::vector<ELEMENT_HEADER*> element_chain(ELEMENT_HEADER* root)
     return out;
 }
 
+std::string element_header_problem(const GAUGEHDR& gauge,
+                                   const ELEMENT_HEADER& element,
+                                   size_t index,
+                                   std::span<const GaugeInstance> placed)
+{
+    if (element.gauge_header == &gauge) return {};
+    // A module's names as one line of printable text, whatever they hold.
+    auto name = [](const GAUGEHDR& g) { return one_line(g.gauge_name ? g.gauge_name : "", 60); };
+    std::string line = "gauge " + name(gauge) + ": element " + std::to_string(index) + " (" +
+                       element_kind_name(element.element_type) + ")";
+    if (!element.gauge_header) return line + " names no gauge in its header";
+    for (const GaugeInstance& i : placed)
+        if (i.gauge == element.gauge_header) return line + "'s header names gauge " + name(*i.gauge);
+    return line + "'s header names another gauge";
+}
+
 std::string_view element_text(const ELEMENT_STRING& string)
 {
     if (!string.string) return {};
@@ -103,9 +132,9 @@ Record& as(ELEMENT_HEADER* element)
     return *reinterpret_cast<Record*>(element);
 }
 
-[[gnu::always_inline]] inline void update_one(GaugeScope& run, Sim& sim, ELEMENT_HEADER* element, ElementValue& value)
+[[gnu::always_inline]] inline void update_one(
+    GaugeScope& run, Sim& sim, const GAUGEHDR* gauge, ELEMENT_HEADER* element, ElementValue& value)
 {
-    const GAUGEHDR* gauge = element->gauge_header;
     switch (element->element_type) {
         case ELEMENT_TYPE_NEEDLE: {
             auto& needle = as<ELEMENT_NEEDLE>(element);
@@ -149,7 +178,7 @@ Record& as(ELEMENT_HEADER* element)
 void update_element(Sim& sim, ELEMENT_HEADER* element, ElementValue& value)
 {
     GaugeScope run;
-    update_one(run, sim, element, value);
+    update_one(run, sim, element->gauge_header, element, value);
 }
 
 void Panel::plan_frames()
@@ -182,13 +211,19 @@ void Panel::plan_frames()
 }
 
 // What the panel system fills in a module's records when it installs a
-// gauge: each element's gauge header and parent, and each string element's
-// text buffer (its length and a terminator, zeroed the first time).
+// gauge: each element's parent and each string element's text buffer (its
+// length and a terminator, zeroed the first time). The element's gauge
+// header is the module's to set: checked, once per gauge, and left as it is.
 void Panel::install_elements(GaugeInstance& instance)
 {
+    const bool first = std::find(m_checked.begin(), m_checked.end(), instance.gauge) == m_checked.end();
+    if (first) m_checked.push_back(instance.gauge);
     for (size_t e = 0; e < instance.elements.size(); ++e) {
         ELEMENT_HEADER* element = instance.elements[e];
-        element->gauge_header = instance.gauge;
+        if (first) {
+            std::string problem = element_header_problem(*instance.gauge, *element, e, m_instances);
+            if (!problem.empty()) m_header_warnings.push_back(std::move(problem));
+        }
         if (element->element_type != ELEMENT_TYPE_STRING) continue;
         auto* string = reinterpret_cast<ELEMENT_STRING*>(element);
         // A buffer once handed out stays where it is for the panel's life;
@@ -261,7 +296,8 @@ void Panel::run_frame(bool trace)
         // Copied out: a call into a module could, for all the compiler
         // knows, move the lists, so it would read them again each time.
         const ElementStep* const end = g.end;
-        for (const ElementStep* step = g.first; step != end; ++step) update_one(run, sim, step->element, *step->value);
+        for (const ElementStep* step = g.first; step != end; ++step)
+            update_one(run, sim, g.gauge, step->element, *step->value);
     }
     for (const NeedleStep& n : m_needle_steps) advance_needle(*n.state, *n.needle);
     for (GAUGEHDR* gauge : m_gauges) callback(run, gauge, PANEL_SERVICE_POST_UPDATE);

@@ -65,6 +65,10 @@ public:
     const std::vector<GaugeInstance>& instances() const { return m_instances; }
     const GaugeInstance* find(const std::string& name) const;
 
+    // One line for each element, of every gauge placed so far, whose header
+    // does not name its gauge (element_header_problem), in placement order.
+    const std::vector<std::string>& header_warnings() const { return m_header_warnings; }
+
 private:
     void trace_frame();
     void install_elements(GaugeInstance& instance);
@@ -103,6 +107,8 @@ private:
     // shares it, as they share the record.
     std::map<const ELEMENT_STRING*, std::list<std::vector<char>>> m_texts;
     std::vector<std::vector<TracedElement>> m_drawn;  // per instance, at draw time, when tracing
+    std::vector<const GAUGEHDR*> m_checked;           // the gauges whose element headers were checked
+    std::vector<std::string> m_header_warnings;
 };
 
 // The elements of a tree in drawing order.
@@ -113,6 +119,17 @@ std::vector<ELEMENT_HEADER*> element_chain(ELEMENT_HEADER* root);
 // `value`. A string element's text buffer ends in a terminator afterwards,
 // whatever the module wrote.
 void update_element(Sim& sim, ELEMENT_HEADER* element, ElementValue& value);
+
+// The line that reports an element, `index` in its gauge's drawing order,
+// whose header does not name `gauge` (the panel system's modules set the
+// field, statically, to the header of the gauge the element belongs to):
+// "gauge NAME: element 2 (string) names no gauge in its header", or
+// "...'s header names gauge OTHER" (one of those `placed`), or "...'s header
+// names another gauge"; "" when it names `gauge`.
+std::string element_header_problem(const GAUGEHDR& gauge,
+                                   const ELEMENT_HEADER& element,
+                                   size_t index,
+                                   std::span<const GaugeInstance> placed = {});
 
 // The text a string element holds: up to its terminator, within the buffer
 // the host gave it ("" when it has none).

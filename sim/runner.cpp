@@ -33,7 +33,9 @@ void check_gauges(const Scenario& scenario,
     std::multiset<std::string> placed(placement.begin(), placement.end());
     for (size_t i = 0; i < scenario.steps.size(); ++i) {
         auto fail = [&](const std::string& what) {
-            throw ScenarioError(scenario.source + ": step " + std::to_string(i + 1) + ": " + what);
+            const std::string place =
+                i < scenario.step_places.size() ? scenario.step_places[i] : "step " + std::to_string(i + 1);
+            throw ScenarioError(scenario.source + ": " + place + ": " + what);
         };
         auto must_be_placed = [&](const std::string& name) {
             if (!known(name)) fail(unknown(name));
@@ -101,7 +103,34 @@ RunReport report_inputs(const Scenario& scenario, const Sim& sim)
     return report;
 }
 
+// A gauge that reads through another gauge's records, and what it shows
+// without that gauge.
+struct Partner {
+    const char* gauge;
+    const char* needs;
+    const char* why;
+};
+constexpr Partner partners[] = {
+    {"TOVRIXRADALT",
+     "TOVRIXGPWS",
+     "the warning computer it reads the radio altitude through: it shows no radio altitude"},
+    {"TOVRIXRADALT", "TOVRIXComLnk", "the sound link that keeps its power (XMLAltclk): it shows its failure flag"},
+    {"TOVRIXALTALRT", "TOVRIXGPWS", "the warning computer it reads the altitude through: its ALT lamp stays dark"},
+};
+
 }  // namespace
+
+std::vector<std::string> partner_warnings(std::span<const std::string> placed)
+{
+    auto is_placed = [&](std::string_view name) {
+        return std::find(placed.begin(), placed.end(), name) != placed.end();
+    };
+    std::vector<std::string> lines;
+    for (const Partner& p : partners)
+        if (is_placed(p.gauge) && !is_placed(p.needs))
+            lines.push_back(std::string(p.gauge) + " is placed without " + p.needs + ", " + p.why);
+    return lines;
+}
 
 GAUGEHDR* find_gauge(const std::vector<std::unique_ptr<Module>>& modules, const std::string& name)
 {
@@ -245,9 +274,15 @@ RunReport run_scenario(const Scenario& scenario, const RunOptions& options)
                    },
                    step);
     }
+    std::vector<std::string> header_warnings = panel.header_warnings();
     panel.remove_all();
     modules.clear();
-    return report_inputs(scenario, sim);
+    RunReport report = report_inputs(scenario, sim);
+    report.header_warnings = std::move(header_warnings);
+    for (const Step& step : scenario.steps)
+        if (const auto* s = std::get_if<PlaceStep>(&step)) placement.push_back(s->gauge);
+    report.partner_warnings = partner_warnings(placement);
+    return report;
 }
 
 RunReport run_into_event_log(const Scenario& scenario,

@@ -74,7 +74,15 @@ struct RunReport {
     std::vector<int32_t> unread_tokens;
     std::vector<std::string> unread_named;
     std::vector<std::string> named_read;
+    std::vector<std::string> header_warnings{};   // Panel::header_warnings, as the run left them
+    std::vector<std::string> partner_warnings{};  // partner_warnings of what the run placed
 };
+
+// One line for each placed gauge that reads through the records of a gauge
+// the run does not place, and what it then shows: "TOVRIXRADALT is placed
+// without TOVRIXGPWS, the warning computer it reads the radio altitude
+// through: it shows no radio altitude".
+std::vector<std::string> partner_warnings(std::span<const std::string> placed);
 
 // Runs the scenario from fresh copies of both modules. Gauge names are
 // checked before any frame runs (ScenarioError); ModuleError when a module

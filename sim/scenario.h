@@ -71,6 +71,10 @@ struct Scenario {
     bool sound_library = true;
     Inputs initial;
     std::vector<Step> steps;
+    // Where each step comes from, for messages, when the scenario was made
+    // from another file ('phase 4 "seat belt sign on"' of a flight profile);
+    // none: "step N".
+    std::vector<std::string> step_places{};
 };
 
 // Parses and checks the form and the bounds of a scenario (everything but

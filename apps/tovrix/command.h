@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -29,6 +30,16 @@ inline std::filesystem::path modules_or_default(const std::string& module_dir)
 inline bool bad_input(const std::exception& e)
 {
     return dynamic_cast<const host::InputError*>(&e) || dynamic_cast<const host::SnapshotError*>(&e);
+}
+
+// The warnings of elements whose header names no gauge or another gauge, and
+// of gauges placed without the gauge they read through.
+inline void warn_of_placement(const std::string& file, const host::RunReport& report)
+{
+    for (const std::string& line : report.header_warnings) std::cerr << "tovrix: warning: " << line << '\n';
+    for (const std::string& line : report.partner_warnings)
+        std::cerr << "tovrix: warning: " << host::one_line(std::filesystem::path(file).filename().string(), 200) << ": "
+                  << line << '\n';
 }
 
 // A command: its options on the command line, what it does once they are

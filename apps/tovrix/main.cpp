@@ -80,6 +80,7 @@ int main(int argc, char** argv)
     commands.push_back(convert_command(app));
 
     if (argc == 2 && std::string_view(argv[1]) == "help") {
+        app.name("tovrix");  // not yet taken from the command line, as a parse would
         std::cout << app.help();
         return 0;
     }

@@ -20,7 +20,14 @@ int render(const RenderArgs& a, bool by_frame, const std::string& module_dir)
     app::SnapshotPicture picture = a.picture;
     picture.by_frame = by_frame;
     picture.module_dir = modules_or_default(module_dir);
-    app::write_snapshot_picture(scenario, picture);
+    host::RunReport report;
+    try {
+        app::write_snapshot_picture(scenario, picture, &report);
+    } catch (...) {
+        warn_of_placement(a.scenario, report);
+        throw;
+    }
+    warn_of_placement(a.scenario, report);
     return 0;
 }
 
@@ -43,7 +50,9 @@ Command render_command(CLI::App& app, const std::string& module_dir)
     auto* mark = cmd->add_option("--mark", a->picture.mark, "Draw at the first mark of this label");
     frame->excludes(mark);
     cmd->add_option("--out", a->picture.out, "PNG file to write")->required();
-    cmd->add_flag("--night", a->picture.night, "Dim everything but the bright elements");
+    cmd->add_flag("--night",
+                  a->picture.night,
+                  "Dim everything but the bright elements (and the luminous ones while the panel's lights are on)");
     cmd->add_option("--scale", a->picture.scale, "Picture size as a multiple of the panel's pixels")
         ->capture_default_str()
         ->check(CLI::Range(0.05, 8.0));

@@ -30,9 +30,11 @@ struct RunArguments {
     bool quiet = false;
 };
 
-// The warning of the scenario's inputs no gauge read, unless asked to be quiet.
+// The placement warnings, and the warning of the scenario's inputs no gauge
+// read, unless asked to be quiet.
 void warn_of_unread_inputs(const RunArguments& a, const std::string& file, const host::RunReport& report)
 {
+    warn_of_placement(file, report);
     if (a.quiet) return;
     const std::string warning = host::unread_inputs_warning(report);
     if (!warning.empty())
@@ -65,9 +67,8 @@ int fly(const RunArguments& a, const std::string& module_dir)
     // The trace is in the event log: without a place for it, on standard output.
     job.events_file = a.events_file.empty() && a.trace && !report ? "-" : a.events_file;
     job.audio_file = a.audio_file;
-    // The table goes to standard output unless the event log goes there,
-    // or, without a folder, goes anywhere.
-    job.table = report ? job.events_file != "-" : job.events_file.empty();
+    // The table goes to standard output unless the event log goes there.
+    job.table = job.events_file != "-";
     job.extra_modules.assign(a.extra_modules.begin(), a.extra_modules.end());
     app::FlightSummary flown = app::fly(scenario, job, std::cout);
 

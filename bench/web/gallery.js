@@ -42,9 +42,10 @@ function markdown(text) {
   return out.join('');
 }
 
+// The reference's cells carry the notes' Markdown too (code spans, bold).
 function table(head, rows) {
   return el('table', {}, el('tr', {}, ...head.map((h) => el('th', { textContent: h }))),
-    ...rows.map((r) => el('tr', {}, ...r.map((c) => el('td', { textContent: c })))));
+    ...rows.map((r) => el('tr', {}, ...r.map((c) => el('td', { innerHTML: inline(String(c)) })))));
 }
 
 function card(module, g) {
@@ -64,10 +65,15 @@ function card(module, g) {
     : el('p', { textContent: 'none' }));
   const picture = el('div', { className: 'picture' }, canvas);
   if (!placed) picture.append(el('p', { className: 'missing', textContent: 'not placed by this panel file: nothing to draw' }));
+  // Shown while a flood overlay's picture is hidden (paint() says when).
+  const dark = el('p', { className: 'missing', hidden: true,
+    innerHTML: 'its picture is hidden while the flood lights are off: it shows while tokens 10 and 769 are both 1 ' +
+      '(set them in <a href="/">the bench</a>\'s inputs); <code>tovrix gallery</code> draws it lit' });
+  picture.append(dark);
   const section = el('section', { className: 'gauge', id: g.name },
     el('h2', { textContent: `${module}!${g.name}` }), picture, reference);
   section.dataset.gauge = g.name;
-  gallery.cards.set(g.name, { canvas, info: g });
+  gallery.cards.set(g.name, { canvas, info: g, dark, overlay: module === 'TOVRIX_PNLFLD' && g.elements.length === 2 });
   return section;
 }
 
@@ -79,6 +85,8 @@ function paint() {
     const c = gallery.cards.get(g.gauge);
     if (!c || c.drawn) continue;
     c.drawn = true;  // the first placed instance only
+    // An overlay is its canvas and its picture: the picture hidden, only the see-through canvas is drawn.
+    c.dark.hidden = !(c.overlay && g.items.length < c.info.elements.length);
     const w = Math.round(g.width * zoom), h = Math.round(g.height * zoom);
     if (c.canvas.width !== w * dpr) { c.canvas.width = w * dpr; c.canvas.height = h * dpr; c.canvas.style.width = `${w}px`; c.canvas.style.height = `${h}px`; }
     const ctx = c.canvas.getContext('2d');

@@ -46,8 +46,8 @@ set(log "^{\"frame\":0,\"event\":\"mark\"")
 run_case(NAME "the table by default, no event log" ARGS run ${SCENARIO} STDOUT "${table}" STDERR ""
          NOT_WRITTEN events.jsonl)
 run_case(NAME "the event log where asked: standard output" ARGS run ${SCENARIO} --events - STDOUT "${log}" STDERR "")
-run_case(NAME "the event log where asked: a file, nothing on standard output" ARGS run ${SCENARIO} --events e.jsonl
-         STDOUT "^$" WRITES e.jsonl)
+run_case(NAME "the event log where asked: a file, the table still on standard output" ARGS run ${SCENARIO}
+         --events e.jsonl STDOUT "${table}" WRITES e.jsonl)
 run_case(NAME "a trace asks for the event log" ARGS run ${SCENARIO} --trace STDOUT "${log}")
 run_case(NAME "a track beside the table" ARGS run ${SCENARIO} --audio a.wav STDOUT "${table}" WRITES a.wav)
 run_case(NAME "--out with the event log and the track elsewhere"

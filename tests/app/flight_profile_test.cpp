@@ -10,7 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "profile/flight_file.h"
 #include "profile/flight_profile.h"
+#include "sim/runner.h"
 #include "sim/scenario.h"
 
 namespace {
@@ -180,6 +182,52 @@ TEST(FlightProfile, BadProfilesAreRefusedWithOneLineNamingThePlace)
             EXPECT_TRUE(message.starts_with(std::string("p.json: ") + c.message)) << message;
             EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         }
+    }
+}
+
+TEST(FlightProfile, MisspeltKeysAndQuantitiesGetWhatTheyMeant)
+{
+    const std::string ok = R"({"name": "hold", "seconds": 1})";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* ending;  // of the message
+    } cases[] = {
+        {"a letter left out",
+         R"({"rate_hz": 10, "field_elevation_ft": 0, "initial": {"altitude_ft": 0}, "phses": []})",
+         "; did you mean \"phases\"?"},
+        {"a letter too many", profile(ok, R"("altitude_ft": 0, "ias_kts": 0)"), "; did you mean \"ias_kt\"?"},
+        {"a shortened key", profile(R"({"name": "x", "secs": 1})"), "; did you mean \"seconds\"?"},
+        {"a shortened altitude, not a missing one",
+         profile(ok, R"("altitude": 100)"),
+         "initial: unknown quantity \"altitude\" (known: altitude_ft, ias_kt, flaps, gear, spoilers, parking_brake, "
+         "spoiler_conditions, glide_path, n1_pct, n2_pct, epr_input); did you mean \"altitude_ft\"?"},
+        {"a quantity of a phase",
+         profile(R"({"name": "x", "seconds": 1, "to": {"n1_pc": 90}})"),
+         "; did you mean \"n1_pct\"?"},
+        {"nothing near", profile(R"({"name": "x", "seconds": 1, "zzz": 1})"), "decision_height_ft, clicks)"},
+    };
+    for (const Case& c : cases) {
+        try {
+            scenario_from_profile(c.text, "p.json");
+            ADD_FAILURE() << c.name << ": taken";
+        } catch (const ProfileError& e) {
+            EXPECT_TRUE(std::string(e.what()).ends_with(c.ending)) << c.name << ": " << e.what();
+        }
+    }
+}
+
+TEST(FlightProfile, AGaugeTheModulesLackIsNamedByItsPhase)
+{
+    const auto flight = tovrix::app::parse_flight(
+        profile(
+            R"({"name": "hold", "seconds": 1}, {"name": "signs", "seconds": 1, "clicks": [{"gauge": "TOVRIXSGNN", "x": 1, "y": 2}]})"),
+        "p.json");
+    try {
+        tovrix::host::run_scenario(flight, {TOVRIX_TEST_MODULE_DIR});
+        ADD_FAILURE() << "flown";
+    } catch (const tovrix::host::ScenarioError& e) {
+        EXPECT_STREQ(e.what(), "p.json: phase 2 \"signs\": unknown gauge \"TOVRIXSGNN\"; did you mean \"TOVRIXSGN\"?");
     }
 }
 

@@ -12,6 +12,7 @@
 #include "report/flight_record.h"
 #include "report/timeline.h"
 #include "audio/cockpit_track.h"
+#include "sim/scenario.h"
 #include "sim/sim.h"
 
 namespace {
@@ -163,6 +164,47 @@ TEST_F(FlightReport, TimelineNamesEverySoundAndDrawsEveryCurve)
     for (size_t at = 0; (at = svg.find("class=\"loop\"", at)) != std::string::npos; ++at) ++bands;
     EXPECT_EQ(curves, 5u);  // radio altitude, vertical speed, airspeed, N1 of each engine
     EXPECT_EQ(bands, 2u);   // one band per loop, each to its stop or the terminate, in the lane of "actsink"
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FlightRecordVerticalSpeed, ComesFromTheVsiTokenUnlessTheFlightSetsOnly556)
+{
+    using tovrix::app::VerticalSpeedSource;
+    struct Case {
+        const char* name;
+        const char* scenario;
+        VerticalSpeedSource source;
+    } cases[] = {
+        {"65 at the start", R"({"tokens": {"65": -900}, "steps": [{"frames": 1}]})", VerticalSpeedSource::token_65},
+        {"556 only", R"({"tokens": {"556": -12}, "steps": [{"frames": 1}]})", VerticalSpeedSource::token_556},
+        {"556, then 65 in a ramp",
+         R"({"tokens": {"556": -12}, "steps": [{"ramp": {"tokens": {"65": 0}}, "frames": 2}]})",
+         VerticalSpeedSource::token_65},
+        {"556 in a step only",
+         R"({"steps": [{"set": {"tokens": {"556": 3}}}, {"frames": 1}]})",
+         VerticalSpeedSource::token_556},
+        {"neither", R"({"tokens": {"614": 100}, "steps": [{"frames": 1}]})", VerticalSpeedSource::token_65},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tovrix::app::vertical_speed_source(tovrix::host::parse_scenario(c.scenario, c.name)), c.source)
+            << c.name;
+}
+
+TEST(FlightRecordVerticalSpeed, FromToken556InFeetPerMinuteAndTheTableSaysSo)
+{
+    tovrix::audio::CockpitTrack track{tovrix::test::scratch_dir() / "vertical_556.wav", 18};
+    FlightRecord record{track, 18, tovrix::app::VerticalSpeedSource::token_556};
+    tovrix::host::Sim sim;
+    sim.set_token(556, -12);  // feet per second
+    sim.set_token(65, 0);
+    record.frame(1, sim);
+    EXPECT_FLOAT_EQ(record.sample_at(1).vertical_speed_fpm, -720.0f);
+    std::ostringstream out;
+    tovrix::app::write_aural_table(out, record);
+    EXPECT_NE(out.str().find("radio alt, v/s (token 556), IAS  phase"), std::string::npos) << out.str();
 }
 
 }  // namespace

@@ -325,6 +325,23 @@ TEST(PictureNames, LabelsAreCutBetweenWordsNeverInside)
          "1-5-c",
          "other characters than ASCII letters and digits separate"},
         {"!!!", 72, "", "nothing to name it by"},
+        {"\xC3\x9C"
+         "berpr\xC3\xBC"
+         "fung der Kl\xC3\xA4"
+         "rung",
+         72,
+         "\xC3\xBC"
+         "berpr\xC3\xBC"
+         "fung-der-kl\xC3\xA4"
+         "rung",
+         "letters beyond ASCII kept, Latin-1 capitals lower-cased"},
+        {"\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB5\xD1\x80\xD0\xBA\xD0\xB0",
+         72,
+         "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB5\xD1\x80\xD0\xBA\xD0\xB0",
+         "Cyrillic letters kept"},
+        {"flaps \xE2\x80\x94 gear \xC3\x97 2", 72, "flaps-gear-2", "a dash and a sign separate"},
+        {"\xC3\xA4\xC3\xA4\xC3\xA4", 5, "\xC3\xA4\xC3\xA4", "a cut never splits a letter"},
+        {"bad \xC3 byte", 72, "bad-byte", "a byte that starts no letter separates"},
     };
     for (const Case& c : cases) EXPECT_EQ(picture_slug(c.label, c.limit), c.slug) << c.label << ": " << c.why;
 

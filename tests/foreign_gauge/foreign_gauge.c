@@ -222,12 +222,17 @@ static int32_t FSAPI click(PIXPOINT* point, uint32_t flags)
 
 extern GAUGEHDR foreign_gauge;
 
+/* FOREIGN_UNOWNED leaves the text's gauge header empty, as a module that
+   counts on the host to fill it would. */
+#if defined(FOREIGN_GAUGE_UNOWNED)
+#define TEXT_GAUGE NULL
+#else
+#define TEXT_GAUGE &foreign_gauge
+#endif
+
 static ELEMENT_STRING text = {
-    .header = {.element_type = 2,
-               .resource_id = -1,
-               .position = {10, 60},
-               .gauge_header = &foreign_gauge,
-               .image_flags = 0x1},
+    .header =
+        {.element_type = 2, .resource_id = -1, .position = {10, 60}, .gauge_header = TEXT_GAUGE, .image_flags = 0x1},
     .source_var = {{.id = 614}},
     .img_size = {60, 12},
     .fg_color = 0x00FFFFFF,

@@ -1,5 +1,6 @@
 // The display list and the Cairo painter on tiny surfaces: needles on their
-// table points, drums on their cells, transparency, hidden, bright and night.
+// table points, drums on their cells, transparency, hidden, bright, night and
+// the panel's lights.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -62,10 +63,10 @@ struct Gauge {
 struct Picture {
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface{nullptr, cairo_surface_destroy};
 
-    Picture(Art& art, const Gauge& g, bool night = false, Placement at = {})
+    Picture(Art& art, const Gauge& g, bool night = false, Placement at = {}, bool panel_lights = false)
     {
         DisplayList list;
-        list.gauges.push_back(display_gauge(g.instance, module, art, at, night));
+        list.gauges.push_back(display_gauge(g.instance, module, art, at, night, panel_lights));
         list.width = list.gauges[0].width * list.gauges[0].scale_x;
         list.height = list.gauges[0].height * list.gauges[0].scale_y;
         list.night = night;
@@ -267,6 +268,33 @@ TEST(Painter, NightDimsAllButBrightElements)
     Picture night(art, g, true);
     EXPECT_NEAR(brightness(night.at(0, 0)), 0.3 * 255, 1);
     EXPECT_EQ(night.at(2, 0), white);
+}
+
+TEST(Painter, PanelLightsAtNightLightTheLuminousElements)
+{
+    Art art;
+    art.add(module, 1, solid(1, 1, white));
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        bool night, lights;
+        bool lit;
+    } cases[] = {
+        {"luminous, night, lights on", 0x4083, true, true, true},
+        {"luminous, night, lights off", 0x4083, true, false, false},
+        {"plain, night, lights on", 0x83, true, true, false},
+        {"bright, night, lights off", 0x7, true, false, true},
+        {"luminous, day, lights on", 0x4083, false, true, true},
+    };
+    for (const Case& c : cases) {
+        ELEMENT_STATIC_IMAGE dial = image(1, {0, 0}, c.flags);
+        Gauge g({&dial.header});
+        Picture p(art, g, c.night, {}, c.lights);
+        if (c.lit)
+            EXPECT_EQ(p.at(0, 0), white) << c.name;
+        else
+            EXPECT_NEAR(brightness(p.at(0, 0)), 0.3 * 255, 1) << c.name;
+    }
 }
 
 TEST(Painter, IconShowsTheBitmapOfItsState)
