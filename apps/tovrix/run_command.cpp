@@ -6,8 +6,8 @@
 
 #include "apps/tovrix/command.h"
 #if TOVRIX_WITH_MAIN_JOB
-#include "report/aural_table.h"
 #include "report/flight_job.h"
+#include "report/flight_messages.h"
 #endif
 #include "profile/flight_file.h"
 #include "formats/input_file.h"
@@ -43,14 +43,6 @@ void warn_of_unread_inputs(const RunArguments& a, const std::string& file, const
 }
 
 #if TOVRIX_WITH_MAIN_JOB
-// "a, b and c"
-std::string listed(const std::vector<std::string>& items)
-{
-    std::string text;
-    for (size_t i = 0; i < items.size(); ++i) text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
-    return text;
-}
-
 // Flies the scenario (the default flight without one) and writes what it
 // did: the event log and the track where asked, the rest of the report into
 // the output folder, if any, and the table of aural events on standard
@@ -72,26 +64,12 @@ int fly(const RunArguments& a, const std::string& module_dir)
     job.extra_modules.assign(a.extra_modules.begin(), a.extra_modules.end());
     app::FlightSummary flown = app::fly(scenario, job, std::cout);
 
-    const bool table = job.table && job.events_file != "-";
-    const std::string says = table ? "the table says why" : "the event log says why";
     const std::string track =
         a.audio_file.empty() ? (report ? (job.out_dir / "cockpit.wav").filename().string() : "") : a.audio_file;
-    if (flown.refused)
-        std::cerr << "tovrix: warning: " << flown.refused << " sound path" << (flown.refused == 1 ? " was" : "s were")
-                  << " refused and " << (track.empty() ? "silent" : "silent in " + track) << " (" << says << ")\n";
-    if (flown.unreadable && table)
-        std::cerr << "tovrix: warning: " << flown.unreadable << " sound file" << (flown.unreadable == 1 ? "" : "s")
-                  << " could not be read and " << (flown.unreadable == 1 ? "is" : "are")
-                  << (track.empty() ? " silent" : " silent in " + track) << " (the table says why)\n";
+    for (const std::string& line : app::silent_sound_warnings(flown, job, track))
+        std::cerr << "tovrix: " << line << '\n';
     warn_of_unread_inputs(a, file, flown.inputs);
-    if (report) {
-        std::vector<std::string> written;
-        for (const auto& path : flown.written) written.push_back(path.string());
-        written.push_back(std::to_string(flown.pictures) + " panel pictures in " + (job.out_dir / "pictures").string());
-        std::cerr << "tovrix: " << std::filesystem::path(file).filename().string() << ": "
-                  << app::clock_time(flown.seconds) << " flown, " << flown.aural_events << " aural events; wrote "
-                  << listed(written) << '\n';
-    }
+    if (report) std::cerr << "tovrix: " << app::written_line(file, flown, job) << '\n';
     return 0;
 }
 #endif
