@@ -5,8 +5,8 @@
  *
  * A mix that stays at or below -1 dBFS passes bit for bit: the threshold
  * stands a little above it, at -0.95 dBFS (29373), so that no sound alone
- * engages the limiter (the sound generator levels each to -1 dBFS within a
- * few steps: the loudest peaks at 29220). When the mix goes above, the gain
+ * engages the limiter (the sound generator keeps every peak at or below
+ * -1 dBFS: the loudest stands at 26230). When the mix goes above, the gain
  * comes down to what brings the peak back to -1 dBFS
  * (time constant 0.3 ms), stays there while the mix keeps coming above and
  * for 10 ms after, then goes back to 1 (time constant 60 ms): loud overlaps

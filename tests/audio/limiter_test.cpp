@@ -44,7 +44,7 @@ TEST(Limiter, PassesEveryMixUpToMinusOneDbfsBitForBit)
     EXPECT_EQ(limiter.reduction, 0);
 }
 
-// Levelled to -1 dBFS by the sound generator, give or take a few steps: no
+// Peaks at most -1 dBFS, as the sound generator levels every file: no
 // sound alone is touched.
 TEST(Limiter, LeavesEveryCockpitSoundAloneAsItIs)
 {

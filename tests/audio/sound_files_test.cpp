@@ -1,6 +1,6 @@
 // The cockpit sounds the build generates: every file the gauges play, under
 // the sound root by its gauge path, a valid 16-bit PCM WAV at the track's
-// rate, and not silent.
+// rate, at the RMS level of its kind.
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
@@ -14,20 +14,55 @@
 
 namespace {
 
-// Every path the gauges pass to GaugePlaySound, spelt as they spell it.
-const char* const gauge_paths[] = {
-    "sound\\TOVRIX\\ZV4Signs.wav",    "sound\\TOVRIX\\ZV4Bus.wav",       "sound\\TOVRIX\\ZV4Click1.wav",
-    "sound\\TOVRIX\\ZV4Click2.wav",   "sound\\TOVRIX\\ZV4Click3.wav",    "sound\\TOVRIX\\ZV4ClickR.wav",
-    "sound\\TOVRIX\\ZV4Rtr.wav",      "sound\\TOVRIX\\ZV4GLIDE.wav",     "sound\\TOVRIX\\ZV4SINKRT.wav",
-    "sound\\TOVRIX\\ZV4WPULLUP.wav",  "sound\\TOVRIX\\ZV4Terrain.wav",   "sound\\TOVRIX\\ZV4TPULLUP.wav",
-    "sound\\TOVRIX\\ZV4MIN.wav",      "sound\\TOVRIX\\ZV4beep.wav",      "sound\\TOVRIX\\ZV4500.wav",
-    "sound\\TOVRIX\\ZV4100.wav",      "sound\\TOVRIX\\ZV450.wav",        "sound\\TOVRIX\\ZV430.wav",
-    "sound\\TOVRIX\\ZV410.wav",       "sound\\TOVRIX\\ZV4GearUpLck.wav", "sound\\TOVRIX\\ZV4GeardnLck.wav",
-    "sound\\TOVRIX\\ZV4SpoilExt.wav", "sound\\TOVRIX\\Zv4SplExt.wav",    "sound\\TOVRIX\\ZV4Park.wav",
-    "sound\\TOVRIX\\ZV4Parkrel.wav",  "sound\\TOVRIX\\ZV4STLL.wav",      "sound\\TOVRIX\\ZV4OVSPD.wav",
-    "sound\\TOVRIX\\ZV4FIRETST.wav",  "sound\\TOVRIX\\ZV4FlapsUp.wav",   "sound\\TOVRIX\\ZV4SlatsE.wav",
-    "sound\\TOVRIX\\ZV4Flaps5.wav",   "sound\\TOVRIX\\ZV4Flaps15.wav",   "sound\\TOVRIX\\ZV4Flaps28.wav",
-    "sound\\TOVRIX\\ZV4Flaps35.wav",  "sound\\TOVRIX\\ZV4Flaps50.wav",
+// The kinds of sound and their RMS levels, dBFS (docs/sounds.md).
+struct Kind {
+    const char* name;
+    double rms_dbfs;
+};
+constexpr Kind voice{"voice", -18}, warning{"warning", -18}, tone{"tone", -24}, mechanical{"mechanical", -30};
+
+// Every path the gauges pass to GaugePlaySound, spelt as they spell it, and
+// its kind.
+struct Sound {
+    const char* path;
+    const Kind& kind;
+};
+const Sound sounds[] = {
+    {"sound\\TOVRIX\\ZV4MIN.wav", voice},
+    {"sound\\TOVRIX\\ZV4500.wav", voice},
+    {"sound\\TOVRIX\\ZV4100.wav", voice},
+    {"sound\\TOVRIX\\ZV450.wav", voice},
+    {"sound\\TOVRIX\\ZV430.wav", voice},
+    {"sound\\TOVRIX\\ZV410.wav", voice},
+    {"sound\\TOVRIX\\ZV4GLIDE.wav", voice},
+    {"sound\\TOVRIX\\ZV4SINKRT.wav", voice},
+    {"sound\\TOVRIX\\ZV4WPULLUP.wav", voice},
+    {"sound\\TOVRIX\\ZV4Terrain.wav", voice},
+    {"sound\\TOVRIX\\ZV4TPULLUP.wav", voice},
+    {"sound\\TOVRIX\\ZV4FlapsUp.wav", voice},
+    {"sound\\TOVRIX\\ZV4SlatsE.wav", voice},
+    {"sound\\TOVRIX\\ZV4Flaps5.wav", voice},
+    {"sound\\TOVRIX\\ZV4Flaps15.wav", voice},
+    {"sound\\TOVRIX\\ZV4Flaps28.wav", voice},
+    {"sound\\TOVRIX\\ZV4Flaps35.wav", voice},
+    {"sound\\TOVRIX\\ZV4Flaps50.wav", voice},
+    {"sound\\TOVRIX\\ZV4STLL.wav", warning},
+    {"sound\\TOVRIX\\ZV4OVSPD.wav", warning},
+    {"sound\\TOVRIX\\ZV4FIRETST.wav", warning},
+    {"sound\\TOVRIX\\ZV4beep.wav", tone},
+    {"sound\\TOVRIX\\ZV4Signs.wav", tone},
+    {"sound\\TOVRIX\\ZV4Bus.wav", mechanical},
+    {"sound\\TOVRIX\\ZV4Click1.wav", mechanical},
+    {"sound\\TOVRIX\\ZV4Click2.wav", mechanical},
+    {"sound\\TOVRIX\\ZV4Click3.wav", mechanical},
+    {"sound\\TOVRIX\\ZV4ClickR.wav", mechanical},
+    {"sound\\TOVRIX\\ZV4Rtr.wav", mechanical},
+    {"sound\\TOVRIX\\ZV4GearUpLck.wav", mechanical},
+    {"sound\\TOVRIX\\ZV4GeardnLck.wav", mechanical},
+    {"sound\\TOVRIX\\ZV4SpoilExt.wav", mechanical},
+    {"sound\\TOVRIX\\Zv4SplExt.wav", mechanical},
+    {"sound\\TOVRIX\\ZV4Park.wav", mechanical},
+    {"sound\\TOVRIX\\ZV4Parkrel.wav", mechanical},
 };
 
 std::filesystem::path under_root(std::string path)
@@ -36,10 +71,10 @@ std::filesystem::path under_root(std::string path)
     return std::filesystem::path(TOVRIX_TEST_SOUND_ROOT) / path;
 }
 
-TEST(SoundFiles, EveryGaugeSoundIsAnAudible16BitWavAtTheTrackRate)
+TEST(SoundFiles, EveryGaugeSoundIsA16BitWavAtTheTrackRateAndItsKindsLevel)
 {
-    for (const char* path : gauge_paths) {
-        std::filesystem::path file = under_root(path);
+    for (const Sound& sound : sounds) {
+        std::filesystem::path file = under_root(sound.path);
         SF_INFO info{};
         SNDFILE* in = sf_open(file.c_str(), SFM_READ, &info);
         ASSERT_NE(in, nullptr) << file << ": " << sf_strerror(nullptr);
@@ -53,8 +88,8 @@ TEST(SoundFiles, EveryGaugeSoundIsAnAudible16BitWavAtTheTrackRate)
             << file;
         sf_close(in);
 
-        // Levelled alike: a peak near full scale for short sounds, and loud
-        // enough overall to be heard over a loop.
+        // At its kind's loudness, the voice and warnings above the tones
+        // and those above the clicks, and no peak above -1 dBFS.
         double sum = 0;
         int peak = 0;
         for (int16_t s : samples) {
@@ -62,9 +97,9 @@ TEST(SoundFiles, EveryGaugeSoundIsAnAudible16BitWavAtTheTrackRate)
             peak = std::max(peak, std::abs(int(s)));
         }
         double rms = samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
+        double rms_dbfs = 20 * std::log10(std::max(rms, 1e-9) / 32768);
         EXPECT_GT(info.frames, 22050 / 20) << file << ": shorter than 50 ms";
-        EXPECT_GT(peak, 3000) << file << ": peak " << peak;
-        EXPECT_GT(rms, 1000) << file << ": RMS " << rms;
+        EXPECT_NEAR(rms_dbfs, sound.kind.rms_dbfs, 1.5) << file << ": RMS of a " << sound.kind.name << " sound";
         EXPECT_LE(peak, 32767 * 0.9) << file << ": peak above -1 dBFS";
     }
 }
@@ -72,7 +107,7 @@ TEST(SoundFiles, EveryGaugeSoundIsAnAudible16BitWavAtTheTrackRate)
 TEST(SoundFiles, TheRootHoldsNoOtherSoundFile)
 {
     std::set<std::string> expected, found;
-    for (const char* path : gauge_paths) expected.insert(under_root(path).filename().string());
+    for (const Sound& sound : sounds) expected.insert(under_root(sound.path).filename().string());
     for (const auto& entry :
          std::filesystem::directory_iterator(std::filesystem::path(TOVRIX_TEST_SOUND_ROOT) / "sound" / "TOVRIX"))
         if (entry.path().extension() == ".wav") found.insert(entry.path().filename().string());

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The cockpit sounds the main gauge module plays, generated for the panel host:
 # spoken callouts and warnings with espeak-ng, tones and mechanical sounds
-# with sox. Every file is mono 16-bit PCM at 22050 Hz, levelled to -20 dBFS
-# RMS with peaks at most -1 dBFS. sox runs in repeatable mode and without
-# dither, so the same tools give the same bytes on every run.
+# with sox. Every file is mono 16-bit PCM at 22050 Hz, levelled to the RMS of
+# its kind (kind_level below: the voice and the warnings loudest, the tones
+# below them, the clicks and mechanical sounds well below) with peaks at most
+# -1 dBFS. sox runs in repeatable mode and without dither, so the same tools
+# give the same bytes on every run.
 #
 #   soundgen.sh --names           the file names, one a line (without .wav)
 #   soundgen.sh ROOT NAME...      writes ROOT/sound/TOVRIX/NAME.wav for each NAME
@@ -37,9 +39,15 @@ synth() {  # OUT CHANNELS EFFECT... (several tones in CHANNELS channels are mixe
   shift 2
   sox -R -D -r "$rate" -c "$channels" -n -c 1 -b 16 "$out" "$@"
 }
-say() {  # OUT TEXT: a calm male voice at a measured pace
+say() {  # OUT TEXT: a calm male voice at a measured pace, from its first sound to its last
+  # The silence espeak-ng leaves at either end is cut, and the voice pressed
+  # as a warning system's is (fast attack, 5 ms look-ahead, about 3:1 above
+  # -50 dB), so that the words carry at the voice's level without their peaks
+  # passing -1 dBFS.
   espeak-ng -v en-us -s 155 -p 35 -w "$work/voice.wav" "$2"
-  sox -R -D "$work/voice.wav" -r "$rate" -c 1 -b 16 "$1"
+  sox -R -D "$work/voice.wav" -r "$rate" -c 1 -b 16 "$1" \
+    silence 1 0.005 0.3% reverse silence 1 0.005 0.3% reverse \
+    compand 0.0002,0.05 -70,-70,-50,-30,-20,-15,0,-12 0 -90 0.005
 }
 mix() { sox -R -D -m "${@:2}" "$1"; }    # OUT IN...: layers played together
 chain() { sox -R -D "${@:2}" "$1"; }     # OUT IN...: one after the other
@@ -67,14 +75,14 @@ make() {
   ZV450) say "$raw" "fifty" ;;
   ZV430) say "$raw" "thirty" ;;
   ZV410) say "$raw" "ten" ;;
-  ZV4GLIDE) say "$work/v.wav" "glide slope"; chain "$raw" "$work/v.wav" "$(pause 0.3)" ;;
-  ZV4SINKRT) say "$work/v.wav" "sink rate"; chain "$raw" "$work/v.wav" "$(pause 0.4)" ;;
+  ZV4GLIDE) say "$work/v.wav" "glide slope"; chain "$raw" "$work/v.wav" "$(pause 0.7)" ;;
+  ZV4SINKRT) say "$work/v.wav" "sink rate"; chain "$raw" "$work/v.wav" "$(pause 0.8)" ;;
   ZV4WPULLUP)
     synth "$work/whoop.wav" 1 synth 0.32 sine 450:1100 fade q 0.02 0.32 0.06 pad 0 0.06
     say "$work/v.wav" "pull up"
-    chain "$raw" "$work/whoop.wav" "$work/whoop.wav" "$work/v.wav" "$(pause 0.2)" ;;
-  ZV4Terrain) say "$work/v.wav" "terrain"; chain "$raw" "$work/v.wav" "$(pause 0.4)" ;;
-  ZV4TPULLUP) say "$work/v.wav" "terrain, pull up"; chain "$raw" "$work/v.wav" "$(pause 0.3)" ;;
+    chain "$raw" "$work/whoop.wav" "$work/whoop.wav" "$work/v.wav" "$(pause 0.6)" ;;
+  ZV4Terrain) say "$work/v.wav" "terrain"; chain "$raw" "$work/v.wav" "$(pause 0.8)" ;;
+  ZV4TPULLUP) say "$work/v.wav" "terrain, pull up"; chain "$raw" "$work/v.wav" "$(pause 0.7)" ;;
   ZV4FlapsUp) say "$raw" "flaps up" ;;
   ZV4SlatsE) say "$raw" "slats extended" ;;
   ZV4Flaps5) say "$raw" "flaps five" ;;
@@ -125,10 +133,12 @@ make() {
     chain "$raw" "$work/l.wav" "$work/hiss.wav" ;;
   ZV4STLL)  # the stick shaker: a low rattle at 17 Hz, one second a loop
     synth "$raw" 1 synth 1.0 brownnoise vol 0.5 lowpass 300 tremolo 17 100 ;;
-  ZV4OVSPD)  # the overspeed clacker: eight clacks a second
+  ZV4OVSPD)  # the overspeed clacker: eight clacks a second, each a click on a short buzzing body
     click "$work/c.wav" 0.012 1000 4000
-    synth "$work/gap.wav" 1 trim 0 0.113
-    chain "$work/one.wav" "$work/c.wav" "$work/gap.wav"
+    synth "$work/body.wav" 1 synth 0.06 square 520 vol 0.5 lowpass 2500 fade q 0.001 0.06 0.055
+    mix "$work/clack.wav" "$work/c.wav" "$work/body.wav"
+    synth "$work/gap.wav" 1 trim 0 0.065
+    chain "$work/one.wav" "$work/clack.wav" "$work/gap.wav"
     chain "$raw" "$work/one.wav" "$work/one.wav" "$work/one.wav" "$work/one.wav" \
       "$work/one.wav" "$work/one.wav" "$work/one.wav" "$work/one.wav" ;;
   ZV4FIRETST)  # the fire bell: ten strikes a second
@@ -137,20 +147,46 @@ make() {
       "$work/b.wav" "$work/b.wav" "$work/b.wav" "$work/b.wav" "$work/b.wav" ;;
   *) echo "soundgen.sh: no sound named $name" >&2; return 1 ;;
   esac
-  sox -R -D "$raw" -r "$rate" -c 1 -b 16 -e signed-integer "$work/$name.wav" gain "$(level "$raw")"
+  local gain
+  gain=$(level "$raw" "$(kind_level "$name")") || { echo "soundgen.sh: $name: $gain" >&2; return 1; }
+  sox -R -D "$raw" -r "$rate" -c 1 -b 16 -e signed-integer "$work/$name.wav" gain "$gain"
   mv -f "$work/$name.wav" "$out_dir/$name.wav"
 }
 
-# The gain that brings a sound to the common level: -20 dBFS RMS, or less
-# where that would take a peak above -1 dBFS (speech and clicks have high
-# peaks for their loudness).
+# The RMS level of each kind of sound, dBFS (docs/sounds.md gives the reasons):
+# the voice and the warnings that call for action loudest, the attention
+# tones 6 dB below, the switches and the aircraft's own mechanical sounds
+# 12 dB below the voice.
+kind_level() {
+  case "$1" in
+  ZV4MIN | ZV4500 | ZV4100 | ZV450 | ZV430 | ZV410 | ZV4GLIDE | ZV4SINKRT | ZV4WPULLUP | ZV4Terrain | \
+    ZV4TPULLUP | ZV4FlapsUp | ZV4SlatsE | ZV4Flaps5 | ZV4Flaps15 | ZV4Flaps28 | ZV4Flaps35 | ZV4Flaps50)
+    echo -18 ;;                                     # voice: the spoken callouts and warnings
+  ZV4STLL | ZV4OVSPD | ZV4FIRETST) echo -18 ;;    # warning: stick shaker, overspeed clacker, fire bell
+  ZV4beep | ZV4Signs) echo -24 ;;                 # tone: the altitude alert and the signs chime
+  ZV4Click1 | ZV4Click2 | ZV4Click3 | ZV4ClickR | ZV4Rtr | ZV4Bus | ZV4GearUpLck | ZV4GeardnLck | \
+    ZV4SpoilExt | Zv4SplExt | ZV4Park | ZV4Parkrel)
+    echo -30 ;;                                     # mechanical: switches, rotor, relays, gear, spoilers, brake
+  *) echo "soundgen.sh: $1 has no kind" >&2; return 1 ;;
+  esac
+}
+
+# The gain that brings a sound to its kind's RMS level (dBFS, the second
+# argument) with its peaks at most -1 dBFS. A sound whose peaks stand too
+# high for its loudness (more than 1 dB short of its level at -1 dBFS) is an
+# error: its recipe needs a denser sound or a pressed one.
 level() {
-  sox "$1" -n stat 2>&1 | awk '
+  sox "$1" -n stat 2>&1 | awk -v target="$2" '
     /^Maximum amplitude/ { peak = $3 } /^Minimum amplitude/ { if (-$3 > peak) peak = -$3 }
     /^RMS +amplitude/ { rms = $3 }
     END {
-      if (rms <= 0 || peak <= 0) exit 1
-      by_rms = -20 - 20 * log(rms) / log(10); by_peak = -1 - 20 * log(peak) / log(10)
+      if (rms <= 0 || peak <= 0) { print "silent"; exit 1 }
+      by_rms = target - 20 * log(rms) / log(10); by_peak = -1 - 20 * log(peak) / log(10)
+      if (by_peak < by_rms - 1) {
+        printf "peaks %.1f dB over its RMS: at -1 dBFS it is %.1f dB short of %s dBFS RMS\n",
+          20 * log(peak / rms) / log(10), by_rms - by_peak, target
+        exit 1
+      }
       printf "%.2f\n", by_rms < by_peak ? by_rms : by_peak
     }'
 }
