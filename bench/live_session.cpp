@@ -83,8 +83,16 @@ bool LiveSession::apply(const ClickStep& step)
 
 void LiveSession::apply(const MarkStep& step) { mark(step.label); }
 
+void LiveSession::stop_recording()
+{
+    m_recording_stopped = true;
+    m_recording.steps.clear();
+    m_recording.steps.shrink_to_fit();
+}
+
 void LiveSession::keep(Step step)
 {
+    if (m_recording_stopped) return;
     auto& steps = m_recording.steps;
     if (!steps.empty()) {
         // Runs of frames, and of the same click, make one step each.

@@ -64,6 +64,8 @@ public:
     // The session so far as a scenario: its placement, initial inputs and
     // every step in order (runs of frames joined).
     const Scenario& recording() const { return m_recording; }
+    // Keeps no more steps, and drops those kept (the session flies on).
+    void stop_recording();
 
 private:
     void keep(Step step);
@@ -74,6 +76,7 @@ private:
     std::vector<std::string> m_module_names;
     Panel m_panel;
     Scenario m_recording;
+    bool m_recording_stopped = false;
 };
 
 }  // namespace tovrix::host

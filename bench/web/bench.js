@@ -2,6 +2,7 @@
 // sends clicks and inputs back, and plays the sounds the gauges call for.
 // Everything the tests look at is on window.bench.
 
+import { openEvents } from './events.js';
 import { bitmaps, hex, paintFaces, paintGauge } from './painter.js';
 
 const $ = (id) => document.getElementById(id);
@@ -31,7 +32,7 @@ window.requestPaint = () => requestPaint();
 function requestPaint() {
   if (paintQueued) return;
   paintQueued = true;
-  requestAnimationFrame(() => { paintQueued = false; paint(); });
+  requestAnimationFrame(() => { paintQueued = false; takeFrame(); paint(); });
 }
 
 function layout() {
@@ -126,12 +127,18 @@ function hit(event) {
 // One request at a time, in order: the session applies clicks and inputs in
 // the order the user made them (a knob turned up then down ends where it should).
 let sent = Promise.resolve();
+async function send(path, body) {
+  const res = await fetch(path, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+  if (!res.ok) {
+    const said = (await res.json()).error;
+    $('status').textContent = said;
+    // Said for a while, not for ever.
+    setTimeout(() => { if ($('status').textContent === said) $('status').textContent = recordingStopped ?? 'live'; }, 10000);
+  }
+  return res.ok;
+}
 function post(path, body) {
-  const done = sent.then(async () => {
-    const res = await fetch(path, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
-    if (!res.ok) $('status').textContent = (await res.json()).error;
-    return res.ok;
-  });
+  const done = sent.then(() => send(path, body));
   sent = done.catch(() => false);
   return done;
 }
@@ -358,7 +365,7 @@ const timeline = {
     const frame = ((event.clientX - r.left - this.left) / (r.width - this.left)) * this.span();
     let index = -1;
     p.marks.forEach((m, n) => { if (m.frame <= frame) index = n; });
-    if (index >= 0) post('/api/seek', { mark: index });
+    if (index >= 0) send('/api/seek', { mark: index });
   },
 };
 
@@ -415,7 +422,7 @@ addEventListener('drop', (e) => {
 });
 $('speed').addEventListener('change', (e) => post('/api/speed', { speed: Number(e.target.value) }));
 $('seek').addEventListener('change', (e) => {
-  if (e.target.value !== '') post('/api/seek', { mark: Number(e.target.value) });
+  if (e.target.value !== '') send('/api/seek', { mark: Number(e.target.value) });
   e.target.value = '';
 });
 $('timeline').addEventListener('click', (e) => timeline.seekAt(e));
@@ -573,34 +580,55 @@ $('pause').addEventListener('click', () => post('/api/pause', { paused: !bench.s
 $('step').addEventListener('click', () => post('/api/step', {}));
 $('mark').addEventListener('click', () => post('/api/mark', $('mark-label').value || 'mark'));
 
+// The latest frame's text, not read yet; why recording stopped, once it has.
+let unread = null;
+let recordingStopped = null;
+
+function takeFrame() {
+  if (unread === null) return;
+  bench.state = JSON.parse(unread);
+  unread = null;
+  recordingStopped ??= bench.state.recording_stopped ?? null;
+  if (recordingStopped) $('status').textContent = recordingStopped;
+  if (document.activeElement !== $('speed')) $('speed').value = String(bench.state.speed);
+  $('clock').textContent = `${clockOf(bench.state.frame)}${bench.playback ? ` of ${clockOf(bench.playback.frames)}, ${bench.playback.name}` : ''}`;
+  fly.frame(bench.state);
+  timeline.request();
+  $('pause').textContent = bench.state.paused ? 'play' : 'pause';
+  $('step').disabled = !bench.state.paused;
+  showInputs(bench.state);
+}
+
 async function main() {
   bench.panel = await (await fetch('/api/panel')).json();
   pickWindow();
   buildInputs();
   await listScenarios();
   showPlayback(await (await fetch('/api/playback')).json());
-  const events = new EventSource('/api/events');
-  events.addEventListener('open', () => { $('status').textContent = 'live'; });
-  events.addEventListener('error', () => { $('status').textContent = 'reconnecting'; });
-  events.addEventListener('frame', (e) => {
-    bench.state = JSON.parse(e.data);
-    if (document.activeElement !== $('speed')) $('speed').value = String(bench.state.speed);
-    $('clock').textContent = `${clockOf(bench.state.frame)}${bench.playback ? ` of ${clockOf(bench.playback.frames)}, ${bench.playback.name}` : ''}`;
-    fly.frame(bench.state);
-    timeline.request();
-    $('pause').textContent = bench.state.paused ? 'play' : 'pause';
-    $('step').disabled = !bench.state.paused;
-    showInputs(bench.state);
-    requestPaint();
-  });
-  events.addEventListener('sound', (e) => onSound(JSON.parse(e.data)));
-  events.addEventListener('mark', (e) => onMark(JSON.parse(e.data)));
-  events.addEventListener('session', (e) => onSession(JSON.parse(e.data).playback));
-  events.addEventListener('paused', (e) => {
-    const paused = JSON.parse(e.data).paused;
-    $('pause').textContent = paused ? 'play' : 'pause';
-    $('step').disabled = !paused;
-    if (bench.state) bench.state.paused = paused;
+  let lost = false;
+  openEvents({
+    open: async () => {
+      $('status').textContent = recordingStopped ?? 'live';
+      if (!lost) return;
+      // The server may have restarted: what it plays now, and its latest frame.
+      lost = false;
+      onSession(await (await fetch('/api/playback')).json());
+      unread = await (await fetch('/api/state')).text();
+      requestPaint();
+    },
+    error: () => { lost = true; $('status').textContent = 'reconnecting'; },
+    // Only the latest frame is read, when the page paints next.
+    frame: (data) => { unread = data; requestPaint(); },
+    sound: (data) => onSound(JSON.parse(data)),
+    mark: (data) => onMark(JSON.parse(data)),
+    session: (data) => onSession(JSON.parse(data).playback),
+    recording: (data) => { recordingStopped = JSON.parse(data).stopped; $('status').textContent = recordingStopped; },
+    paused: (data) => {
+      const paused = JSON.parse(data).paused;
+      $('pause').textContent = paused ? 'play' : 'pause';
+      $('step').disabled = !paused;
+      if (bench.state) bench.state.paused = paused;
+    },
   });
   bench.ready = true;
 }
