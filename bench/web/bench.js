@@ -20,6 +20,8 @@ const bench = {
   paintMs: [],        // what the latest paints took, for the budgets
   heard: [],          // sounds started: {file, id, loop, frame}
   log: [],            // sound calls heard and marks as they came, as the main job's table names them
+  framesIn: 0,        // frames the stream brought
+  framesRead: 0,      // frames read (the latest when the page paints)
 };
 window.bench = bench;
 // Bitmaps asked for and not here yet (not drawn until they are).
@@ -588,6 +590,7 @@ function takeFrame() {
   if (unread === null) return;
   bench.state = JSON.parse(unread);
   unread = null;
+  bench.framesRead++;
   recordingStopped ??= bench.state.recording_stopped ?? null;
   if (recordingStopped) $('status').textContent = recordingStopped;
   if (document.activeElement !== $('speed')) $('speed').value = String(bench.state.speed);
@@ -618,7 +621,7 @@ async function main() {
     },
     error: () => { lost = true; $('status').textContent = 'reconnecting'; },
     // Only the latest frame is read, when the page paints next.
-    frame: (data) => { unread = data; requestPaint(); },
+    frame: (data) => { unread = data; bench.framesIn++; requestPaint(); },
     sound: (data) => onSound(JSON.parse(data)),
     mark: (data) => onMark(JSON.parse(data)),
     session: (data) => onSession(JSON.parse(data).playback),
