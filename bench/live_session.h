@@ -66,6 +66,9 @@ public:
     const Scenario& recording() const { return m_recording; }
     // Keeps no more steps, and drops those kept (the session flies on).
     void stop_recording();
+    bool recording_stopped() const { return m_recording_stopped; }
+    // About what the kept steps take in memory.
+    size_t recorded_bytes() const { return m_recorded_bytes; }
 
 private:
     void keep(Step step);
@@ -77,6 +80,7 @@ private:
     Panel m_panel;
     Scenario m_recording;
     bool m_recording_stopped = false;
+    size_t m_recorded_bytes = 0;
 };
 
 }  // namespace tovrix::host

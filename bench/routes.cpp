@@ -142,15 +142,14 @@ void state_routes(httplib::Server& svr, Bench& bench)
     svr.Get("/api/state", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(bench.state().dump(), "application/json");
     });
-    const std::string outgrown = log_outgrown;
-    svr.Get("/api/log", [&, outgrown](const httplib::Request&, httplib::Response& res) {
+    svr.Get("/api/log", [&](const httplib::Request&, httplib::Response& res) {
         auto log = bench.log();
-        if (!log) return error(res, 409, outgrown);
+        if (!log) return error(res, 409, log_outgrown);
         res.set_content(*log, "application/jsonl");
     });
-    svr.Get("/api/recording", [&, outgrown](const httplib::Request&, httplib::Response& res) {
+    svr.Get("/api/recording", [&](const httplib::Request&, httplib::Response& res) {
         auto recording = bench.recording();
-        if (!recording) return error(res, 409, outgrown);
+        if (!recording) return error(res, 409, recording_outgrown);
         json playing = bench.playback();
         std::string name = playing.is_object() ? playing.value("name", "") : "";
         res.set_header("Content-Disposition",

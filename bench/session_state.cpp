@@ -22,6 +22,9 @@ constexpr size_t max_mouse_entries = 1024;  // as the panel routes clicks
 // The event log kept for /api/log (about 26 MB an hour of live flying);
 // past it the bench stops keeping it, and says so.
 constexpr std::streamoff max_kept_log = 64 << 20;
+// The recording: its steps are inputs, clicks, marks and runs of frames (an
+// hour at 16x of a scenario, a few MB).
+constexpr size_t max_recording = 64 << 20;
 // How long a seek flies before it lets others at the session.
 constexpr auto seek_slice = std::chrono::milliseconds(40);
 
@@ -155,15 +158,18 @@ bool Bench::act(const host::Step& step)
     std::lock_guard lock(m_mutex);
     if (const auto* set = std::get_if<host::SetStep>(&step)) {
         m_session->apply(*set);
+        bound_locked();
         return true;
     }
     if (const auto* mark = std::get_if<host::MarkStep>(&step)) {
         m_session->apply(*mark);
         m_relay.flush();
+        bound_locked();
         return true;
     }
     bool placed = m_session->apply(std::get<host::ClickStep>(step));
     m_relay.flush();
+    bound_locked();
     m_hurry = true;
     m_clock.notify_one();
     return placed;
@@ -191,7 +197,7 @@ std::optional<std::string> Bench::log()
 std::optional<std::string> Bench::recording()
 {
     std::lock_guard lock(m_mutex);
-    if (m_log.bad()) return std::nullopt;
+    if (m_session->recording_stopped()) return std::nullopt;
     return host::write_scenario(m_session->recording());
 }
 
@@ -246,15 +252,28 @@ void Bench::frame_locked()
         m_unshown = true;
     m_frame_time += std::chrono::steady_clock::now() - start;
     ++m_timed;
-    if (!m_log.bad() && m_log.tellp() > max_kept_log) stop_recording_locked();
+    bound_locked();
 }
 
-void Bench::stop_recording_locked()
+void Bench::bound_locked()
 {
-    m_log.str({});
-    m_log.setstate(std::ios::badbit);  // writes nothing from here on
-    m_session->stop_recording();
-    m_broadcast.event("recording", {{"stopped", log_outgrown}});
+    bool dropped = false;
+    if (!m_log.bad() && m_log.tellp() > max_kept_log) {
+        m_log.str({});
+        m_log.setstate(std::ios::badbit);  // writes nothing from here on
+        dropped = true;
+    }
+    if (!m_session->recording_stopped() && m_session->recorded_bytes() > max_recording) {
+        m_session->stop_recording();
+        dropped = true;
+    }
+    if (dropped) m_broadcast.event("recording", {{"stopped", stopped_locked()}});
+}
+
+const char* Bench::stopped_locked()
+{
+    if (m_session->recording_stopped()) return recording_outgrown;
+    return m_log.bad() ? log_outgrown : nullptr;
 }
 
 void Bench::show_locked()
@@ -355,7 +374,7 @@ json Bench::state_locked()
     // Computed with night on: "dim" says what night lighting dims, and
     // the page dims it only when the user asks for night.
     json j = {{"frame", m_session->frame()}, {"paused", m_paused}, {"script", !m_script.empty()}, {"speed", m_speed}};
-    if (m_log.bad()) j["recording_stopped"] = log_outgrown;
+    if (const char* why = stopped_locked()) j["recording_stopped"] = why;
     j["display"] = host::to_json(m_layout.draw(m_session->panel(), m_art, true));
     json tokens = json::object();
     for (const TokenInput& t : token_inputs()) tokens[std::to_string(t.token)] = m_session->sim().token(t.token);

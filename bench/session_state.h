@@ -32,9 +32,11 @@
 
 namespace tovrix::app {
 
-// Why /api/log and /api/recording answer no more, and the pages say so.
+// Why /api/log, or /api/recording, answers no more; the pages say so.
 inline constexpr const char* log_outgrown =
-    "this session outgrew the event log the bench keeps (64 MiB): recording stopped; play or restart to record";
+    "this session outgrew the event log the bench keeps (64 MiB): the log stopped, the recording goes on";
+inline constexpr const char* recording_outgrown =
+    "this session outgrew the recording the bench keeps (64 MiB): recording stopped; play a scenario to record anew";
 
 // The session, its panel layout and art, and the clock that flies it; one
 // lock for all of them.
@@ -94,9 +96,12 @@ private:
     // Sends the latest frame to the pages.
     void show_locked();
 
-    // The kept event log outgrew its bound: it and the recording are
-    // dropped, and the pages told why.
-    void stop_recording_locked();
+    // The kept event log, or the recording, outgrew its bound: it is
+    // dropped (the session flies on), and the pages told why.
+    void bound_locked();
+    // What of the session is no longer kept (the recording's loss first);
+    // null while everything is.
+    const char* stopped_locked();
 
     // The scenario's next frame: its steps up to and including one frame,
     // stopping short of step `stop` (false then: no frame is due).

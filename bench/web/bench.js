@@ -232,7 +232,9 @@ function clockOf(frame) {
 const logKept = { heard: [], idle: [] };
 function logLine(entry) {
   const li = document.createElement('li');
-  li.textContent = `${clockOf(entry.frame)} ${entry.event} ${entry.name}`;
+  // A mark's label may be long: the line shows its start.
+  const name = entry.name.length > 200 ? `${entry.name.slice(0, 200)}…` : entry.name;
+  li.textContent = `${clockOf(entry.frame)} ${entry.event} ${name}`;
   if (entry.heard) li.append(` ${entry.heard}`);
   if (entry.cause) {
     const cause = document.createElement('span');
@@ -382,6 +384,7 @@ async function listScenarios() {
 // A new session began (a scenario played, or a seek back): what the page
 // kept of the one before goes.
 function onSession(playback) {
+  recordingStopped = null;  // a new session records anew
   audio.terminate();
   playing.clear();
   bench.log = [];

@@ -379,6 +379,28 @@ test('32 pages follow one session, each painting, and the bench answers in milli
   }
 });
 
+test('a session past what the bench keeps stops recording, and its page says so', async () => {
+  const big = await startServer();
+  const watcher = await browser.newPage({ viewport: { width: 1024, height: 600 } });
+  try {
+    await watcher.goto(big.base);
+    await watcher.waitForFunction(() => window.bench.ready);
+    await fetch(big.base + 'api/pause', { method: 'POST', headers: asJson, body: '{"paused": true}' });
+    // Marks of 60 KB: past the 64 MiB of the kept log and of the recording.
+    const label = JSON.stringify('m'.repeat(60000));
+    for (let n = 0; n < 1150; n++) await fetch(big.base + 'api/mark', { method: 'POST', headers: asJson, body: label });
+    assert.equal((await fetch(big.base + 'api/log')).status, 409);
+    const recording = await fetch(big.base + 'api/recording');
+    assert.equal(recording.status, 409);
+    assert.match((await recording.json()).error, /recording stopped/);
+    await watcher.waitForFunction(() => /recording stopped/.test(document.getElementById('status').textContent));
+    assert.match((await (await fetch(big.base + 'api/state')).json()).recording_stopped, /recording stopped/);
+  } finally {
+    await watcher.close();
+    big.child.kill('SIGTERM');
+  }
+});
+
 test('a scenario given to serve is flown live as tovrix run flies it', async () => {
   const fixture = path.join(here, 'live_scenario.json');
   const live = await startServer('--scenario', fixture);
