@@ -401,6 +401,41 @@ test('a session past what the bench keeps stops recording, and its page says so'
   }
 });
 
+test('one gauge or one window on a screen of its own, touched, following the session; sound only where asked', async () => {
+  const context = await browser.newContext({ viewport: { width: 800, height: 480 }, hasTouch: true });
+  try {
+    const [quiet, loud, window0, none] = await Promise.all(Array.from({ length: 4 }, () => context.newPage()));
+    await quiet.goto(base + 'gauge/TOVRIXSGN');
+    await loud.goto(base + 'gauge/TOVRIXSGN?sound=1');
+    await window0.goto(base + 'window/0');
+    await none.goto(base + 'gauge/NOSUCH');
+    for (const p of [quiet, loud, window0]) await p.waitForFunction(() => window.screenView.ready && window.screenView.painted > 1);
+    const size = await quiet.evaluate(() => { const c = document.getElementById('screen'); return [c.clientWidth, c.clientHeight]; });
+    assert.ok(size[0] === 800 || size[1] === 480, `the gauge fills the screen: ${size}`);
+    const before = await quiet.evaluate(() => window.screenView.state.display.gauges.find((g) => g.gauge === 'TOVRIXSGN').items.find((i) => i.element === 1).bitmap);
+    // A touch on the left switch, at the gauge's own pixel (10, 20).
+    const point = await loud.evaluate(() => {
+      const v = window.screenView, r = document.getElementById('screen').getBoundingClientRect();
+      const g = v.state.display.gauges.find((g) => g.gauge === 'TOVRIXSGN');
+      return { x: r.left + 10.5 * g.scale[0] * v.scale, y: r.top + 20.5 * g.scale[1] * v.scale };
+    });
+    const shows = (p, on) => p.waitForFunction(({ on, before }) => {
+      const bitmap = window.screenView.state.display.gauges.find((g) => g.gauge === 'TOVRIXSGN').items.find((i) => i.element === 1).bitmap;
+      return on ? bitmap !== before : bitmap === before;
+    }, { on, before });
+    // Off and on again (or on and off): one of the two turns it on, and chimes.
+    await loud.touchscreen.tap(point.x, point.y);
+    for (const p of [quiet, loud, window0]) await shows(p, true);
+    await loud.touchscreen.tap(point.x, point.y);
+    for (const p of [quiet, loud, window0]) await shows(p, false);
+    await loud.waitForFunction(() => window.screenView.heard.some((h) => h.file.endsWith('ZV4Signs.wav')));
+    assert.equal(await quiet.evaluate(() => window.screenView.heard.length), 0, 'no sound where none was asked for');
+    await none.waitForFunction(() => /no gauge NOSUCH/.test(document.getElementById('status').textContent));
+  } finally {
+    await context.close();
+  }
+});
+
 test('a scenario given to serve is flown live as tovrix run flies it', async () => {
   const fixture = path.join(here, 'live_scenario.json');
   const live = await startServer('--scenario', fixture);
