@@ -152,18 +152,20 @@ const repeatMs = 100;  // areas that repeat while held: ten clicks a second
 let holding = null;
 function release() { if (holding) clearInterval(holding); holding = null; }
 canvas.addEventListener('contextmenu', (e) => e.preventDefault());
-canvas.addEventListener('mousedown', (e) => {
+// Pointer events: a mouse, a pen or a finger, held as long as it stays down.
+canvas.addEventListener('pointerdown', (e) => {
   audio.resume();
   const h = hit(e);
   if (!h || (e.button !== 0 && e.button !== 2)) return;
+  e.preventDefault();
   const click = { gauge: h.gauge, x: h.x, y: h.y, button: e.button === 2 ? 'right' : 'left' };
   post('/api/click', click);
   release();
   if (h.area.repeat) holding = setInterval(() => post('/api/click', click), repeatMs);
 });
-addEventListener('mouseup', release);
-canvas.addEventListener('mouseleave', release);
-canvas.addEventListener('mousemove', (e) => {
+for (const end of ['pointerup', 'pointercancel']) addEventListener(end, release);
+canvas.addEventListener('pointerleave', release);
+canvas.addEventListener('pointermove', (e) => {
   const h = hit(e);
   canvas.style.cursor = h ? h.area.cursor : 'default';
   // The gauge and its own pixel, as a scenario's click step names them.
@@ -179,7 +181,7 @@ function clockOf(frame) {
   return `${Math.floor(seconds / 60)}:${(seconds % 60).toFixed(2).padStart(5, '0')}`;
 }
 
-const logKept = { heard: [], idle: [] };
+const logKept = { heard: [], idle: [], unshown: [] };
 function logLine(entry) {
   const li = document.createElement('li');
   // A mark's label may be long: the line shows its start.
@@ -194,13 +196,26 @@ function logLine(entry) {
   }
   li.className = [entry.idle && 'idle', entry.skipped && 'skipped'].filter(Boolean).join(' ');
   li.hidden = entry.idle && !$('show-idle').checked;
-  const ol = $('log');
-  ol.append(li);
   // The latest calls of each kind: idle calls come every frame.
   const kept = entry.idle ? logKept.idle : logKept.heard;
   kept.push(li);
-  if (kept.length > (entry.idle ? 300 : 2000)) kept.shift().remove();
-  if (!li.hidden) ol.scrollTop = ol.scrollHeight;
+  if (kept.length > (entry.idle ? 300 : 2000)) {
+    const old = kept.shift();
+    old.dataset.dropped = '1';  // not to be added if it has not been yet
+    old.remove();
+  }
+  // Added to the page once a paint, however many came (idle calls come by
+  // the hundred a second at 16x).
+  logKept.unshown.push(li);
+  if (logKept.unshown.length === 1) requestAnimationFrame(showLog);
+}
+
+function showLog() {
+  const ol = $('log');
+  const lines = logKept.unshown.filter((li) => !li.dataset.dropped);
+  logKept.unshown = [];
+  ol.append(...lines);
+  if (lines.some((li) => !li.hidden)) ol.scrollTop = ol.scrollHeight;
 }
 
 // Each call as the main job's table names it: once, loop, stop, silence,
@@ -348,6 +363,7 @@ function onSession(playback) {
 
 function showPlayback(playback) {
   bench.playback = playback;
+  document.body.classList.toggle('playing', Boolean(playback));  // the timeline's room kept
   const select = $('scenario');
   if (playback && !bundled.has(playback.name) && ![...select.options].some((o) => o.value === playback.name))
     select.append(new Option(`${playback.name} (opened)`, playback.name));
@@ -525,6 +541,8 @@ function pickWindow() {
 }
 
 $('zoom').addEventListener('change', requestPaint);
+// Space with nothing focused is no reason to scroll the panel away.
+addEventListener('keydown', (e) => { if (e.key === ' ' && e.target === document.body) e.preventDefault(); });
 addEventListener('resize', requestPaint);
 $('night').addEventListener('change', (e) => { bench.night = e.target.checked; requestPaint(); });
 $('areas').addEventListener('change', (e) => { bench.areas = e.target.checked; requestPaint(); });

@@ -436,6 +436,33 @@ test('one gauge or one window on a screen of its own, touched, following the ses
   }
 });
 
+test('the page fits phones and tablets upright, and keeps the timeline\'s room while a flight plays', async () => {
+  for (const viewport of [{ width: 412, height: 915 }, { width: 800, height: 1280 }]) {
+    const small = await browser.newPage({ viewport });
+    try {
+      await small.goto(base);
+      await small.waitForFunction(() => window.bench.ready && window.bench.painted > 1);
+      const width = await small.evaluate(() => document.getElementById('panel').getBoundingClientRect().width);
+      assert.ok(width >= viewport.width * 0.9, `at ${viewport.width} px the panel is ${width} px wide`);
+    } finally {
+      await small.close();
+    }
+  }
+  const top = () => page.evaluate(() => document.getElementById('panel').getBoundingClientRect().top);
+  try {
+    await fetch(base + 'api/speed', { method: 'POST', headers: asJson, body: '{"speed": 16}' });
+    await fetch(base + 'api/play', { method: 'POST', headers: asJson, body: '{"scenario": "default_flight.json"}' });
+    await page.waitForFunction(() => window.bench.playback?.name === 'default_flight.json');
+    const start = await top();
+    await page.waitForFunction(() => window.bench.state.frame > 1500, null, { timeout: 20000 });
+    assert.equal(await top(), start, 'the panel stays where it was as the timeline gains lanes');
+  } finally {
+    await fetch(base + 'api/play', { method: 'POST', headers: asJson, body: '{"scenario": null}' });
+    await fetch(base + 'api/speed', { method: 'POST', headers: asJson, body: '{"speed": 1}' });
+    await page.waitForFunction(() => window.bench.playback === null);
+  }
+});
+
 test('a scenario given to serve is flown live as tovrix run flies it', async () => {
   const fixture = path.join(here, 'live_scenario.json');
   const live = await startServer('--scenario', fixture);
