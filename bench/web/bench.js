@@ -356,6 +356,7 @@ function onSession(playback) {
   $('log').textContent = '';
   logKept.heard = [];
   logKept.idle = [];
+  logKept.unshown = [];
   fly.at = null;  // from the new session's heights, at its first frame
   timeline.clear();
   showPlayback(playback);
@@ -548,7 +549,9 @@ $('night').addEventListener('change', (e) => { bench.night = e.target.checked; r
 $('areas').addEventListener('change', (e) => { bench.areas = e.target.checked; requestPaint(); });
 $('show-idle').addEventListener('change', (e) => { for (const li of $('log').querySelectorAll('.idle')) li.hidden = !e.target.checked; });
 $('fly').addEventListener('change', (e) => fly.toggle(e.target.checked));
-$('mute').addEventListener('click', (e) => { audio.mute(!audio.muted); e.target.textContent = audio.muted ? 'unmute' : 'mute'; });
+let muteChosen = false;  // the user's own choice outweighs being told
+function mute(on) { audio.mute(on); $('mute').textContent = on ? 'unmute' : 'mute'; }
+$('mute').addEventListener('click', () => { muteChosen = true; mute(!audio.muted); });
 $('pause').addEventListener('click', () => post('/api/pause', { paused: !bench.state?.paused }));
 $('step').addEventListener('click', () => post('/api/step', {}));
 $('mark').addEventListener('click', () => post('/api/mark', $('mark-label').value || 'mark'));
@@ -597,13 +600,15 @@ async function main() {
     mark: (data) => onMark(JSON.parse(data)),
     session: (data) => onSession(JSON.parse(data).playback),
     recording: (data) => { recordingStopped = JSON.parse(data).stopped; $('status').textContent = recordingStopped; },
+    // Only one of this browser's bench pages sounds; the others start muted.
+    speaker: (first) => { if (!muteChosen) mute(!first); },
     paused: (data) => {
       const paused = JSON.parse(data).paused;
       $('pause').textContent = paused ? 'play' : 'pause';
       $('step').disabled = !paused;
       if (bench.state) bench.state.paused = paused;
     },
-  });
+  }, true);
   bench.ready = true;
 }
 main();

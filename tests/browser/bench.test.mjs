@@ -374,6 +374,8 @@ test('32 pages follow one session, each painting, and the bench answers in milli
     assert.ok(took < 1000, `/api/state took ${took} ms with 32 pages open`);
     await fetch(base + 'api/set', { method: 'POST', headers: asJson, body: '{"tokens": {"614": 321}}' });
     await Promise.all(pages.map((p) => p.waitForFunction(() => window.bench.state.tokens['614'] === 321, null, { timeout: 30000 })));
+    const sounding = await Promise.all(pages.map((p) => p.evaluate(() => document.getElementById('mute').textContent)));
+    assert.equal(sounding.filter((t) => t === 'mute').length, 1, 'one page of the browser sounds, the others start muted');
   } finally {
     await context.close();
   }
@@ -460,6 +462,25 @@ test('the page fits phones and tablets upright, and keeps the timeline\'s room w
     await fetch(base + 'api/play', { method: 'POST', headers: asJson, body: '{"scenario": null}' });
     await fetch(base + 'api/speed', { method: 'POST', headers: asJson, body: '{"speed": 1}' });
     await page.waitForFunction(() => window.bench.playback === null);
+  }
+});
+
+test('after the server restarts, the page shows what the new one plays', async () => {
+  const first = await startServer('--scenario', path.join(here, 'live_scenario.json'));
+  const tab = await browser.newPage({ viewport: { width: 1024, height: 600 } });
+  let second;
+  try {
+    await tab.goto(first.base);
+    await tab.waitForFunction(() => window.bench.ready && window.bench.playback?.name === 'live_scenario.json' && window.bench.log.length > 0);
+    first.child.kill('SIGTERM');
+    await exited(first.child);
+    second = spawn(tovrix, ['serve', '--port', String(first.port)], { stdio: 'ignore' });
+    await tab.waitForFunction(() => window.bench.playback === null && window.bench.log.length === 0, null, { timeout: 20000 });
+    assert.equal(await tab.evaluate(() => document.getElementById('scenario').value), '');
+  } finally {
+    await tab.close();
+    first.child.kill('SIGTERM');
+    second?.kill('SIGTERM');
   }
 });
 
