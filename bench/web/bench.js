@@ -164,9 +164,28 @@ canvas.addEventListener('pointerdown', (e) => {
   if (h.area.repeat) holding = setInterval(() => post('/api/click', click), repeatMs);
 });
 for (const end of ['pointerup', 'pointercancel']) addEventListener(end, release);
+
+// The wheel, and the arrow keys on the area last pointed at, turn a knob: up
+// is its left click (or its up area), down its right click (or its down area).
+let pointedAt = null;
+function turn(a, up) {
+  if (a.left && a.right) return up ? 'left' : 'right';
+  if ((a.cursor === 'n-resize' && up) || (a.cursor === 's-resize' && !up)) return a.left ? 'left' : 'right';
+  return null;
+}
+function turnKnob(h, up) {
+  const button = h && turn(h.area, up);
+  if (button) post('/api/click', { gauge: h.gauge, x: h.x, y: h.y, button });
+  return Boolean(button);
+}
+canvas.addEventListener('wheel', (e) => { if (turnKnob(hit(e), e.deltaY < 0)) e.preventDefault(); }, { passive: false });
+canvas.addEventListener('keydown', (e) => {
+  if ((e.key === 'ArrowUp' || e.key === 'ArrowDown') && turnKnob(pointedAt, e.key === 'ArrowUp')) e.preventDefault();
+});
 canvas.addEventListener('pointerleave', release);
 canvas.addEventListener('pointermove', (e) => {
   const h = hit(e);
+  if (h) pointedAt = h;
   canvas.style.cursor = h ? h.area.cursor : 'default';
   // The gauge and its own pixel, as a scenario's click step names them.
   canvas.title = h ? `${h.gauge} (${h.x}, ${h.y}): ${areaText(h.area)}` : '';

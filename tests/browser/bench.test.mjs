@@ -167,6 +167,29 @@ test("the altitude alerter knob's clicks roll the drums", async () => {
   assert.deepEqual(back, start, 'back at 0');
 });
 
+test("the wheel and the arrow keys turn the altitude alerter's knob", async () => {
+  const drums = async () => JSON.stringify((await gauge('TOVRIXALTALRT')).items.filter((i) => i.window).map((i) => i.y));
+  const start = await drums();
+  const knob = await gauge('TOVRIXALTALRTKNB');
+  const p = at(knob, 15, 15);
+  await page.mouse.move(p.x, p.y);
+  // Once the clicks are in, the drums roll over a few frames.
+  const rolled = async (back) => {
+    await page.evaluate(() => window.bench.answered());
+    for (let frames = 0; frames < 36 && (await drums() === start) !== back; frames += 3) await framesLater(3);
+    assert.equal(await drums() === start, back, back ? 'back where it was' : 'turned');
+  };
+  await page.mouse.wheel(0, -100);
+  await rolled(false);
+  await page.mouse.wheel(0, 100);
+  await rolled(true);
+  await page.focus('#panel');
+  await page.keyboard.press('ArrowUp');
+  await rolled(false);
+  await page.keyboard.press('ArrowDown');
+  await rolled(true);
+});
+
 test('what was done on the page, saved as a scenario, replays to the same event log', async () => {
   await fetch(base + 'api/pause', { method: 'POST', headers: asJson, body: '{"paused": true}' });
   const live = await (await fetch(base + 'api/log')).text();
