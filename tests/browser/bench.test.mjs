@@ -507,6 +507,25 @@ test('after the server restarts, the page shows what the new one plays', async (
   }
 });
 
+test('with idle calls shown, the page keeps painting at 16x', async () => {
+  await page.check('#show-idle');
+  try {
+    await fetch(base + 'api/speed', { method: 'POST', headers: asJson, body: '{"speed": 16}' });
+    await fetch(base + 'api/play', { method: 'POST', headers: asJson, body: '{"scenario": "default_flight.json"}' });
+    await page.waitForFunction(() => window.bench.playback?.name === 'default_flight.json' && window.bench.state.frame > 300);
+    const before = await page.evaluate(() => window.bench.painted);
+    await new Promise((r) => setTimeout(r, 3000));
+    const painted = await page.evaluate(() => window.bench.painted) - before;
+    assert.ok(painted >= 9, `${painted} paints in 3 s`);
+    assert.ok(await page.evaluate(() => document.querySelectorAll('#log li.idle:not([hidden])').length) > 0, 'idle calls shown');
+  } finally {
+    await page.uncheck('#show-idle');
+    await fetch(base + 'api/play', { method: 'POST', headers: asJson, body: '{"scenario": null}' });
+    await fetch(base + 'api/speed', { method: 'POST', headers: asJson, body: '{"speed": 1}' });
+    await page.waitForFunction(() => window.bench.playback === null);
+  }
+});
+
 test('a scenario given to serve is flown live as tovrix run flies it', async () => {
   const fixture = path.join(here, 'live_scenario.json');
   const live = await startServer('--scenario', fixture);
