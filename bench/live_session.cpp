@@ -83,8 +83,17 @@ bool LiveSession::apply(const ClickStep& step)
 
 void LiveSession::apply(const MarkStep& step) { mark(step.label); }
 
+void LiveSession::stop_recording()
+{
+    m_recording_stopped = true;
+    m_recorded_bytes = 0;
+    m_recording.steps.clear();
+    m_recording.steps.shrink_to_fit();
+}
+
 void LiveSession::keep(Step step)
 {
+    if (m_recording_stopped) return;
     auto& steps = m_recording.steps;
     if (!steps.empty()) {
         // Runs of frames, and of the same click, make one step each.
@@ -99,6 +108,14 @@ void LiveSession::keep(Step step)
                 return;
             }
         }
+    }
+    m_recorded_bytes += sizeof(Step);
+    if (const auto* m = std::get_if<MarkStep>(&step)) m_recorded_bytes += m->label.size();
+    if (const auto* c = std::get_if<ClickStep>(&step)) m_recorded_bytes += c->gauge.size();
+    if (const auto* s = std::get_if<SetStep>(&step)) {
+        m_recorded_bytes += s->inputs.tokens.size() * 48;  // a map's node
+        for (const auto& [name, value] : s->inputs.named)
+            m_recorded_bytes += sizeof(value) + sizeof(name) + name.size();
     }
     steps.push_back(std::move(step));
 }

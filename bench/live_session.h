@@ -64,6 +64,11 @@ public:
     // The session so far as a scenario: its placement, initial inputs and
     // every step in order (runs of frames joined).
     const Scenario& recording() const { return m_recording; }
+    // Keeps no more steps, and drops those kept (the session flies on).
+    void stop_recording();
+    bool recording_stopped() const { return m_recording_stopped; }
+    // About what the kept steps take in memory.
+    size_t recorded_bytes() const { return m_recorded_bytes; }
 
 private:
     void keep(Step step);
@@ -74,6 +79,8 @@ private:
     std::vector<std::string> m_module_names;
     Panel m_panel;
     Scenario m_recording;
+    bool m_recording_stopped = false;
+    size_t m_recorded_bytes = 0;
 };
 
 }  // namespace tovrix::host

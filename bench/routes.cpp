@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/playback.h"
+#include "bench/request_checks.h"
 #include "bench/static_files.h"
 #include "bench/step_request.h"
 #include "profile/flight_file.h"
@@ -18,29 +19,65 @@ using nlohmann::json;
 namespace {
 
 constexpr size_t max_request_body = 64 * 1024;  // an input or click is a few dozen bytes
-constexpr double min_speed = 0.25, max_speed = 16;
+constexpr size_t max_scenario_body = 1 << 20;   // a scenario file dropped on the page
+constexpr int max_body_nesting = 8;             // a step's body is two deep
+constexpr int max_scenario_nesting = 64;        // a scenario file or flight profile, a few deep
+const std::string token_cookie = "tovrix_token";
 
-// Requests must name this server by a loopback name when it listens on
-// loopback, so that no other site's page can reach it through a name of its own.
-bool host_header_ok(const httplib::Request& req, bool loopback_only)
+// Requests must name this server by a loopback name (or the address it
+// listens on) when it listens on loopback, so that no other site's page can
+// reach it through a name of its own.
+bool host_header_ok(const httplib::Request& req, const ServeOptions& options)
 {
-    if (!loopback_only) return true;
+    if (!is_loopback(options.host)) return true;
     std::string h = req.get_header_value("Host");
     std::string name = h.starts_with("[") ? h.substr(0, h.find(']') + 1) : h.substr(0, h.find(':'));
-    return name == "127.0.0.1" || name == "localhost" || name == "[::1]";
+    return name == "127.0.0.1" || name == "localhost" || name == "[::1]" || name == options.host ||
+           name == "[" + options.host + "]";
+}
+
+// Off loopback every request carries the access token: in the address
+// (the one printed; the answer keeps it in a cookie) or in that cookie.
+bool token_ok(const httplib::Request& req, httplib::Response& res, const std::string& token)
+{
+    if (token.empty()) return true;
+    if (req.has_param("token") && same_token(req.get_param_value("token"), token)) {
+        res.set_header("Set-Cookie", token_cookie + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");
+        return true;
+    }
+    auto cookie = cookie_value(req.get_header_value("Cookie"), token_cookie);
+    return cookie && same_token(*cookie, token);
 }
 
 // What every request passes before its route, and the answers for none
 // and for a route that failed.
-void guards(httplib::Server& svr, bool loopback_only)
+void guards(httplib::Server& svr, const ServeOptions& options)
 {
-    svr.set_pre_routing_handler([loopback_only](const httplib::Request& req, httplib::Response& res) {
-        if (!host_header_ok(req, loopback_only)) {
+    svr.set_pre_routing_handler([options](const httplib::Request& req, httplib::Response& res) {
+        if (!host_header_ok(req, options)) {
             error(res, 403, "unknown host name");
             return httplib::Server::HandlerResponse::Handled;
         }
+        if (!token_ok(req, res, options.access_token)) {
+            error(res, 403, "the bench's access token is missing or wrong: open the address tovrix serve printed");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // Another site's page may send a simple request anywhere: every
+        // write comes from the bench's own page, as JSON (which no other
+        // page can send without a preflight the bench never answers).
+        if (req.method != "GET" && req.method != "HEAD") {
+            if (!own_origin(req.get_header_value("Origin"), req.get_header_value("Host"))) {
+                error(res, 403, "request: from another site's page");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            if (!json_content(req.get_header_value("Content-Type"))) {
+                error(res, 415, "request: the body must be application/json");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+        }
         // Only a scenario to play may be larger than an action's body.
-        if (req.path != "/api/play" && req.get_header_value<uint64_t>("Content-Length") > max_request_body) {
+        if (req.get_header_value<uint64_t>("Content-Length") >
+            (req.path == "/api/play" ? max_scenario_body : max_request_body)) {
             error(res, 413, "request: the body is too large");
             return httplib::Server::HandlerResponse::Handled;
         }
@@ -67,6 +104,34 @@ void guards(httplib::Server& svr, bool loopback_only)
     });
 }
 
+// A write: its body read up to `limit` bytes (413 past it, however it is
+// sent), and refused when nested deeper than any body of the bench's
+// before anything parses it.
+void post(httplib::Server& svr,
+          const std::string& path,
+          size_t limit,
+          std::function<void(const std::string&, httplib::Response&)> handler)
+{
+    svr.Post(path,
+             [limit, handler](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& read) {
+                 std::string body;
+                 bool over = false;
+                 bool whole = read([&](const char* data, size_t n) {
+                     over = body.size() + n > limit;
+                     if (!over) body.append(data, n);
+                     return !over;
+                 });
+                 if (over) {
+                     res.set_header("Connection", "close");
+                     return error(res, 413, "request: the body is too large");
+                 }
+                 if (!whole) return error(res, 400, "request: the body was cut short");
+                 if (!nesting_within(body, max_body_nesting))
+                     return error(res, 400, "request: nested more than " + std::to_string(max_body_nesting) + " deep");
+                 handler(body, res);
+             });
+}
+
 // The panel, the latest frame, and what the session kept: its event log,
 // its recording, its cost.
 void state_routes(httplib::Server& svr, Bench& bench)
@@ -77,17 +142,18 @@ void state_routes(httplib::Server& svr, Bench& bench)
     svr.Get("/api/state", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(bench.state().dump(), "application/json");
     });
-    const std::string outgrown =
-        "this session outgrew the event log the bench keeps (64 MiB): restart the bench to record";
-    svr.Get("/api/log", [&, outgrown](const httplib::Request&, httplib::Response& res) {
+    svr.Get("/api/log", [&](const httplib::Request&, httplib::Response& res) {
         auto log = bench.log();
-        if (!log) return error(res, 409, outgrown);
+        if (!log) return error(res, 409, log_outgrown);
         res.set_content(*log, "application/jsonl");
     });
-    svr.Get("/api/recording", [&, outgrown](const httplib::Request&, httplib::Response& res) {
+    svr.Get("/api/recording", [&](const httplib::Request&, httplib::Response& res) {
         auto recording = bench.recording();
-        if (!recording) return error(res, 409, outgrown);
-        res.set_header("Content-Disposition", "attachment; filename=\"bench.json\"");
+        if (!recording) return error(res, 409, recording_outgrown);
+        json playing = bench.playback();
+        std::string name = playing.is_object() ? playing.value("name", "") : "";
+        res.set_header("Content-Disposition",
+                       "attachment; filename=\"" + recording_name(name, std::time(nullptr)) + "\"");
         res.set_content(*recording, "application/json");
     });
     svr.Get("/api/stats", [&](const httplib::Request&, httplib::Response& res) {
@@ -142,22 +208,25 @@ void action_routes(httplib::Server& svr, Bench& bench)
 {
     // The body is what a scenario step of that kind holds.
     for (const char* kind : {"set", "click", "mark"})
-        svr.Post(std::string("/api/") + kind, [&bench, kind](const httplib::Request& req, httplib::Response& res) {
-            try {
-                if (!bench.act(request_step(kind, req.body))) return error(res, 404, "that gauge is not placed");
-                res.set_content("{}\n", "application/json");
-            } catch (const host::ScenarioError& e) {
-                error(res, 400, e.what());
-            }
-        });
-    svr.Post("/api/pause", [&](const httplib::Request& req, httplib::Response& res) {
-        json body = json::parse(req.body, nullptr, false);
+        post(svr,
+             std::string("/api/") + kind,
+             max_request_body,
+             [&bench, kind](const std::string& body, httplib::Response& res) {
+                 try {
+                     if (!bench.act(request_step(kind, body))) return error(res, 404, "that gauge is not placed");
+                     res.set_content("{}\n", "application/json");
+                 } catch (const host::ScenarioError& e) {
+                     error(res, 400, e.what());
+                 }
+             });
+    post(svr, "/api/pause", max_request_body, [&](const std::string& text, httplib::Response& res) {
+        json body = json::parse(text, nullptr, false);
         if (!body.is_object() || !body.contains("paused") || !body["paused"].is_boolean())
             return error(res, 400, "request: {\"paused\": true|false} expected");
         bench.pause(body["paused"].get<bool>());
         res.set_content("{}\n", "application/json");
     });
-    svr.Post("/api/step", [&](const httplib::Request&, httplib::Response& res) {
+    post(svr, "/api/step", max_request_body, [&](const std::string&, httplib::Response& res) {
         bench.step();
         res.set_content("{}\n", "application/json");
     });
@@ -165,9 +234,9 @@ void action_routes(httplib::Server& svr, Bench& bench)
 
 // /api/play: a bundled scenario by name, the text of a file dropped on the
 // page, or null for a session of the bench's own.
-void play(Bench& bench, const std::filesystem::path& scenarios, const httplib::Request& req, httplib::Response& res)
+void play(Bench& bench, const std::filesystem::path& scenarios, const std::string& text, httplib::Response& res)
 {
-    json body = json::parse(req.body, nullptr, false);
+    json body = json::parse(text, nullptr, false);
     try {
         if (body.is_object() && body.contains("scenario") && body["scenario"].is_null()) {
             bench.play(std::nullopt, "");
@@ -177,9 +246,13 @@ void play(Bench& bench, const std::filesystem::path& scenarios, const httplib::R
             if (std::find(bundled.begin(), bundled.end(), name) == bundled.end())
                 return error(res, 404, "no bundled scenario \"" + name + "\"");
             bench.play(Bench::checked(load_flight(scenarios / name)), name);
-        } else if (body.is_object() && body.contains("text") && body["text"].is_string()) {
+        } else if (body.is_object() && body.contains("text") && body["text"].is_string() &&
+                   (!body.contains("name") || body["name"].is_string())) {
             std::string name = body.value("name", "dropped.json");
-            bench.play(Bench::checked(parse_flight(body["text"], name)), name);
+            const std::string& scenario = body["text"].get_ref<const std::string&>();
+            if (!nesting_within(scenario, max_scenario_nesting))
+                return error(res, 400, name + ": nested more than " + std::to_string(max_scenario_nesting) + " deep");
+            bench.play(Bench::checked(parse_flight(scenario, name)), name);
         } else {
             return error(
                 res, 400, "request: {\"scenario\": NAME|null} or {\"name\": NAME, \"text\": SCENARIO} expected");
@@ -201,18 +274,20 @@ void playback_routes(httplib::Server& svr, Bench& bench, const ServeOptions& opt
     svr.Get("/api/playback", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(bench.playback().dump(), "application/json");
     });
-    svr.Post("/api/play",
-             [&, scenarios](const httplib::Request& req, httplib::Response& res) { play(bench, scenarios, req, res); });
-    svr.Post("/api/speed", [&](const httplib::Request& req, httplib::Response& res) {
-        json body = json::parse(req.body, nullptr, false);
-        if (!body.is_object() || !body.contains("speed") || !body["speed"].is_number() ||
-            !(body["speed"].get<double>() >= min_speed && body["speed"].get<double>() <= max_speed))
-            return error(res, 400, "request: {\"speed\": 0.25 to 16} expected");
-        bench.speed(body["speed"].get<double>());
+    post(svr, "/api/play", max_scenario_body, [&, scenarios](const std::string& body, httplib::Response& res) {
+        play(bench, scenarios, body, res);
+    });
+    post(svr, "/api/speed", max_request_body, [&](const std::string& text, httplib::Response& res) {
+        json body = json::parse(text, nullptr, false);
+        std::optional<double> speed;
+        if (body.is_object() && body.contains("speed") && body["speed"].is_number())
+            speed = offered_speed(body["speed"].get<double>());
+        if (!speed) return error(res, 400, "request: {\"speed\": 0.25, 0.5, 1, 2, 4, 8 or 16} expected");
+        bench.speed(*speed);
         res.set_content("{}\n", "application/json");
     });
-    svr.Post("/api/seek", [&](const httplib::Request& req, httplib::Response& res) {
-        json body = json::parse(req.body, nullptr, false);
+    post(svr, "/api/seek", max_request_body, [&](const std::string& text, httplib::Response& res) {
+        json body = json::parse(text, nullptr, false);
         if (!body.is_object() || !body.contains("mark") || !body["mark"].is_number_unsigned())
             return error(res, 400, "request: {\"mark\": INDEX} expected");
         if (!bench.seek(body["mark"].get<size_t>())) return error(res, 404, "no such mark in the scenario played");
@@ -230,7 +305,7 @@ void error(httplib::Response& res, int status, const std::string& what)
 
 void routes(httplib::Server& svr, Bench& bench, Broadcast& broadcast, const ServeOptions& options)
 {
-    guards(svr, is_loopback(options.host));
+    guards(svr, options);
     state_routes(svr, bench);
     bitmap_routes(svr, bench);
     stream_route(svr, broadcast);

@@ -6,13 +6,20 @@
 
 #ifndef _WIN32
 #include <arpa/inet.h>
+#include <unistd.h>
 #endif
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include <httplib.h>
 
+#include "bench/request_checks.h"
 #include "bench/routes.h"
 #include "bench/session_state.h"
 #include "bench/streams.h"
@@ -22,7 +29,75 @@ namespace tovrix::app {
 
 namespace {
 
-constexpr size_t max_scenario_body = 1 << 20;  // a scenario file dropped on the page
+constexpr size_t max_payload = (1 << 20) + 1024;  // past the routes' own limits
+// Connections at once: every page keeps one open for its stream (a browser
+// one for all its pages of the bench), and a few for its requests.
+constexpr size_t max_connections = 256;
+
+// A thread for each connection, up to a bound (past it connections wait
+// for one), kept for the next once its connection ends: a page's stream
+// lasts as long as the page, so no fixed pool of workers would do.
+class ConnectionThreads : public httplib::TaskQueue {
+public:
+    ~ConnectionThreads() override { shutdown(); }
+
+    void enqueue(std::function<void()> task) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_tasks.push_back(std::move(task));
+        if (m_tasks.size() > m_idle && m_threads.size() < max_connections)
+            m_threads.emplace_back([this] { work(); });
+        else
+            m_ready.notify_one();
+    }
+
+    void shutdown() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_ready.notify_all();
+        for (std::thread& t : m_threads)
+            if (t.joinable()) t.join();
+    }
+
+private:
+    void work()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            ++m_idle;
+            m_ready.wait(lock, [&] { return m_stopping || !m_tasks.empty(); });
+            --m_idle;
+            if (m_tasks.empty()) return;
+            std::function<void()> task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<std::function<void()>> m_tasks;
+    std::vector<std::thread> m_threads;
+    size_t m_idle = 0;
+    bool m_stopping = false;
+};
+
+// The listening socket takes its port alone: the library's default would
+// let a second bench listen on the same port and share its requests.
+void own_port(socket_t sock)
+{
+    int yes = 1;
+#ifdef _WIN32
+    setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
+#else
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
+}
 
 // Binds the server to the options' address; the port it listens on.
 int bind(httplib::Server& svr, const ServeOptions& options)
@@ -32,8 +107,45 @@ int bind(httplib::Server& svr, const ServeOptions& options)
         port = svr.bind_to_any_port(options.host);
     else if (!svr.bind_to_port(options.host, port))
         port = -1;
-    if (port < 0) throw std::runtime_error(options.host + ":" + std::to_string(options.port) + ": cannot listen there");
+    if (port < 0)
+        throw std::runtime_error(options.host + ":" + std::to_string(options.port) +
+                                 ": cannot listen there (the port is taken, or the address is not this machine's)");
     return port;
+}
+
+// The address others on the network reach this machine by: the one it
+// would send from towards the outside (no packet is sent). Loopback when
+// it has no such route.
+std::string reachable_address()
+{
+    std::string found;
+    socket_t s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(9);
+    inet_pton(AF_INET, "192.0.2.1", &to.sin_addr);
+    if (s != INVALID_SOCKET && connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+        sockaddr_in me{};
+        socklen_t size = sizeof me;
+        char text[INET_ADDRSTRLEN] = {};
+        if (getsockname(s, reinterpret_cast<sockaddr*>(&me), &size) == 0 &&
+            inet_ntop(AF_INET, &me.sin_addr, text, sizeof text))
+            found = text;
+    }
+#ifdef _WIN32
+    if (s != INVALID_SOCKET) closesocket(s);
+#else
+    if (s != INVALID_SOCKET) close(s);
+#endif
+    return found.empty() || found == "0.0.0.0" ? "127.0.0.1" : found;
+}
+
+// The address to print for the one listened on: every interface's is one
+// a tablet can open.
+std::string shown_address(const std::string& host)
+{
+    if (host == "0.0.0.0" || host == "::" || host.empty()) return reachable_address();
+    return host.find(':') != std::string::npos ? "[" + host + "]" : host;
 }
 
 }  // namespace
@@ -53,21 +165,25 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err)
     // The user's request to stop goes to a thread of its own, so the server stops cleanly.
     StopRequests stop_requests;
 
+    ServeOptions served = options;
+    if (!is_loopback(options.host)) served.access_token = new_token();
     Broadcast broadcast;
-    Bench bench(options, broadcast);
+    Bench bench(served, broadcast);
     httplib::Server svr;
-    svr.set_payload_max_length(max_scenario_body);
+    svr.set_socket_options(own_port);
+    svr.set_payload_max_length(max_payload);
     svr.set_read_timeout(5);
     svr.set_write_timeout(5);
-    svr.new_task_queue = [] { return new httplib::ThreadPool(16); };
-    routes(svr, bench, broadcast, options);
+    svr.set_keep_alive_timeout(1);  // an idle connection holds the bench's end no longer
+    svr.new_task_queue = [] { return new ConnectionThreads; };
+    routes(svr, bench, broadcast, served);
 
     if (!is_loopback(options.host))
         err << "tovrix: warning: serving on " << options.host
-            << ", not on loopback: anyone who can reach this address can fly the panel\n";
+            << ", not on loopback: anyone who can reach this address and has its access token can fly the panel\n";
     int port = bind(svr, options);
-    std::string shown = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
-    std::string url = "http://" + shown + ":" + std::to_string(port) + "/";
+    std::string url = "http://" + shown_address(options.host) + ":" + std::to_string(port) + "/";
+    if (!served.access_token.empty()) url += "?token=" + served.access_token;
     out << "tovrix: serving the bench at " << url << std::endl;
 
     std::atomic<bool> stopping = false;
@@ -75,6 +191,7 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err)
     std::thread waiter([&] {
         stop_requests.wait();
         stopping = true;
+        bench.stop();
         broadcast.close();
         svr.stop();
     });

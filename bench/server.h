@@ -21,6 +21,9 @@ struct ServeOptions {
     std::string host = "127.0.0.1";
     int port = 8017;  // 0: any free port
     bool open = false;
+    // What every request must carry off loopback (serve() makes it); empty
+    // on loopback.
+    std::string access_token;
 };
 
 // Whether the address is one of this machine's loopback addresses.

@@ -1,6 +1,7 @@
 #include "bench/session_state.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "bench/inputs.h"
 #include "bench/recording.h"
@@ -21,6 +22,11 @@ constexpr size_t max_mouse_entries = 1024;  // as the panel routes clicks
 // The event log kept for /api/log (about 26 MB an hour of live flying);
 // past it the bench stops keeping it, and says so.
 constexpr std::streamoff max_kept_log = 64 << 20;
+// The recording: its steps are inputs, clicks, marks and runs of frames (an
+// hour at 16x of a scenario, a few MB).
+constexpr size_t max_recording = 64 << 20;
+// How long a seek flies before it lets others at the session.
+constexpr auto seek_slice = std::chrono::milliseconds(40);
 
 }  // namespace
 
@@ -49,6 +55,8 @@ host::Scenario Bench::checked(host::Scenario s)
 void Bench::play(std::optional<host::Scenario> scenario, const std::string& name)
 {
     std::lock_guard lock(m_mutex);
+    ++m_seeks;
+    m_seeking = 0;
     start_locked(std::move(scenario), name);
     m_paused = false;
     m_broadcast.event("session", {{"playback", m_playback_json}});
@@ -67,18 +75,27 @@ void Bench::speed(double speed)
 
 bool Bench::seek(size_t index)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     if (!m_playback || index >= m_marks.size()) return false;
     const PlaybackMark mark = m_marks[index];  // a restart makes the marks anew
+    const uint64_t mine = m_seeking = ++m_seeks;
     if (m_script_index > mark.step) {
         host::Scenario again = *m_playback;
         std::string name = m_playback_json["name"];
         start_locked(std::move(again), name);
         m_broadcast.event("session", {{"playback", m_playback_json}});
     }
+    auto slice = std::chrono::steady_clock::now();
     while (m_script_index < mark.step && !m_script.empty()) {
         if (play_script(mark.step)) m_session->run_frame();
         m_relay.flush(true);
+        if (std::chrono::steady_clock::now() - slice < seek_slice) continue;
+        show_locked();  // how far it got
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        lock.lock();
+        if (m_stopping || m_seeks != mine) return true;  // given up: the newer one counts
+        slice = std::chrono::steady_clock::now();
     }
     if (m_script_index == mark.step && !m_script.empty()) {
         m_session->apply(std::get<host::MarkStep>(m_script.front()));
@@ -86,9 +103,12 @@ bool Bench::seek(size_t index)
         ++m_script_index;
         m_relay.flush();
     }
+    m_seeking = 0;
     show_locked();
     return true;
 }
+
+void Bench::stop() { m_stopping = true; }
 
 json Bench::playback()
 {
@@ -104,11 +124,15 @@ void Bench::fly(const std::atomic<bool>& stopping)
     while (!stopping) {
         auto period =
             std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / (m_rate_hz * m_speed)));
-        if (!m_paused) frame_locked();
+        if (!m_paused && !m_seeking) frame_locked();
         m_hurry = false;
         next += period;
         if (clock::now() > next + 10 * period) next = clock::now();  // far behind: start afresh
-        if (m_unshown && (m_paused || next - clock::now() > m_show_cost)) show_locked();
+        // A frame not shown yet is shown when the clock has time for it,
+        // but never sooner after the last than pages paint.
+        if (m_unshown &&
+            (m_paused || (next - clock::now() > m_show_cost && clock::now() - m_shown_at >= min_show_interval)))
+            show_locked();
         // A click is answered by a frame at once (not up to a period
         // later); the clock goes on from there.
         if (m_clock.wait_until(lock, next, [&] { return m_hurry || stopping; })) next = clock::now();
@@ -134,15 +158,18 @@ bool Bench::act(const host::Step& step)
     std::lock_guard lock(m_mutex);
     if (const auto* set = std::get_if<host::SetStep>(&step)) {
         m_session->apply(*set);
+        bound_locked();
         return true;
     }
     if (const auto* mark = std::get_if<host::MarkStep>(&step)) {
         m_session->apply(*mark);
         m_relay.flush();
+        bound_locked();
         return true;
     }
     bool placed = m_session->apply(std::get<host::ClickStep>(step));
     m_relay.flush();
+    bound_locked();
     m_hurry = true;
     m_clock.notify_one();
     return placed;
@@ -170,7 +197,7 @@ std::optional<std::string> Bench::log()
 std::optional<std::string> Bench::recording()
 {
     std::lock_guard lock(m_mutex);
-    if (m_log.bad()) return std::nullopt;
+    if (m_session->recording_stopped()) return std::nullopt;
     return host::write_scenario(m_session->recording());
 }
 
@@ -225,10 +252,28 @@ void Bench::frame_locked()
         m_unshown = true;
     m_frame_time += std::chrono::steady_clock::now() - start;
     ++m_timed;
-    if (m_log.tellp() > max_kept_log) {
+    bound_locked();
+}
+
+void Bench::bound_locked()
+{
+    bool dropped = false;
+    if (!m_log.bad() && m_log.tellp() > max_kept_log) {
         m_log.str({});
         m_log.setstate(std::ios::badbit);  // writes nothing from here on
+        dropped = true;
     }
+    if (!m_session->recording_stopped() && m_session->recorded_bytes() > max_recording) {
+        m_session->stop_recording();
+        dropped = true;
+    }
+    if (dropped) m_broadcast.event("recording", {{"stopped", stopped_locked()}});
+}
+
+const char* Bench::stopped_locked()
+{
+    if (m_session->recording_stopped()) return recording_outgrown;
+    return m_log.bad() ? log_outgrown : nullptr;
 }
 
 void Bench::show_locked()
@@ -330,6 +375,7 @@ json Bench::state_locked()
     // luminous elements while the panel's lights are on), and the page dims
     // it only when the user asks for night.
     json j = {{"frame", m_session->frame()}, {"paused", m_paused}, {"script", !m_script.empty()}, {"speed", m_speed}};
+    if (const char* why = stopped_locked()) j["recording_stopped"] = why;
     j["display"] =
         host::to_json(m_layout.draw(m_session->panel(), m_art, true, host::panel_lights_on(m_session->sim())));
     json tokens = json::object();

@@ -32,6 +32,12 @@
 
 namespace tovrix::app {
 
+// Why /api/log, or /api/recording, answers no more; the pages say so.
+inline constexpr const char* log_outgrown =
+    "this session outgrew the event log the bench keeps (64 MiB): the log stopped, the recording goes on";
+inline constexpr const char* recording_outgrown =
+    "this session outgrew the recording the bench keeps (64 MiB): recording stopped; play a scenario to record anew";
+
 // The session, its panel layout and art, and the clock that flies it; one
 // lock for all of them.
 class Bench {
@@ -49,8 +55,14 @@ public:
 
     // Flies to the scenario's mark (from its start again when it is behind),
     // as fast as the session goes, and applies it; the frames flown on the
-    // way send their sounds as skipped. False for no such mark.
+    // way send their sounds as skipped. False for no such mark. It lets go
+    // of the session every few milliseconds, so other requests are answered
+    // meanwhile (the clock flies nothing until it is done), and gives up
+    // when another seek or play comes, or the bench stops.
     bool seek(size_t index);
+
+    // The bench is stopping: a seek under way gives up.
+    void stop();
 
     nlohmann::json playback();
 
@@ -83,6 +95,13 @@ private:
 
     // Sends the latest frame to the pages.
     void show_locked();
+
+    // The kept event log, or the recording, outgrew its bound: it is
+    // dropped (the session flies on), and the pages told why.
+    void bound_locked();
+    // What of the session is no longer kept (the recording's loss first);
+    // null while everything is.
+    const char* stopped_locked();
 
     // The scenario's next frame: its steps up to and including one frame,
     // stopping short of step `stop` (false then: no frame is due).
@@ -129,6 +148,9 @@ private:
     std::chrono::steady_clock::time_point m_shown_at{};
     std::chrono::steady_clock::duration m_show_cost{};  // of the latest frame shown
     bool m_unshown = false;                             // a frame flown and not shown yet
+    uint64_t m_seeks = 0;                               // seeks and plays begun: the latest one counts
+    uint64_t m_seeking = 0;                             // the seek under way (0: none)
+    std::atomic<bool> m_stopping = false;
     nlohmann::json m_panel;
     std::map<std::tuple<std::string, int32_t, render::BlackKey>, std::string> m_pngs;
     std::map<size_t, std::string> m_faces;  // window to its background bitmap's module

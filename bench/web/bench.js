@@ -2,6 +2,8 @@
 // sends clicks and inputs back, and plays the sounds the gauges call for.
 // Everything the tests look at is on window.bench.
 
+import { createAudio } from './audio.js';
+import { openEvents } from './events.js';
 import { bitmaps, hex, paintFaces, paintGauge } from './painter.js';
 
 const $ = (id) => document.getElementById(id);
@@ -19,6 +21,8 @@ const bench = {
   paintMs: [],        // what the latest paints took, for the budgets
   heard: [],          // sounds started: {file, id, loop, frame}
   log: [],            // sound calls heard and marks as they came, as the main job's table names them
+  framesIn: 0,        // frames the stream brought
+  framesRead: 0,      // frames read (the latest when the page paints)
 };
 window.bench = bench;
 // Bitmaps asked for and not here yet (not drawn until they are).
@@ -31,7 +35,7 @@ window.requestPaint = () => requestPaint();
 function requestPaint() {
   if (paintQueued) return;
   paintQueued = true;
-  requestAnimationFrame(() => { paintQueued = false; paint(); });
+  requestAnimationFrame(() => { paintQueued = false; takeFrame(); paint(); });
 }
 
 function layout() {
@@ -126,12 +130,18 @@ function hit(event) {
 // One request at a time, in order: the session applies clicks and inputs in
 // the order the user made them (a knob turned up then down ends where it should).
 let sent = Promise.resolve();
+async function send(path, body) {
+  const res = await fetch(path, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+  if (!res.ok) {
+    const said = (await res.json()).error;
+    $('status').textContent = said;
+    // Said for a while, not for ever.
+    setTimeout(() => { if ($('status').textContent === said) $('status').textContent = recordingStopped ?? 'live'; }, 10000);
+  }
+  return res.ok;
+}
 function post(path, body) {
-  const done = sent.then(async () => {
-    const res = await fetch(path, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
-    if (!res.ok) $('status').textContent = (await res.json()).error;
-    return res.ok;
-  });
+  const done = sent.then(() => send(path, body));
   sent = done.catch(() => false);
   return done;
 }
@@ -142,77 +152,47 @@ const repeatMs = 100;  // areas that repeat while held: ten clicks a second
 let holding = null;
 function release() { if (holding) clearInterval(holding); holding = null; }
 canvas.addEventListener('contextmenu', (e) => e.preventDefault());
-canvas.addEventListener('mousedown', (e) => {
+// Pointer events: a mouse, a pen or a finger, held as long as it stays down.
+canvas.addEventListener('pointerdown', (e) => {
   audio.resume();
   const h = hit(e);
   if (!h || (e.button !== 0 && e.button !== 2)) return;
+  e.preventDefault();
   const click = { gauge: h.gauge, x: h.x, y: h.y, button: e.button === 2 ? 'right' : 'left' };
   post('/api/click', click);
   release();
   if (h.area.repeat) holding = setInterval(() => post('/api/click', click), repeatMs);
 });
-addEventListener('mouseup', release);
-canvas.addEventListener('mouseleave', release);
-canvas.addEventListener('mousemove', (e) => {
+for (const end of ['pointerup', 'pointercancel']) addEventListener(end, release);
+
+// The wheel, and the arrow keys on the area last pointed at, turn a knob: up
+// is its left click (or its up area), down its right click (or its down area).
+let pointedAt = null;
+function turn(a, up) {
+  if (a.left && a.right) return up ? 'left' : 'right';
+  if ((a.cursor === 'n-resize' && up) || (a.cursor === 's-resize' && !up)) return a.left ? 'left' : 'right';
+  return null;
+}
+function turnKnob(h, up) {
+  const button = h && turn(h.area, up);
+  if (button) post('/api/click', { gauge: h.gauge, x: h.x, y: h.y, button });
+  return Boolean(button);
+}
+canvas.addEventListener('wheel', (e) => { if (turnKnob(hit(e), e.deltaY < 0)) e.preventDefault(); }, { passive: false });
+canvas.addEventListener('keydown', (e) => {
+  if ((e.key === 'ArrowUp' || e.key === 'ArrowDown') && turnKnob(pointedAt, e.key === 'ArrowUp')) e.preventDefault();
+});
+canvas.addEventListener('pointerleave', release);
+canvas.addEventListener('pointermove', (e) => {
   const h = hit(e);
+  if (h) pointedAt = h;
   canvas.style.cursor = h ? h.area.cursor : 'default';
   // The gauge and its own pixel, as a scenario's click step names them.
   canvas.title = h ? `${h.gauge} (${h.x}, ${h.y}): ${areaText(h.area)}` : '';
 });
 
-// ---- Sound: the mixer's rules with Web Audio. A loop sounds from the first
-// play of its identifier until its stop or a terminate; one-shots overlap;
-// a limiter keeps simultaneous warnings from clipping.
-const audio = {
-  ctx: null, out: null, buffers: new Map(), loops: new Map(), shots: new Set(), muted: false,
-  start() {
-    if (this.ctx) return;
-    this.ctx = new AudioContext();
-    const limiter = this.ctx.createDynamicsCompressor();
-    limiter.threshold.value = -3; limiter.knee.value = 0; limiter.ratio.value = 20;
-    limiter.attack.value = 0.002; limiter.release.value = 0.1;
-    this.out = this.ctx.createGain();
-    this.out.gain.value = this.muted ? 0 : 1;
-    this.out.connect(limiter).connect(this.ctx.destination);
-  },
-  resume() { this.start(); if (this.ctx.state === 'suspended') this.ctx.resume(); },
-  buffer(url) {
-    if (!this.buffers.has(url))
-      this.buffers.set(url, fetch(url).then((r) => r.arrayBuffer()).then((b) => this.ctx.decodeAudioData(b)));
-    return this.buffers.get(url);
-  },
-  async play(call) {
-    this.start();
-    const looping = call.loop !== 0;
-    if (looping && this.loops.has(call.id)) return;
-    if (call.skipped && !looping) return;  // passed over by a seek
-    const url = '/' + call.file.replaceAll('\\', '/').split('/').map(encodeURIComponent).join('/');
-    const token = {};
-    if (looping) this.loops.set(call.id, token);
-    const buf = await this.buffer(url).catch(() => null);
-    if (!buf || (looping && this.loops.get(call.id) !== token)) return;
-    const src = this.ctx.createBufferSource();
-    src.buffer = buf;
-    src.loop = looping;
-    src.connect(this.out);
-    src.start();
-    if (looping) token.src = src;
-    else { this.shots.add(src); src.onended = () => this.shots.delete(src); }
-    bench.heard.push({ file: call.file, id: call.id, loop: call.loop, frame: call.frame });
-  },
-  stop(id) {
-    const token = this.loops.get(id);
-    if (!token) return;
-    this.loops.delete(id);
-    token.src?.stop();
-  },
-  terminate() {
-    for (const id of [...this.loops.keys()]) this.stop(id);
-    for (const s of this.shots) s.stop();
-    this.shots.clear();
-  },
-  mute(on) { this.muted = on; if (this.out) this.out.gain.value = on ? 0 : 1; },
-};
+// ---- Sound: played as the mixer plays it (audio.js).
+const audio = createAudio((h) => bench.heard.push(h));
 
 // The time of a frame of the session, m:ss.ss.
 function clockOf(frame) {
@@ -220,10 +200,12 @@ function clockOf(frame) {
   return `${Math.floor(seconds / 60)}:${(seconds % 60).toFixed(2).padStart(5, '0')}`;
 }
 
-const logKept = { heard: [], idle: [] };
+const logKept = { heard: [], idle: [], unshown: [] };
 function logLine(entry) {
   const li = document.createElement('li');
-  li.textContent = `${clockOf(entry.frame)} ${entry.event} ${entry.name}`;
+  // A mark's label may be long: the line shows its start.
+  const name = entry.name.length > 200 ? `${entry.name.slice(0, 200)}…` : entry.name;
+  li.textContent = `${clockOf(entry.frame)} ${entry.event} ${name}`;
   if (entry.heard) li.append(` ${entry.heard}`);
   if (entry.cause) {
     const cause = document.createElement('span');
@@ -233,13 +215,26 @@ function logLine(entry) {
   }
   li.className = [entry.idle && 'idle', entry.skipped && 'skipped'].filter(Boolean).join(' ');
   li.hidden = entry.idle && !$('show-idle').checked;
-  const ol = $('log');
-  ol.append(li);
   // The latest calls of each kind: idle calls come every frame.
   const kept = entry.idle ? logKept.idle : logKept.heard;
   kept.push(li);
-  if (kept.length > (entry.idle ? 300 : 2000)) kept.shift().remove();
-  if (!li.hidden) ol.scrollTop = ol.scrollHeight;
+  if (kept.length > (entry.idle ? 300 : 2000)) {
+    const old = kept.shift();
+    old.dataset.dropped = '1';  // not to be added if it has not been yet
+    old.remove();
+  }
+  // Added to the page once a paint, however many came (idle calls come by
+  // the hundred a second at 16x).
+  logKept.unshown.push(li);
+  if (logKept.unshown.length === 1) requestAnimationFrame(showLog);
+}
+
+function showLog() {
+  const ol = $('log');
+  const lines = logKept.unshown.filter((li) => !li.dataset.dropped);
+  logKept.unshown = [];
+  ol.append(...lines);
+  if (lines.some((li) => !li.hidden)) ol.scrollTop = ol.scrollHeight;
 }
 
 // Each call as the main job's table names it: once, loop, stop, silence,
@@ -358,7 +353,7 @@ const timeline = {
     const frame = ((event.clientX - r.left - this.left) / (r.width - this.left)) * this.span();
     let index = -1;
     p.marks.forEach((m, n) => { if (m.frame <= frame) index = n; });
-    if (index >= 0) post('/api/seek', { mark: index });
+    if (index >= 0) send('/api/seek', { mark: index });
   },
 };
 
@@ -373,12 +368,14 @@ async function listScenarios() {
 // A new session began (a scenario played, or a seek back): what the page
 // kept of the one before goes.
 function onSession(playback) {
+  recordingStopped = null;  // a new session records anew
   audio.terminate();
   playing.clear();
   bench.log = [];
   $('log').textContent = '';
   logKept.heard = [];
   logKept.idle = [];
+  logKept.unshown = [];
   fly.at = null;  // from the new session's heights, at its first frame
   timeline.clear();
   showPlayback(playback);
@@ -386,6 +383,7 @@ function onSession(playback) {
 
 function showPlayback(playback) {
   bench.playback = playback;
+  document.body.classList.toggle('playing', Boolean(playback));  // the timeline's room kept
   const select = $('scenario');
   if (playback && !bundled.has(playback.name) && ![...select.options].some((o) => o.value === playback.name))
     select.append(new Option(`${playback.name} (opened)`, playback.name));
@@ -415,7 +413,7 @@ addEventListener('drop', (e) => {
 });
 $('speed').addEventListener('change', (e) => post('/api/speed', { speed: Number(e.target.value) }));
 $('seek').addEventListener('change', (e) => {
-  if (e.target.value !== '') post('/api/seek', { mark: Number(e.target.value) });
+  if (e.target.value !== '') send('/api/seek', { mark: Number(e.target.value) });
   e.target.value = '';
 });
 $('timeline').addEventListener('click', (e) => timeline.seekAt(e));
@@ -563,15 +561,39 @@ function pickWindow() {
 }
 
 $('zoom').addEventListener('change', requestPaint);
+// Space with nothing focused is no reason to scroll the panel away.
+addEventListener('keydown', (e) => { if (e.key === ' ' && e.target === document.body) e.preventDefault(); });
 addEventListener('resize', requestPaint);
 $('night').addEventListener('change', (e) => { bench.night = e.target.checked; requestPaint(); });
 $('areas').addEventListener('change', (e) => { bench.areas = e.target.checked; requestPaint(); });
 $('show-idle').addEventListener('change', (e) => { for (const li of $('log').querySelectorAll('.idle')) li.hidden = !e.target.checked; });
 $('fly').addEventListener('change', (e) => fly.toggle(e.target.checked));
-$('mute').addEventListener('click', (e) => { audio.mute(!audio.muted); e.target.textContent = audio.muted ? 'unmute' : 'mute'; });
+let muteChosen = false;  // the user's own choice outweighs being told
+function mute(on) { audio.mute(on); $('mute').textContent = on ? 'unmute' : 'mute'; }
+$('mute').addEventListener('click', () => { muteChosen = true; mute(!audio.muted); });
 $('pause').addEventListener('click', () => post('/api/pause', { paused: !bench.state?.paused }));
 $('step').addEventListener('click', () => post('/api/step', {}));
 $('mark').addEventListener('click', () => post('/api/mark', $('mark-label').value || 'mark'));
+
+// The latest frame's text, not read yet; why recording stopped, once it has.
+let unread = null;
+let recordingStopped = null;
+
+function takeFrame() {
+  if (unread === null) return;
+  bench.state = JSON.parse(unread);
+  unread = null;
+  bench.framesRead++;
+  recordingStopped ??= bench.state.recording_stopped ?? null;
+  if (recordingStopped) $('status').textContent = recordingStopped;
+  if (document.activeElement !== $('speed')) $('speed').value = String(bench.state.speed);
+  $('clock').textContent = `${clockOf(bench.state.frame)}${bench.playback ? ` of ${clockOf(bench.playback.frames)}, ${bench.playback.name}` : ''}`;
+  fly.frame(bench.state);
+  timeline.request();
+  $('pause').textContent = bench.state.paused ? 'play' : 'pause';
+  $('step').disabled = !bench.state.paused;
+  showInputs(bench.state);
+}
 
 async function main() {
   bench.panel = await (await fetch('/api/panel')).json();
@@ -579,29 +601,33 @@ async function main() {
   buildInputs();
   await listScenarios();
   showPlayback(await (await fetch('/api/playback')).json());
-  const events = new EventSource('/api/events');
-  events.addEventListener('open', () => { $('status').textContent = 'live'; });
-  events.addEventListener('error', () => { $('status').textContent = 'reconnecting'; });
-  events.addEventListener('frame', (e) => {
-    bench.state = JSON.parse(e.data);
-    if (document.activeElement !== $('speed')) $('speed').value = String(bench.state.speed);
-    $('clock').textContent = `${clockOf(bench.state.frame)}${bench.playback ? ` of ${clockOf(bench.playback.frames)}, ${bench.playback.name}` : ''}`;
-    fly.frame(bench.state);
-    timeline.request();
-    $('pause').textContent = bench.state.paused ? 'play' : 'pause';
-    $('step').disabled = !bench.state.paused;
-    showInputs(bench.state);
-    requestPaint();
-  });
-  events.addEventListener('sound', (e) => onSound(JSON.parse(e.data)));
-  events.addEventListener('mark', (e) => onMark(JSON.parse(e.data)));
-  events.addEventListener('session', (e) => onSession(JSON.parse(e.data).playback));
-  events.addEventListener('paused', (e) => {
-    const paused = JSON.parse(e.data).paused;
-    $('pause').textContent = paused ? 'play' : 'pause';
-    $('step').disabled = !paused;
-    if (bench.state) bench.state.paused = paused;
-  });
+  let lost = false;
+  openEvents({
+    open: async () => {
+      $('status').textContent = recordingStopped ?? 'live';
+      if (!lost) return;
+      // The server may have restarted: what it plays now, and its latest frame.
+      lost = false;
+      onSession(await (await fetch('/api/playback')).json());
+      unread = await (await fetch('/api/state')).text();
+      requestPaint();
+    },
+    error: () => { lost = true; $('status').textContent = 'reconnecting'; },
+    // Only the latest frame is read, when the page paints next.
+    frame: (data) => { unread = data; bench.framesIn++; requestPaint(); },
+    sound: (data) => onSound(JSON.parse(data)),
+    mark: (data) => onMark(JSON.parse(data)),
+    session: (data) => onSession(JSON.parse(data).playback),
+    recording: (data) => { recordingStopped = JSON.parse(data).stopped; $('status').textContent = recordingStopped; },
+    // Only one of this browser's bench pages sounds; the others start muted.
+    speaker: (first) => { if (!muteChosen) mute(!first); },
+    paused: (data) => {
+      const paused = JSON.parse(data).paused;
+      $('pause').textContent = paused ? 'play' : 'pause';
+      $('step').disabled = !paused;
+      if (bench.state) bench.state.paused = paused;
+    },
+  }, true);
   bench.ready = true;
 }
 main();

@@ -3,6 +3,7 @@
 // writes it from the modules' declarations and the gauge notes (the same
 // facts as docs/gauges.md), and the tokens it reads with their units, as
 // the bench's inputs know them.
+import { openEvents } from './events.js';
 import { bitmaps, paintGauge } from './painter.js';
 
 const $ = (id) => document.getElementById(id);
@@ -110,10 +111,15 @@ function paint() {
 }
 
 let queued = false;
+let unread = null;  // the latest frame's text, read when the page paints next
 function requestPaint() {
   if (queued) return;
   queued = true;
-  requestAnimationFrame(() => { queued = false; paint(); });
+  requestAnimationFrame(() => {
+    queued = false;
+    if (unread !== null) { gallery.state = JSON.parse(unread); unread = null; }
+    paint();
+  });
 }
 bitmaps.onLoad = requestPaint;
 Object.defineProperty(gallery, 'loading', { get: () => bitmaps.loading });
@@ -132,8 +138,7 @@ async function main() {
   $('status').textContent = `${count} gauges`;
   $('areas').addEventListener('change', requestPaint);
   // The needles move as the session flies.
-  const events = new EventSource('/api/events');
-  events.addEventListener('frame', (e) => { gallery.state = JSON.parse(e.data); requestPaint(); });
+  openEvents({ frame: (data) => { unread = data; requestPaint(); } });
   gallery.state = await (await fetch('/api/state')).json();
   requestPaint();
   gallery.ready = true;

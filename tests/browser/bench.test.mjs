@@ -15,21 +15,29 @@ import { chromium } from 'playwright-core';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const tovrix = process.env.TOVRIX ?? path.join(here, '../../build-test/bin/tovrix');
 const executablePath = process.env.CHROMIUM ?? '/usr/bin/chromium';
+const asJson = { 'Content-Type': 'application/json' };
 
 let server, base, port, browser, page;
 
+// The bench on a free port; `base` on loopback, `printed` the address it printed.
 function startServer(...args) {
   return new Promise((resolve, reject) => {
     const child = spawn(tovrix, ['serve', '--port', '0', ...args], { stdio: ['ignore', 'pipe', 'inherit'] });
     let out = '';
     child.stdout.on('data', (d) => {
       out += d;
-      const m = out.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
-      if (m) resolve({ child, base: m[0], port: Number(m[1]) });
+      const m = out.match(/http:\/\/[^\s]+:(\d+)\/\S*/);
+      if (m) resolve({ child, base: `http://127.0.0.1:${m[1]}/`, port: Number(m[1]), printed: m[0] });
     });
     child.on('exit', (code) => reject(new Error(`tovrix serve exited with ${code}: ${out}`)));
   });
 }
+
+// Until the child has exited: its exit code.
+const exited = (child) => new Promise((resolve) => {
+  if (child.exitCode !== null) resolve(child.exitCode);
+  else child.on('exit', (code) => resolve(code));
+});
 
 before(async () => {
   ({ child: server, base, port } = await startServer());
@@ -159,11 +167,34 @@ test("the altitude alerter knob's clicks roll the drums", async () => {
   assert.deepEqual(back, start, 'back at 0');
 });
 
+test("the wheel and the arrow keys turn the altitude alerter's knob", async () => {
+  const drums = async () => JSON.stringify((await gauge('TOVRIXALTALRT')).items.filter((i) => i.window).map((i) => i.y));
+  const start = await drums();
+  const knob = await gauge('TOVRIXALTALRTKNB');
+  const p = at(knob, 15, 15);
+  await page.mouse.move(p.x, p.y);
+  // Once the clicks are in, the drums roll over a few frames.
+  const rolled = async (back) => {
+    await page.evaluate(() => window.bench.answered());
+    for (let frames = 0; frames < 36 && (await drums() === start) !== back; frames += 3) await framesLater(3);
+    assert.equal(await drums() === start, back, back ? 'back where it was' : 'turned');
+  };
+  await page.mouse.wheel(0, -100);
+  await rolled(false);
+  await page.mouse.wheel(0, 100);
+  await rolled(true);
+  await page.focus('#panel');
+  await page.keyboard.press('ArrowUp');
+  await rolled(false);
+  await page.keyboard.press('ArrowDown');
+  await rolled(true);
+});
+
 test('what was done on the page, saved as a scenario, replays to the same event log', async () => {
-  await fetch(base + 'api/pause', { method: 'POST', body: '{"paused": true}' });
+  await fetch(base + 'api/pause', { method: 'POST', headers: asJson, body: '{"paused": true}' });
   const live = await (await fetch(base + 'api/log')).text();
   const recording = await (await fetch(base + 'api/recording')).text();
-  await fetch(base + 'api/pause', { method: 'POST', body: '{"paused": false}' });
+  await fetch(base + 'api/pause', { method: 'POST', headers: asJson, body: '{"paused": false}' });
   const dir = mkdtempSync(path.join(os.tmpdir(), 'bench-'));
   writeFileSync(path.join(dir, 'recording.json'), recording);
   execFileSync(tovrix, ['run', path.join(dir, 'recording.json'), '--events', path.join(dir, 'events.jsonl')]);
@@ -176,12 +207,12 @@ test('what was done on the page, saved as a scenario, replays to the same event 
 });
 
 // Raw requests, so that no client tidies the path first.
-function raw(pathname, headers = {}, body) {
+function raw(pathname, headers = {}, body, method = body === undefined ? 'GET' : 'POST') {
   return new Promise((resolve, reject) => {
-    const req = http.request({ host: '127.0.0.1', port, path: pathname, method: body ? 'POST' : 'GET', headers }, (res) => {
+    const req = http.request({ host: '127.0.0.1', port, path: pathname, method, headers, agent: false }, (res) => {
       let data = '';
       res.on('data', (d) => { data += d; });
-      res.on('end', () => resolve({ status: res.statusCode, body: data }));
+      res.on('end', () => resolve({ status: res.statusCode, body: data, headers: res.headers }));
     });
     req.on('error', reject);
     req.end(body);
@@ -226,13 +257,282 @@ test('the server listens on loopback only by default', async () => {
   assert.ok(loopbackOnly.length >= 1 && loopbackOnly.every((l) => l.includes('127.0.0.1:')), loopbackOnly.join('\n'));
 });
 
+test('writes from other pages, bodies not JSON, too deep or too large (chunked too) are refused, and the server stays up', async () => {
+  const json = { 'Content-Type': 'application/json' };
+  const deep = '['.repeat(30000);
+  const cases = [
+    { name: 'another site\'s page', path: '/api/pause', headers: { ...json, Origin: 'http://other.example' }, body: '{"paused": false}', status: 403 },
+    { name: 'a name of its own for this server', path: '/api/mark', headers: { ...json, Origin: 'http://127.0.0.1:1' }, body: '"x"', status: 403 },
+    { name: 'a form post', path: '/api/mark', headers: { 'Content-Type': 'text/plain' }, body: '"x"', status: 415 },
+    { name: 'no content type', path: '/api/step', headers: {}, body: '{}', status: 415 },
+    { name: 'the page\'s own origin', path: '/api/pause', headers: { ...json, Origin: `http://127.0.0.1:${port}` }, body: '{"paused": false}', status: 200 },
+    { name: 'nested deep, under the size cap', path: '/api/mark', headers: json, body: deep, status: 400, error: /nested/ },
+    { name: 'a scenario nested deep', path: '/api/play', headers: json, body: JSON.stringify({ name: 'deep.json', text: deep }), status: 400, error: /deep.json: nested/ },
+    { name: 'a name that is not a string', path: '/api/play', headers: json, body: '{"name": 5, "text": "{}"}', status: 400, error: /expected/ },
+    { name: 'a speed the page does not offer', path: '/api/speed', headers: json, body: '{"speed": 3}', status: 400, error: /0\.25, 0\.5/ },
+    { name: 'chunked, past the cap', path: '/api/mark', headers: { ...json, 'Transfer-Encoding': 'chunked' }, body: JSON.stringify('x'.repeat(900000)), status: 413 },
+  ];
+  for (const c of cases) {
+    const res = await raw(c.path, c.headers, c.body).catch((e) => ({ status: e.code }));
+    // Past the cap the connection may close before all of it is sent.
+    const ok = c.status === 413 ? [413, 'ECONNRESET', 'EPIPE'].includes(res.status) : res.status === c.status;
+    assert.ok(ok, `${c.name}: ${res.status} ${res.body}`);
+    if (c.error) assert.match(JSON.parse(res.body).error, c.error, c.name);
+    if (res.body && res.status >= 400) assert.equal(res.body.trim().split('\n').length, 1, `${c.name}: one line`);
+  }
+  const preflight = await raw('/api/pause', { Origin: 'http://other.example', 'Access-Control-Request-Method': 'POST' }, undefined, 'OPTIONS');
+  assert.equal(preflight.headers['access-control-allow-origin'], undefined, 'no preflight is granted');
+  assert.equal((await raw('/api/state')).status, 200, 'the server is up');
+  const recording = await raw('/api/recording');
+  assert.match(recording.headers['content-disposition'], /filename="[\w.-]+-\d{4}-\d\d-\d\d-\d{4}\.json"/);
+});
+
+test('a second bench on a taken port is refused with one line', async () => {
+  const second = spawn(tovrix, ['serve', '--port', String(port)], { stdio: ['ignore', 'pipe', 'pipe'] });
+  let err = '';
+  second.stderr.on('data', (d) => { err += d; });
+  assert.equal(await exited(second), 1);
+  assert.match(err, /^tovrix: 127\.0\.0\.1:\d+: cannot listen there[^\n]*\n$/);
+});
+
+test('event streams and slow connections do not hold the bench, and frames come at most 60 a second', async () => {
+  const open = [];
+  try {
+    for (let n = 0; n < 40; n++) {
+      const s = net.connect({ host: '127.0.0.1', port });
+      s.on('error', () => {});
+      // Streams, and connections that never finish their headers.
+      s.write(n % 4 === 0 ? 'GET /api/state HTTP/1.1\r\nHost: 127.0.0' : 'GET /api/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n');
+      open.push(s);
+    }
+    await new Promise((r) => setTimeout(r, 300));
+    const start = Date.now();
+    const res = await fetch(base + 'api/state', { signal: AbortSignal.timeout(5000) });
+    assert.equal(res.status, 200);
+    const took = Date.now() - start;
+    assert.ok(took < 2000, `/api/state took ${took} ms beside 40 connections`);
+    // At 16x (288 frames a second) a stream gets frames no faster than a page paints.
+    await fetch(base + 'api/speed', { method: 'POST', headers: asJson, body: '{"speed": 16}' });
+    const frames = await new Promise((resolve) => {
+      const req = http.get({ host: '127.0.0.1', port, path: '/api/events', agent: false }, (res) => {
+        let n = 0;
+        res.on('data', (d) => { n += String(d).split('event: frame\n').length - 1; });
+        setTimeout(() => { req.destroy(); resolve(n); }, 2000);
+      });
+    });
+    assert.ok(frames > 10 && frames <= 2 * 62, `${frames} frames in 2 s`);
+  } finally {
+    for (const s of open) s.destroy();
+    await fetch(base + 'api/speed', { method: 'POST', headers: asJson, body: '{"speed": 1}' });
+  }
+});
+
+test('a long seek lets other requests through, and the bench stops at once when told', async () => {
+  const dir = mkdtempSync(path.join(os.tmpdir(), 'bench-'));
+  // Days of flying at 1000 Hz before the mark.
+  writeFileSync(path.join(dir, 'long.json'), JSON.stringify({ rate_hz: 1000, steps: [{ frames: 500000000 }, { mark: 'end' }] }));
+  const long = await startServer('--scenario', path.join(dir, 'long.json'));
+  try {
+    const seeking = fetch(long.base + 'api/seek', { method: 'POST', headers: asJson, body: '{"mark": 0}' }).catch(() => null);
+    await new Promise((r) => setTimeout(r, 500));
+    for (let n = 0; n < 3; n++) {
+      const start = Date.now();
+      const state = await (await fetch(long.base + 'api/state', { signal: AbortSignal.timeout(5000) })).json();
+      assert.ok(Date.now() - start < 2000, `answered in ${Date.now() - start} ms during the seek`);
+      assert.ok(state.frame >= 0);
+    }
+    const told = Date.now();
+    long.child.kill('SIGTERM');
+    assert.equal(await exited(long.child), 0);
+    assert.ok(Date.now() - told < 3000, `stopped ${Date.now() - told} ms after SIGTERM`);
+    await seeking;
+  } finally {
+    long.child.kill('SIGKILL');
+  }
+});
+
+test('off loopback every request needs the access token printed; a page opened with it keeps it', async () => {
+  const lan = await startServer('--host', '0.0.0.0');
+  const other = await startServer('--host', '127.0.0.2');
+  try {
+    const token = new URL(lan.printed).searchParams.get('token');
+    assert.match(token ?? '', /^[0-9a-f]{32}$/, lan.printed);
+    assert.doesNotMatch(lan.printed, /0\.0\.0\.0/, 'an address others can open');
+    const get = (p, headers = {}) => fetch(lan.base + p, { headers });
+    const cases = [
+      { name: 'none', path: 'api/state', status: 403 },
+      { name: 'a wrong one', path: `api/state?token=${'0'.repeat(32)}`, status: 403 },
+      { name: 'a wrong cookie', path: 'api/state', headers: { Cookie: `tovrix_token=${token.slice(1)}x` }, status: 403 },
+      { name: 'in the address', path: `api/state?token=${token}`, status: 200 },
+      { name: 'in the cookie', path: 'api/events', headers: { Cookie: `tovrix_token=${token}` }, status: 200 },
+    ];
+    for (const c of cases) {
+      const res = await get(c.path, c.headers);
+      assert.equal(res.status, c.status, c.name);
+      res.body?.cancel();
+    }
+    const tablet = await browser.newPage({ viewport: { width: 1024, height: 768 } });
+    try {
+      await tablet.goto(`${lan.base}?token=${token}`);
+      await tablet.waitForFunction(() => window.bench.ready && window.bench.painted > 2);
+    } finally {
+      await tablet.close();
+    }
+    assert.equal((await fetch(other.base.replace('127.0.0.1', '127.0.0.2') + 'api/playback')).status, 200, '--host 127.0.0.2 answers');
+  } finally {
+    lan.child.kill('SIGTERM');
+    other.child.kill('SIGTERM');
+  }
+});
+
+test('32 pages follow one session, each painting, and the bench answers in milliseconds', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 600 } });
+  try {
+    const pages = await Promise.all(Array.from({ length: 32 }, () => context.newPage()));
+    await Promise.all(pages.map((p) => p.goto(base)));
+    await Promise.all(pages.map((p) => p.waitForFunction(() => window.bench.ready && window.bench.painted > 2, null, { timeout: 60000 })));
+    const start = Date.now();
+    await (await fetch(base + 'api/state')).json();
+    const took = Date.now() - start;
+    assert.ok(took < 1000, `/api/state took ${took} ms with 32 pages open`);
+    await fetch(base + 'api/set', { method: 'POST', headers: asJson, body: '{"tokens": {"614": 321}}' });
+    await Promise.all(pages.map((p) => p.waitForFunction(() => window.bench.state.tokens['614'] === 321, null, { timeout: 30000 })));
+    const sounding = await Promise.all(pages.map((p) => p.evaluate(() => document.getElementById('mute').textContent)));
+    assert.equal(sounding.filter((t) => t === 'mute').length, 1, 'one page of the browser sounds, the others start muted');
+  } finally {
+    await context.close();
+  }
+});
+
+test('a session past what the bench keeps stops recording, and its page says so', async () => {
+  const big = await startServer();
+  const watcher = await browser.newPage({ viewport: { width: 1024, height: 600 } });
+  try {
+    await watcher.goto(big.base);
+    await watcher.waitForFunction(() => window.bench.ready);
+    await fetch(big.base + 'api/pause', { method: 'POST', headers: asJson, body: '{"paused": true}' });
+    // Marks of 60 KB: past the 64 MiB of the kept log and of the recording.
+    const label = JSON.stringify('m'.repeat(60000));
+    for (let n = 0; n < 1150; n++) await fetch(big.base + 'api/mark', { method: 'POST', headers: asJson, body: label });
+    assert.equal((await fetch(big.base + 'api/log')).status, 409);
+    const recording = await fetch(big.base + 'api/recording');
+    assert.equal(recording.status, 409);
+    assert.match((await recording.json()).error, /recording stopped/);
+    await watcher.waitForFunction(() => /recording stopped/.test(document.getElementById('status').textContent));
+    assert.match((await (await fetch(big.base + 'api/state')).json()).recording_stopped, /recording stopped/);
+  } finally {
+    await watcher.close();
+    big.child.kill('SIGTERM');
+  }
+});
+
+test('one gauge or one window on a screen of its own, touched, following the session; sound only where asked', async () => {
+  const context = await browser.newContext({ viewport: { width: 800, height: 480 }, hasTouch: true });
+  try {
+    const [quiet, loud, window0, none] = await Promise.all(Array.from({ length: 4 }, () => context.newPage()));
+    await quiet.goto(base + 'gauge/TOVRIXSGN');
+    await loud.goto(base + 'gauge/TOVRIXSGN?sound=1');
+    await window0.goto(base + 'window/0');
+    await none.goto(base + 'gauge/NOSUCH');
+    for (const p of [quiet, loud, window0]) await p.waitForFunction(() => window.screenView.ready && window.screenView.painted > 1);
+    const size = await quiet.evaluate(() => { const c = document.getElementById('screen'); return [c.clientWidth, c.clientHeight]; });
+    assert.ok(size[0] === 800 || size[1] === 480, `the gauge fills the screen: ${size}`);
+    const before = await quiet.evaluate(() => window.screenView.state.display.gauges.find((g) => g.gauge === 'TOVRIXSGN').items.find((i) => i.element === 1).bitmap);
+    // A touch on the left switch, at the gauge's own pixel (10, 20).
+    const point = await loud.evaluate(() => {
+      const v = window.screenView, r = document.getElementById('screen').getBoundingClientRect();
+      const g = v.state.display.gauges.find((g) => g.gauge === 'TOVRIXSGN');
+      return { x: r.left + 10.5 * g.scale[0] * v.scale, y: r.top + 20.5 * g.scale[1] * v.scale };
+    });
+    const shows = (p, on) => p.waitForFunction(({ on, before }) => {
+      const bitmap = window.screenView.state.display.gauges.find((g) => g.gauge === 'TOVRIXSGN').items.find((i) => i.element === 1).bitmap;
+      return on ? bitmap !== before : bitmap === before;
+    }, { on, before });
+    // Off and on again (or on and off): one of the two turns it on, and chimes.
+    await loud.touchscreen.tap(point.x, point.y);
+    for (const p of [quiet, loud, window0]) await shows(p, true);
+    await loud.touchscreen.tap(point.x, point.y);
+    for (const p of [quiet, loud, window0]) await shows(p, false);
+    await loud.waitForFunction(() => window.screenView.heard.some((h) => h.file.endsWith('ZV4Signs.wav')));
+    assert.equal(await quiet.evaluate(() => window.screenView.heard.length), 0, 'no sound where none was asked for');
+    await none.waitForFunction(() => /no gauge NOSUCH/.test(document.getElementById('status').textContent));
+  } finally {
+    await context.close();
+  }
+});
+
+test('the page fits phones and tablets upright, and keeps the timeline\'s room while a flight plays', async () => {
+  for (const viewport of [{ width: 412, height: 915 }, { width: 800, height: 1280 }]) {
+    const small = await browser.newPage({ viewport });
+    try {
+      await small.goto(base);
+      await small.waitForFunction(() => window.bench.ready && window.bench.painted > 1);
+      const width = await small.evaluate(() => document.getElementById('panel').getBoundingClientRect().width);
+      assert.ok(width >= viewport.width * 0.9, `at ${viewport.width} px the panel is ${width} px wide`);
+    } finally {
+      await small.close();
+    }
+  }
+  const top = () => page.evaluate(() => document.getElementById('panel').getBoundingClientRect().top);
+  try {
+    await fetch(base + 'api/speed', { method: 'POST', headers: asJson, body: '{"speed": 16}' });
+    await fetch(base + 'api/play', { method: 'POST', headers: asJson, body: '{"scenario": "default_flight.json"}' });
+    await page.waitForFunction(() => window.bench.playback?.name === 'default_flight.json');
+    const start = await top();
+    await page.waitForFunction(() => window.bench.state.frame > 1500, null, { timeout: 20000 });
+    assert.equal(await top(), start, 'the panel stays where it was as the timeline gains lanes');
+  } finally {
+    await fetch(base + 'api/play', { method: 'POST', headers: asJson, body: '{"scenario": null}' });
+    await fetch(base + 'api/speed', { method: 'POST', headers: asJson, body: '{"speed": 1}' });
+    await page.waitForFunction(() => window.bench.playback === null);
+  }
+});
+
+test('after the server restarts, the page shows what the new one plays', async () => {
+  const first = await startServer('--scenario', path.join(here, 'live_scenario.json'));
+  const tab = await browser.newPage({ viewport: { width: 1024, height: 600 } });
+  let second;
+  try {
+    await tab.goto(first.base);
+    await tab.waitForFunction(() => window.bench.ready && window.bench.playback?.name === 'live_scenario.json' && window.bench.log.length > 0);
+    first.child.kill('SIGTERM');
+    await exited(first.child);
+    second = spawn(tovrix, ['serve', '--port', String(first.port)], { stdio: 'ignore' });
+    await tab.waitForFunction(() => window.bench.playback === null && window.bench.log.length === 0, null, { timeout: 20000 });
+    assert.equal(await tab.evaluate(() => document.getElementById('scenario').value), '');
+  } finally {
+    await tab.close();
+    first.child.kill('SIGTERM');
+    second?.kill('SIGTERM');
+  }
+});
+
+test('with idle calls shown, the page keeps painting at 16x', async () => {
+  await page.check('#show-idle');
+  try {
+    await fetch(base + 'api/speed', { method: 'POST', headers: asJson, body: '{"speed": 16}' });
+    await fetch(base + 'api/play', { method: 'POST', headers: asJson, body: '{"scenario": "default_flight.json"}' });
+    await page.waitForFunction(() => window.bench.playback?.name === 'default_flight.json' && window.bench.state.frame > 300);
+    const before = await page.evaluate(() => window.bench.painted);
+    await new Promise((r) => setTimeout(r, 3000));
+    const painted = await page.evaluate(() => window.bench.painted) - before;
+    assert.ok(painted >= 9, `${painted} paints in 3 s`);
+    assert.ok(await page.evaluate(() => document.querySelectorAll('#log li.idle:not([hidden])').length) > 0, 'idle calls shown');
+  } finally {
+    await page.uncheck('#show-idle');
+    await fetch(base + 'api/play', { method: 'POST', headers: asJson, body: '{"scenario": null}' });
+    await fetch(base + 'api/speed', { method: 'POST', headers: asJson, body: '{"speed": 1}' });
+    await page.waitForFunction(() => window.bench.playback === null);
+  }
+});
+
 test('a scenario given to serve is flown live as tovrix run flies it', async () => {
   const fixture = path.join(here, 'live_scenario.json');
   const live = await startServer('--scenario', fixture);
   try {
     const api = (p) => fetch(live.base + 'api/' + p);
     while ((await (await api('state')).json()).script) await new Promise((r) => setTimeout(r, 50));
-    await fetch(live.base + 'api/pause', { method: 'POST', body: '{"paused": true}' });
+    await fetch(live.base + 'api/pause', { method: 'POST', headers: asJson, body: '{"paused": true}' });
     const log = await (await api('log')).text();
     const { gauges } = JSON.parse(await (await api('recording')).text());
     // The same scenario, its gauges placed as the panel file places them.
@@ -393,10 +693,10 @@ test("the default flight played at 16x shows every callout of the main job's tab
   await page.waitForFunction(() => window.bench.state.frame < 100 && window.bench.log.length > 0);
   assert.equal(await page.evaluate(() => window.bench.log[0].name), await page.evaluate(() => window.bench.playback.marks[0].label));
   // That fresh session, seeks and all, replays to its event log.
-  await fetch(base + 'api/pause', { method: 'POST', body: '{"paused": true}' });
+  await fetch(base + 'api/pause', { method: 'POST', headers: asJson, body: '{"paused": true}' });
   const live = await (await fetch(base + 'api/log')).text();
   writeFileSync(path.join(dir, 'recording.json'), await (await fetch(base + 'api/recording')).text());
-  await fetch(base + 'api/pause', { method: 'POST', body: '{"paused": false}' });
+  await fetch(base + 'api/pause', { method: 'POST', headers: asJson, body: '{"paused": false}' });
   execFileSync(tovrix, ['run', path.join(dir, 'recording.json'), '--events', path.join(dir, 'events.jsonl')]);
   assert.ok(readFileSync(path.join(dir, 'events.jsonl'), 'utf8').startsWith(live), 'the replay logs the session byte for byte');
   await page.selectOption('#speed', '1');
@@ -422,7 +722,7 @@ test('a flight profile plays from the picker or a file as the scenario it conver
   const played = await page.evaluate(() => window.bench.playback);
   assert.deepEqual(played.marks.map((m) => m.label), phases, 'a mark at each phase');
   const converted = execFileSync(tovrix, ['convert', profile, '--out', '-'], { encoding: 'utf8' });
-  const asScenario = await (await fetch(base + 'api/play', { method: 'POST', body: JSON.stringify({ name: 'go_around.json', text: converted }) })).json();
+  const asScenario = await (await fetch(base + 'api/play', { method: 'POST', headers: asJson, body: JSON.stringify({ name: 'go_around.json', text: converted }) })).json();
   assert.deepEqual(asScenario, played, 'the same marks, length and timeline as its scenario');
   // A profile of one's own, opened on the page; then one the profile reader refuses.
   await page.setInputFiles('#file', profile);
@@ -432,7 +732,7 @@ test('a flight profile plays from the picker or a file as the scenario it conver
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('bad_profile.json: '));
   assert.match(await page.locator('#status').textContent(), /phase/, 'the profile reader\'s message');
   assert.equal(await page.evaluate(() => window.bench.playback.name), 'go_around.json', 'the one playing goes on');
-  await fetch(base + 'api/play', { method: 'POST', body: '{"scenario": null}' });
+  await fetch(base + 'api/play', { method: 'POST', headers: asJson, body: '{"scenario": null}' });
   await page.waitForFunction(() => window.bench.playback === null);
 });
 

@@ -11,6 +11,7 @@ import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const tovrix = process.argv[2] ?? path.join(here, '../../build-test/bin/tovrix');
+const asJson = { 'Content-Type': 'application/json' };
 const server = spawn(tovrix, ['serve', '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
 const base = await new Promise((resolve) => {
   let out = '';
@@ -69,7 +70,7 @@ console.log(`server, per frame over ${stats.frames} frames: session step ${stats
 
 // The default flight at 16x: frames flown a second, what the server spends
 // on a frame then; and a seek across it, to its last mark.
-const post = (p, body) => fetch(base + 'api/' + p, { method: 'POST', body: JSON.stringify(body) });
+const post = (p, body) => fetch(base + 'api/' + p, { method: 'POST', headers: asJson, body: JSON.stringify(body) });
 const frame = async () => (await (await fetch(base + 'api/state')).json()).frame;
 await post('speed', { speed: 16 });
 await post('play', { scenario: 'default_flight.json' });

@@ -1,0 +1,39 @@
+// A shared worker: the bench's one event stream for all of its pages open in
+// this browser (a browser keeps only a few connections to one server, and
+// every page would hold one for as long as it is open). Each page is told
+// every event, in order. Of the bench's full pages one sounds: the first
+// open, then the next when it goes (each is told whether it is the one),
+// so that two tabs do not play every call twice.
+const kinds = ['frame', 'sound', 'mark', 'session', 'paused', 'recording'];
+const ports = new Set();
+const benches = [];  // the bench pages, in the order they came: the first sounds
+let source = null;
+
+function send(message) { for (const port of ports) port.postMessage(message); }
+
+function connect() {
+  source = new EventSource('/api/events');
+  source.addEventListener('open', () => send({ type: 'open' }));
+  source.addEventListener('error', () => send({ type: 'error' }));
+  for (const kind of kinds) source.addEventListener(kind, (e) => send({ type: kind, data: e.data }));
+}
+
+onconnect = (e) => {
+  const port = e.ports[0];
+  ports.add(port);
+  port.onmessage = (m) => {
+    if (m.data === 'bench') {
+      benches.push(port);
+      port.postMessage({ type: 'speaker', data: benches.length === 1 });
+      return;
+    }
+    if (m.data !== 'bye') return;
+    ports.delete(port);
+    const at = benches.indexOf(port);
+    if (at >= 0) benches.splice(at, 1);
+    if (at === 0 && benches.length) benches[0].postMessage({ type: 'speaker', data: true });
+    if (ports.size === 0) { source?.close(); source = null; }
+  };
+  if (!source) connect();
+  else if (source.readyState === EventSource.OPEN) port.postMessage({ type: 'open' });
+};
