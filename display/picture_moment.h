@@ -43,7 +43,7 @@ std::vector<int32_t> tokens_set(const Scenario& scenario);
 // Says which marks' pictures are due as a run passes its checkpoints, given
 // at every one of them in the order the runner calls them. A mark without a
 // stated moment is pictured at the first frame of its phase by which what
-// the gauges show (append_look) and the values of `inputs` have not changed
+// the gauges show (append_look) and the tokens `inputs` have not changed
 // for `settle` frames in a row, or at the phase's last frame, whichever
 // comes first; at the mark itself when its phase has no frames. A stated
 // moment may lie beyond the mark's phase, so pictures can fall due out of
