@@ -40,6 +40,12 @@ double strip_offset(double value, double start_value, double end_value, double t
     return std::clamp(t, 0.0, 1.0) * travel;
 }
 
+template <class T>
+void append_bytes(std::string& out, const T& value)
+{
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
 int32_t icon_state(const ELEMENT_ICON& icon, double value)
 {
     int32_t last = std::max(icon.num_icons, 1) - 1;
@@ -146,6 +152,48 @@ GaugeDisplay display_gauge(const GaugeInstance& instance,
         g.items.push_back(std::move(item));
     }
     return g;
+}
+
+void append_look(const Panel& panel, std::string& out)
+{
+    for (const GaugeInstance& instance : panel.instances()) {
+        append_bytes(out, instance.gauge);
+        append_bytes(out, instance.elements.size());
+        for (size_t n = 0; n < instance.elements.size(); ++n) {
+            const ELEMENT_HEADER* e = instance.elements[n];
+            append_bytes(out, e->element_type);
+            append_bytes(out, e->image_flags);
+            if (e->image_flags & IMAGE_HIDDEN) continue;
+            append_bytes(out, e->resource_id);
+            append_bytes(out, e->position.x);
+            append_bytes(out, e->position.y);
+            visit_element(
+                e,
+                Overloaded{
+                    [](const ELEMENT_STATIC_IMAGE&) {},
+                    [&](const ELEMENT_NEEDLE& needle) {
+                        append_bytes(out, std::remainder(needle_angle(instance.needles[n], needle), 360.0));
+                        append_bytes(out, needle.header.ofs.x);
+                        append_bytes(out, needle.header.ofs.y);
+                    },
+                    [&](const ELEMENT_STRING& string) {
+                        const std::string_view text = element_text(string);
+                        append_bytes(out, text.size());
+                        out.append(text);
+                        append_bytes(out, string.fg_color);
+                        append_bytes(out, string.bg_color);
+                        append_bytes(out, string.img_size);
+                        out.append(string.font_name, strnlen(string.font_name, sizeof string.font_name));
+                    },
+                    [&](const ELEMENT_ICON& icon) { append_bytes(out, icon_state(icon, instance.values[n].value)); },
+                    [&](const ELEMENT_MOVING_IMAGE& moving) {
+                        const ElementValue& v = instance.values[n];
+                        append_bytes(out, strip_offset(v.value_x, moving.min_x, moving.max_x, 1.0));
+                        append_bytes(out, strip_offset(v.value, moving.min_y, moving.max_y, 1.0));
+                    },
+                });
+        }
+    }
 }
 
 PictureSize picture_size(double width, double height, double scale)

@@ -101,6 +101,13 @@ GaugeDisplay display_gauge(const GaugeInstance& instance,
                            bool night,
                            bool panel_lights = false);
 
+// What the placed gauges show, appended to `out` as bytes: those of two
+// moments are the same exactly when every placed gauge's display list is,
+// whatever the art (the elements' kinds, flags, bitmaps and places, the
+// needles' angles, the icons' states, the moving images' places along their
+// strips, the strings' texts and colours), without reading a bitmap.
+void append_look(const Panel& panel, std::string& out);
+
 // Whether the panel's lights are on, as the flood overlays take them: the
 // flood lighting (token 10) and the panel light condition (token 769) both
 // exactly 1.

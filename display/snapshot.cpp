@@ -7,6 +7,7 @@
 #include <set>
 #include <string_view>
 
+#include "display/picture_moment.h"
 #include "formats/suggestion.h"
 #include "sim/module.h"
 #include "sim/runner.h"
@@ -49,20 +50,35 @@ std::string where(const SnapshotOptions& options)
     return options.mark ? "at mark " + echoed(*options.mark) : "after frame " + std::to_string(*options.frame);
 }
 
-// Flies the scenario to the frame or mark asked for and builds the display
-// list there from the panel and whether its lights are on. Errors while
-// building end the run first, then surface.
+// Flies the scenario to the frame asked for, or to the moment of the mark
+// asked for (PictureClock), and builds the display list there from the
+// panel and whether its lights are on. Errors while building end the run
+// first, then surface.
 template <class Build>
 DisplayList run_to(const Scenario& scenario, const SnapshotOptions& options, Build build)
 {
     if (options.mark.has_value() == options.frame.has_value())
         throw SnapshotError("a snapshot needs either a frame or a mark");
     if (options.frame && *options.frame < 1) throw SnapshotError("frames count from 1");
+    std::optional<PictureClock> clock;
+    std::optional<size_t> mark;
+    if (options.mark) {
+        clock.emplace(scenario);
+        mark = find_mark(clock->moments(), *options.mark);
+        if (!mark)
+            throw SnapshotError(scenario.source + ": no mark " + echoed(*options.mark) +
+                                mark_hint(clock->moments(), *options.mark));
+    }
     std::optional<DisplayList> list;
     std::exception_ptr error;
     RunOptions run{options.module_dir, nullptr, false, [&](const Checkpoint& c) {
-                       bool here =
-                           options.mark ? c.mark && *c.mark == *options.mark : !c.mark && c.frame == *options.frame;
+                       bool here = false;
+                       if (clock) {
+                           const std::vector<size_t> due = clock->due(c);
+                           here = std::find(due.begin(), due.end(), *mark) != due.end();
+                       } else {
+                           here = !c.mark && c.frame == *options.frame;
+                       }
                        if (!here) return false;
                        try {
                            list = build(c.panel, panel_lights_on(c.sim));
@@ -75,9 +91,9 @@ DisplayList run_to(const Scenario& scenario, const SnapshotOptions& options, Bui
     if (options.report) *options.report = std::move(report);
     if (error) std::rethrow_exception(error);
     if (!list)
-        throw SnapshotError(
-            scenario.source + ": the scenario ends before " +
-            (options.mark ? "any mark " + echoed(*options.mark) : "frame " + std::to_string(*options.frame)));
+        throw SnapshotError(scenario.source + ": the scenario ends before " +
+                            (options.mark ? "mark " + echoed(*options.mark) + " is pictured"
+                                          : "frame " + std::to_string(*options.frame)));
     list->night = options.night;
     return std::move(*list);
 }

@@ -29,7 +29,7 @@ public:
 struct SnapshotOptions {
     std::filesystem::path module_dir;
     std::optional<int64_t> frame;     // after this frame (from 1) ...
-    std::optional<std::string> mark;  // ... or at the first mark of this label
+    std::optional<std::string> mark;  // ... or at the first mark of this label, at its picture's moment
     bool night = false;
     // Panels: draw only this window of the file (every window's gauges fly).
     std::optional<size_t> window{};

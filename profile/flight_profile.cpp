@@ -65,8 +65,15 @@ const Quantity quantities[] = {
 };
 
 const char* const top_keys[] = {"about", "rate_hz", "field_elevation_ft", "initial", "tokens", "phases"};
-const char* const phase_keys[] = {
-    "name", "seconds", "set", "to", "named", "select_altitude_ft", "decision_height_ft", "clicks"};
+const char* const phase_keys[] = {"name",
+                                  "seconds",
+                                  "set",
+                                  "to",
+                                  "named",
+                                  "picture_after_seconds",
+                                  "select_altitude_ft",
+                                  "decision_height_ft",
+                                  "clicks"};
 const char* const click_keys[] = {"gauge", "x", "y", "button", "repeat"};
 
 template <size_t N>
@@ -279,6 +286,7 @@ public:
         const json& phases = m_profile["phases"];
         if (!phases.is_array()) top.fail("\"phases\" must be a list");
         for (size_t i = 0; i < phases.size(); ++i) phase(i + 1, phases[i], steps);
+        check_picture_moments();
         out["steps"] = steps;
         return out;
     }
@@ -391,7 +399,16 @@ private:
             place.fail("\"seconds\" must be more than 0 and at most a week (604800)");
         auto frames = static_cast<int64_t>(std::llround(seconds * m_rate));
         if (frames < 1) place.fail("\"seconds\" must last at least one frame");
-        steps.push_back({{"mark", p["name"]}});
+        json mark = {{"mark", p["name"]}};
+        if (p.contains("picture_after_seconds")) {
+            const double after = get_number(place, p, "picture_after_seconds");
+            if (!(after >= 0 && after <= longest_phase_seconds))
+                place.fail("\"picture_after_seconds\" must be from 0 to a week (604800)");
+            mark["picture_after_seconds"] = number(after);
+            m_pictures.push_back({place.where, m_frames, after});
+        }
+        steps.push_back(std::move(mark));
+        m_frames += frames;
 
         // What changes at once, before the phase's first frame.
         std::map<int, double> before = m_tokens;
@@ -464,6 +481,28 @@ private:
         else
             steps.push_back({{"ramp", {{"tokens", ramp}}}, {"frames", frames}});
     }
+
+    // A phase's stated picture moment is within the flight, named by its
+    // phase as the profile's other problems are.
+    void check_picture_moments() const
+    {
+        for (const StatedPicture& p : m_pictures)
+            if (p.mark_frame + std::llround(p.seconds * m_rate) > m_frames) {
+                std::string asked, left;
+                append_number(asked, p.seconds);
+                append_number(left, static_cast<double>(m_frames - p.mark_frame) / m_rate);
+                Place{m_source, p.where}.fail("\"picture_after_seconds\" " + asked +
+                                              " is past the end of the flight, " + left + " s after the phase begins");
+            }
+    }
+
+    struct StatedPicture {
+        std::string where;   // the phase
+        int64_t mark_frame;  // frames flown before it
+        double seconds;
+    };
+    std::vector<StatedPicture> m_pictures;
+    int64_t m_frames = 0;  // flown so far
 
     const json& m_profile;
     const std::string& m_source;

@@ -1,6 +1,7 @@
 #include "report/flight_job.h"
 
 #include <exception>
+#include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "report/progress.h"
 #include "report/timeline.h"
 #include "audio/cockpit_track.h"
+#include "display/picture_moment.h"
 #include "display/snapshot.h"
 #include "formats/output_file.h"
 #include "sim/os.h"
@@ -81,8 +83,8 @@ std::filesystem::path art_dir(const FlightJob& job)
     return job.art_dir.empty() ? host::default_art_dir() : job.art_dir;
 }
 
-// Draws the panel's first window at each mark of the run into `dir`, once
-// the mark's phase has settled (see picture_moments).
+// Draws the panel's first window at each mark of the run into `dir`, at the
+// mark's picture moment (see PictureClock).
 class MarkPictures {
 public:
     MarkPictures(const FlightJob& job, const host::Scenario& scenario, std::filesystem::path dir)
@@ -90,7 +92,7 @@ public:
           m_layout(m_config, job.module_dir),
           m_art(host::art_folder(art_dir(job)), host::face_folder(art_dir(job))),
           m_images(m_art),
-          m_clock(picture_moments(scenario)),
+          m_clock(scenario),
           m_dir(std::move(dir)),
           m_title(std::filesystem::path(scenario.source).filename().string()),
           m_rate_hz(scenario.rate_hz)
@@ -101,20 +103,25 @@ public:
         if (ec) throw std::runtime_error(m_dir.string() + ": cannot be created: " + ec.message());
     }
 
-    // At every checkpoint of the run: lays out here and now the picture due
-    // there, if any; the painting and encoding go to the workers.
+    // At every checkpoint of the run: lays out here and now the pictures due
+    // there, if any; the painting and encoding go to the workers. A picture
+    // due before those of earlier marks (a moment stated beyond its phase)
+    // waits for them, so that the series takes them in mark order.
     void checkpoint(const host::Checkpoint& at)
     {
-        const std::optional<size_t> due = at.mark ? m_clock.at_mark() : m_clock.at_frame(at.frame);
-        if (!due) return;
-        const PictureMoment& moment = m_clock.moments()[*due];
+        const std::vector<size_t> due = m_clock.due(at);
+        if (due.empty()) return;
         // A picture taken while the flight has the panel's lights on is a
         // night picture: dimmed but for the bright elements and the lit
         // luminous ones.
         const bool lights = host::panel_lights_on(at.sim);
-        host::DisplayList list =
+        const host::DisplayList list =
             m_images.with_art([&](host::Art& art) { return m_layout.draw(at.panel, art, lights, lights); });
-        series(list).add(std::move(list), moment.label, moment.frame);
+        for (size_t mark : due) m_waiting.emplace(mark, Taken{list, at.frame});
+        for (auto next = m_waiting.begin(); next != m_waiting.end() && next->first == m_added;
+             next = m_waiting.erase(next), ++m_added)
+            series(next->second.list)
+                .add(std::move(next->second.list), m_clock.moments()[m_added].label, next->second.frame);
     }
 
     // Every picture and the index written; throws the first that could not
@@ -140,7 +147,13 @@ private:
     host::PanelLayout m_layout;
     host::Art m_art;  // the layout's and the painters', through m_images
     render::PreparedImages m_images;
-    PictureClock m_clock;
+    host::PictureClock m_clock;
+    struct Taken {
+        host::DisplayList list;
+        int64_t frame;  // pictured after
+    };
+    std::map<size_t, Taken> m_waiting;  // by mark: laid out, not yet in the series
+    size_t m_added = 0;                 // marks in the series so far
     std::filesystem::path m_dir;
     std::string m_title;
     double m_rate_hz;

@@ -44,8 +44,8 @@ struct FlightJob {
 // - with a folder (locked against other runs meanwhile: InputError when
 //   another holds it) also timeline.svg, radio altitude, vertical speed,
 //   airspeed and N1 over time with every aural event marked and named, and
-//   pictures/NN-LABEL.png, the instruments at each mark once its phase has
-//   settled (see picture_moments), laid out by the first window of the job's
+//   pictures/NN-LABEL.png, the instruments at each mark's picture moment
+//   (see host::PictureClock), laid out by the first window of the job's
 //   panel file (when it names one); marks in a row that look the same share
 //   one picture (NN-MM-LABEL.png), and pictures/index.md lists every mark
 //   with its picture;

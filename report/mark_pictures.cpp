@@ -8,51 +8,11 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
-#include <variant>
 
 #include "report/aural_table.h"
-#include "sim/overloaded.h"
+#include "display/picture_moment.h"
 
 namespace tovrix::app {
-
-std::vector<PictureMoment> picture_moments(const host::Scenario& scenario, double settle_seconds)
-{
-    const int64_t settle = std::max<int64_t>(1, std::llround(settle_seconds * scenario.rate_hz));
-    std::vector<PictureMoment> moments;
-    int64_t frames = 0;
-    for (const host::Step& step : scenario.steps)
-        std::visit(host::Overloaded{
-                       [&](const host::FramesStep& s) { frames += s.frames; },
-                       [&](const host::RampStep& s) { frames += s.frames; },
-                       [&](const host::MarkStep& s) {
-                           moments.push_back({s.label, frames, 0});
-                       },
-                       [](const auto&) {},
-                   },
-                   step);
-    for (size_t i = 0; i < moments.size(); ++i) {
-        const int64_t phase_end = i + 1 < moments.size() ? moments[i + 1].mark_frame : frames;
-        moments[i].frame = std::min(phase_end, moments[i].mark_frame + settle);
-    }
-    return moments;
-}
-
-std::optional<size_t> PictureClock::at_mark()
-{
-    const size_t mark = m_marks++;
-    if (mark < m_moments.size() && m_moments[mark].frame == m_moments[mark].mark_frame) {
-        m_next = mark + 1;
-        return mark;
-    }
-    return std::nullopt;
-}
-
-std::optional<size_t> PictureClock::at_frame(int64_t frame)
-{
-    // Only a mark already reached is due: its phase holds this frame.
-    if (m_next < m_marks && m_next < m_moments.size() && m_moments[m_next].frame == frame) return m_next++;
-    return std::nullopt;
-}
 
 namespace {
 
@@ -249,10 +209,12 @@ void PictureSeries::finish()
     std::ofstream index(file, std::ios::binary | std::ios::trunc);
     if (!index) throw std::runtime_error(file.string() + ": cannot be written");
     char settle[32];
-    std::snprintf(settle, sizeof settle, "%g s", picture_settle_seconds);
+    std::snprintf(settle, sizeof settle, "%g s", host::settled_seconds);
     index << "# Pictures: " << markdown_text(m_title) << "\n\n"
-          << "The instruments at each mark, once its phase has settled: " << settle
-          << " after the mark, or at the phase's last frame when the next mark comes sooner. "
+          << "The instruments at each mark: at the moment the mark states, else once they have settled within "
+             "its phase (nothing they show changed for "
+          << settle
+          << "), or at the phase's last frame when they never do. "
              "Marks in a row whose pictures are the same share one file, named after the first of them "
              "with the range of their numbers.\n\n"
           << "| Mark | Phase | Pictured at | Picture |\n"

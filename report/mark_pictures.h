@@ -1,12 +1,12 @@
-// The main job's pictures: when each mark's picture is taken, what its file
-// is called, and how marks in a row that look the same share one file.
+// The main job's pictures: what each mark's picture file is called, and how
+// marks in a row that look the same share one file (when each is taken:
+// display/picture_moment.h).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,47 +16,6 @@
 #include "sim/scenario.h"
 
 namespace tovrix::app {
-
-// How long a phase is given to settle before its picture is taken, at most:
-// enough for every needle to reach what the phase's start set (the slowest,
-// at 7 degrees a frame, turns a whole turn in under 3 s at 18 frames a
-// second) and for the default flight's take-off thrust, ramped over 8 s, to
-// reach its target.
-inline constexpr double picture_settle_seconds = 10.0;
-
-// The moment of one mark's picture. The phase of a mark runs from it to the
-// next mark (or the end of the run).
-struct PictureMoment {
-    std::string label;
-    int64_t mark_frame;  // frames flown when the mark is reached
-    // Pictured after this frame: the phase's last frame, or the settle time
-    // after the mark, whichever is earlier; mark_frame itself for a phase of
-    // no frames (the panel as it stands at the mark).
-    int64_t frame;
-};
-
-// Every mark of the scenario, in order, with the moment of its picture; the
-// settle time is rounded to whole frames at the scenario's rate, at least one.
-std::vector<PictureMoment> picture_moments(const host::Scenario& scenario,
-                                           double settle_seconds = picture_settle_seconds);
-
-// Says which mark's picture is due as a run passes its checkpoints: after
-// every frame, and at every mark (in the order the runner calls them).
-class PictureClock {
-public:
-    explicit PictureClock(std::vector<PictureMoment> moments) : m_moments(std::move(moments)) {}
-
-    // The index of the mark whose picture is due at this checkpoint, if any.
-    std::optional<size_t> at_frame(int64_t frame);
-    std::optional<size_t> at_mark();
-
-    const std::vector<PictureMoment>& moments() const { return m_moments; }
-
-private:
-    std::vector<PictureMoment> m_moments;
-    size_t m_marks = 0;  // reached so far
-    size_t m_next = 0;   // the first mark not pictured yet
-};
 
 // The longest part of a picture's name taken from its label, in characters.
 inline constexpr size_t picture_label_limit = 72;

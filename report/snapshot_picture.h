@@ -16,7 +16,7 @@ struct SnapshotPicture {
     std::string panel;   // the gauges this panel file places
     std::string window;  // with a panel: only this window; empty: every window
     int64_t frame = 0;   // after this frame (from 1), or
-    std::string mark;    // at the first mark of this label
+    std::string mark;    // at the first mark of this label, at its picture's moment
     std::string out;     // the PNG file
     bool night = false;
     double scale = 1.0;     // the picture's size as a multiple of the panel's pixels

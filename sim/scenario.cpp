@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <span>
 #include <vector>
@@ -157,8 +158,15 @@ Step step(const Place& place, const json& s)
         return PlaceStep{text(place, s, "place")};
     }
     if (s.contains("mark")) {
-        only_keys(place, s, {"mark"});
-        return MarkStep{text(place, s, "mark")};
+        only_keys(place, s, {"mark", "picture_after_seconds"});
+        MarkStep mark{text(place, s, "mark")};
+        if (s.contains("picture_after_seconds")) {
+            const json& after = s["picture_after_seconds"];
+            if (!after.is_number() || !(after.get<double>() >= 0 && after.get<double>() <= longest_run_seconds))
+                place.fail("\"picture_after_seconds\" must be a number of seconds from 0 to a week (604800)");
+            mark.picture_after_seconds = after.get<double>();
+        }
+        return mark;
     }
     if (s.contains("frames"))
         for (const auto& [key, value] : s.items())
@@ -238,6 +246,29 @@ void check_length(const Scenario& scenario)
                             std::to_string(most_clicks) + " of one run; run them in parts");
 }
 
+// A mark's picture is taken within the run: its stated moment is no later
+// than the run's last frame.
+void check_picture_moments(const Scenario& scenario)
+{
+    const int64_t frames = frame_count(scenario);
+    int64_t flown = 0;
+    for (size_t i = 0; i < scenario.steps.size(); ++i) {
+        const Step& step = scenario.steps[i];
+        if (const auto* s = std::get_if<FramesStep>(&step)) flown += s->frames;
+        if (const auto* s = std::get_if<RampStep>(&step)) flown += s->frames;
+        const auto* mark = std::get_if<MarkStep>(&step);
+        if (!mark || !mark->picture_after_seconds) continue;
+        if (flown + picture_frames(*mark->picture_after_seconds, scenario.rate_hz) > frames) {
+            char left[32];
+            std::snprintf(left, sizeof left, "%g", static_cast<double>(frames - flown) / scenario.rate_hz);
+            char asked[32];
+            std::snprintf(asked, sizeof asked, "%g", *mark->picture_after_seconds);
+            throw ScenarioError(scenario.source + ": step " + std::to_string(i + 1) + ": \"picture_after_seconds\" " +
+                                asked + " is past the end of the run, " + left + " s after the mark");
+        }
+    }
+}
+
 }  // namespace
 
 Scenario parse_scenario(const std::string& source_text, const std::string& source)
@@ -282,6 +313,7 @@ Scenario parse_scenario(const std::string& source_text, const std::string& sourc
             scenario.steps.push_back(step(Place{source, "step " + std::to_string(i + 1)}, steps[i]));
     }
     check_length(scenario);
+    check_picture_moments(scenario);
     return scenario;
 }
 
@@ -300,6 +332,8 @@ Scenario load_scenario(const std::filesystem::path& file)
     }
     return parse_scenario(text, file.string());
 }
+
+int64_t picture_frames(double seconds, double rate_hz) { return std::llround(seconds * rate_hz); }
 
 int64_t frame_count(const Scenario& scenario)
 {

@@ -60,6 +60,10 @@ struct PlaceStep {
 };
 struct MarkStep {
     std::string label;
+    // When the main job and `render --mark` picture the mark: this many
+    // seconds of flight after it (0: the panel as it stands at the mark);
+    // none: once the instruments have settled within its phase.
+    std::optional<double> picture_after_seconds{};
 };
 
 using Step = std::variant<FramesStep, SetStep, RampStep, ClickStep, RemoveStep, PlaceStep, MarkStep>;
@@ -89,5 +93,9 @@ Scenario load_scenario(const std::filesystem::path& file);
 
 // How many frames the scenario runs.
 int64_t frame_count(const Scenario& scenario);
+
+// The frames of flight a mark's stated picture moment lies after the mark:
+// its seconds at the scenario's rate, rounded.
+int64_t picture_frames(double seconds, double rate_hz);
 
 }  // namespace tovrix::host

@@ -47,7 +47,10 @@ Command render_command(CLI::App& app, const std::string& module_dir)
         ->needs(panel);
     auto* frame =
         cmd->add_option("--frame", a->picture.frame, "Draw after this frame (from 1)")->check(CLI::PositiveNumber);
-    auto* mark = cmd->add_option("--mark", a->picture.mark, "Draw at the first mark of this label");
+    auto* mark = cmd->add_option(
+        "--mark",
+        a->picture.mark,
+        "Draw at the first mark of this label, at its picture's moment (once settled, or as the mark states)");
     frame->excludes(mark);
     cmd->add_option("--out", a->picture.out, "PNG file to write")->required();
     cmd->add_flag("--night",

@@ -353,7 +353,7 @@ TEST(FlightProfile, ThePagesExamplesAreWhatTheDefaultFlightGives)
             in_a_row = std::equal(lines.begin(), lines.end(), scenario.begin() + static_cast<std::ptrdiff_t>(i));
         EXPECT_TRUE(in_a_row) << "not what the default flight gives for " << block;
     }
-    EXPECT_EQ(phases, 8u);  // every kind of phase
+    EXPECT_EQ(phases, 9u);  // every kind of phase
 }
 
 }  // namespace

@@ -1,16 +1,16 @@
-// The main job's pictures: each taken once its mark's phase has settled,
-// marks in a row that look the same sharing one file, and names cut between
-// words.
+// The main job's pictures: each taken at its mark's moment, marks in a row
+// that look the same sharing one file, and names cut between words.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <numbers>
+#include <map>
 #include <sstream>
 
 #include "tests/support/scratch_dir.h"
 #include "report/mark_pictures.h"
+#include "display/picture_moment.h"
 #include "display/snapshot.h"
 #include "sim/runner.h"
 
@@ -19,91 +19,116 @@ namespace {
 using namespace tovrix::app;
 namespace host = tovrix::host;
 
-// The vertical speed indicator through phases of every shape: a short one,
-// a climb set at its mark whose needle needs 8 frames to get there (8
-// degrees a frame), a ramp, a phase of no frames, and a mark at the very end.
+// The vertical speed indicator through phases of every shape, at 18 frames
+// a second (settled: 9 frames in a row with nothing changed). Its needle
+// turns at most 8 degrees a frame: 1000 ft/min, 64.2 degrees from 0, takes 9.
 const char* phases = R"({"gauges": ["TOVRIXVSI"], "tokens": {"65": 0},
-    "steps": [{"mark": "gate"}, {"frames": 2},
+    "steps": [{"mark": "gate"}, {"frames": 20},
               {"mark": "climbing at 1000 ft/min"}, {"set": {"tokens": {"65": 1300.37}}}, {"frames": 60},
-              {"mark": "level off"}, {"ramp": {"tokens": {"65": 0}}, "frames": 3}, {"frames": 1},
-              {"mark": "check one"}, {"mark": "check two"}, {"frames": 5},
-              {"mark": "end"}]})";
+              {"mark": "levelling off"}, {"ramp": {"tokens": {"65": 0}}, "frames": 30},
+              {"mark": "stated", "picture_after_seconds": 1}, {"ramp": {"tokens": {"65": 1300.37}}, "frames": 30},
+              {"mark": "stated beyond its phase", "picture_after_seconds": 2}, {"frames": 5},
+              {"mark": "stated at the mark", "picture_after_seconds": 0}, {"frames": 40},
+              {"mark": "check one"}, {"mark": "end"}]})";
 
-constexpr double settle_seconds = 1.0;  // 18 frames at the scenario's 18 a second
-
-TEST(PictureMoments, EachMarkIsPicturedAtItsPhasesLastFrameOrOnceSettledWhicheverIsEarlier)
+TEST(PictureClock, EachMarkIsPicturedOnceSettledAtItsStatedMomentOrAtItsPhasesEnd)
 {
     const host::Scenario s = host::parse_scenario(phases, "phases.json");
-    struct Expected {
+    struct Case {
         const char* label;
-        int64_t mark_frame, frame;
+        int64_t frame;  // pictured after
+        bool at_mark;   // at the mark's own checkpoint
         const char* why;
     };
-    const Expected expected[] = {
-        {"gate", 0, 2, "a phase shorter than the settle time: its last frame"},
-        {"climbing at 1000 ft/min", 2, 20, "a long phase: the settle time after its mark"},
-        {"level off", 62, 66, "a ramp and a frame after it: the phase's last frame"},
-        {"check one", 66, 66, "no frames before the next mark: the panel as it stands"},
-        {"check two", 66, 71, "the phase after an empty one"},
-        {"end", 71, 71, "the last mark, after every frame"},
+    const Case cases[] = {
+        {"gate", 9, false, "nothing changing: 9 frames still"},
+        {"climbing at 1000 ft/min", 38, false, "a needle still moving: 9 frames turning, then 9 still"},
+        {"levelling off", 110, false, "a needle moving to the phase's last frame: bounded by it"},
+        {"stated", 128, false, "a stated moment, the needle still moving: 1 s after the mark"},
+        {"stated beyond its phase", 176, false, "a stated moment after later marks' pictures"},
+        {"stated at the mark", 145, true, "0 s: the panel as it stands at the mark"},
+        {"check one", 185, true, "no frames before the next mark"},
+        {"end", 185, true, "the last mark, after every frame"},
     };
-    const std::vector<PictureMoment> moments = picture_moments(s, settle_seconds);
-    ASSERT_EQ(moments.size(), std::size(expected));
-    for (size_t i = 0; i < moments.size(); ++i) {
-        EXPECT_EQ(moments[i].label, expected[i].label);
-        EXPECT_EQ(moments[i].mark_frame, expected[i].mark_frame) << expected[i].label;
-        EXPECT_EQ(moments[i].frame, expected[i].frame) << expected[i].label << ": " << expected[i].why;
-    }
-    // At least one frame of settling, however low the rate.
-    EXPECT_EQ(picture_moments(s, 0.0)[1].frame, 3);
-}
-
-double toward(int x, int y) { return std::atan2(y - 127.0, x - 127.0) * 180.0 / std::numbers::pi; }
-double apart(double a, double b) { return std::abs(std::remainder(a - b, 360.0)); }
-
-TEST(PictureMoments, TheFrameChosenShowsWhatTheMarkSet)
-{
-    const host::Scenario s = host::parse_scenario(phases, "phases.json");
-    const PictureMoment climbing = picture_moments(s, settle_seconds)[1];
-    host::Art art;
-    art.add("TOVRIX", 4421, {255, 254, 8, std::vector<uint32_t>(255 * 254, 0xFF404040)});
-    art.add("TOVRIX", 4422, {148, 17, 8, std::vector<uint32_t>(148 * 17, 0xFFFFFFFF)});
-    auto needle_after = [&](int64_t frame) {
-        return host::snapshot_gauge(s, "TOVRIXVSI", art, {TOVRIX_TEST_MODULE_DIR, frame, {}, false})
-            .gauges.at(0)
-            .items.at(1)
-            .angle;
-    };
-    // 1300.37 x 0.76894 = 999.9 ft/min: on the 1000 mark; at the mark itself
-    // the needle still stood at 0, at nine o'clock.
-    EXPECT_NEAR(apart(needle_after(climbing.frame), toward(82, 34)), 0, 0.01);
-    EXPECT_NEAR(apart(needle_after(climbing.mark_frame), toward(23, 127)), 0, 1e-9);
-}
-
-TEST(PictureClock, NamesEachMarkAtTheCheckpointOfItsMoment)
-{
-    const host::Scenario s = host::parse_scenario(phases, "phases.json");
-    PictureClock clock(picture_moments(s, settle_seconds));
-    struct Taken {
-        size_t mark;
-        int64_t frame;
-        bool at_mark;
-    };
-    std::vector<Taken> taken;
+    host::PictureClock clock(s);
+    ASSERT_EQ(clock.moments().size(), std::size(cases));
+    std::vector<std::vector<std::pair<int64_t, bool>>> taken(std::size(cases));
+    std::vector<size_t> order;
     host::RunOptions options{TOVRIX_TEST_MODULE_DIR, nullptr, false};
     options.checkpoint = [&](const host::Checkpoint& at) {
-        if (auto due = at.mark ? clock.at_mark() : clock.at_frame(at.frame))
-            taken.push_back({*due, at.frame, at.mark != nullptr});
+        for (size_t mark : clock.due(at)) {
+            taken.at(mark).emplace_back(at.frame, at.mark != nullptr);
+            order.push_back(mark);
+        }
         return false;
     };
     host::run_scenario(s, options);
-    ASSERT_EQ(taken.size(), clock.moments().size());
-    for (size_t i = 0; i < taken.size(); ++i) {
-        const PictureMoment& moment = clock.moments()[i];
-        EXPECT_EQ(taken[i].mark, i);
-        EXPECT_EQ(taken[i].frame, moment.frame) << moment.label;
-        EXPECT_EQ(taken[i].at_mark, moment.frame == moment.mark_frame) << moment.label;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(clock.moments()[i].label, c.label);
+        ASSERT_EQ(taken[i].size(), 1u) << c.label << ": pictured once";
+        EXPECT_EQ(taken[i][0].first, c.frame) << c.label << ": " << c.why;
+        EXPECT_EQ(taken[i][0].second, c.at_mark) << c.label << ": " << c.why;
     }
+    EXPECT_EQ(order, (std::vector<size_t>{0, 1, 2, 3, 5, 4, 6, 7})) << "due in the order of their moments";
+}
+
+// What the main job pictures of the default flight shows what each mark
+// names: the DH lamp lit at minimums, the vertical speed level at level-off,
+// N1 and N2 at idle once the engines have started.
+TEST(PictureClock, TheDefaultFlightsPicturesShowWhatTheirMarksName)
+{
+    const host::Scenario s =
+        host::load_scenario(std::filesystem::path(TOVRIX_TEST_SOURCE_DIR) / "../scenarios/default_flight.json");
+    host::PictureClock clock(s);
+    const std::optional<size_t> start = host::find_mark(clock.moments(), "engines start"),
+                                level = host::find_mark(clock.moments(), "level off at 3000 ft"),
+                                minimums = host::find_mark(clock.moments(), "final: approaching minimums");
+    ASSERT_TRUE(start && level && minimums);
+    host::Art art(host::art_folder(TOVRIX_TEST_ART_DIR));
+    std::map<size_t, std::map<std::string, host::GaugeDisplay>> shown;  // by mark, by gauge
+    int64_t start_ends = clock.moments()[*start].phase_end, start_pictured = -1;
+    std::map<std::string, host::GaugeDisplay> at_start_end;
+    host::RunOptions options{TOVRIX_TEST_MODULE_DIR, nullptr, false};
+    auto show = [&](const host::Panel& panel) {
+        std::map<std::string, host::GaugeDisplay> gauges;
+        for (const char* gauge : {"TOVRIXRADALT", "TOVRIXVSI", "TOVRIX_E1N1", "TOVRIX_E1N2"})
+            gauges[gauge] = host::display_gauge(*panel.find(gauge), "TOVRIX", art, {}, false);
+        return gauges;
+    };
+    options.checkpoint = [&](const host::Checkpoint& at) {
+        if (!at.mark && at.frame == start_ends) at_start_end = show(at.panel);
+        for (size_t mark : clock.due(at))
+            if (mark == *start || mark == *level || mark == *minimums) {
+                shown[mark] = show(at.panel);
+                if (mark == *start) start_pictured = at.frame;
+            }
+        return shown.size() == 3;
+    };
+    host::run_scenario(s, options);
+    ASSERT_EQ(shown.size(), 3u);
+
+    // The DH lamp, hidden but within 10 ft of the decision height, draws.
+    auto lamp = [](const host::GaugeDisplay& g) {
+        return std::count_if(
+            g.items.begin(), g.items.end(), [](const host::DisplayItem& i) { return i.bitmap == 4614; });
+    };
+    EXPECT_EQ(lamp(shown[*minimums].at("TOVRIXRADALT")), 1) << "the DH lamp lit at minimums";
+    EXPECT_EQ(lamp(shown[*level].at("TOVRIXRADALT")), 0) << "and dark at 3000 ft";
+
+    // The VSI pointer at nine o'clock: 0 ft/min.
+    const double vsi = shown[*level].at("TOVRIXVSI").items.at(1).angle;
+    EXPECT_NEAR(std::abs(std::remainder(vsi - 180.0, 360.0)), 0, 0.5) << "level at level-off";
+
+    // N1 and N2 where the start's ramp ends: idle.
+    EXPECT_EQ(start_pictured, start_ends);
+    auto as_json = [](const host::GaugeDisplay& g) {
+        host::DisplayList list;
+        list.gauges.push_back(g);
+        return host::to_json(list);
+    };
+    for (const char* gauge : {"TOVRIX_E1N1", "TOVRIX_E1N2"})
+        EXPECT_EQ(as_json(shown[*start].at(gauge)), as_json(at_start_end.at(gauge))) << gauge;
 }
 
 // A picture of one colour, as the painter makes them (RGB); the unused

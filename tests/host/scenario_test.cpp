@@ -80,6 +80,18 @@ TEST(Scenario, RefusesBadInputNamingThePlace)
          R"({"steps": [{"click": {"gauge": "TOVRIXSG", "x": 1, "y": 1}}]})",
          "did you mean \"TOVRIXSGN\"?"},
         {"gauge far from any", R"({"gauges": ["HUD"]})", "gauges: unknown gauge \"HUD\""},
+        {"picture moment not a number",
+         R"({"steps": [{"mark": "m", "picture_after_seconds": "soon"}]})",
+         "step 1: \"picture_after_seconds\" must be a number of seconds from 0"},
+        {"picture moment before its mark",
+         R"({"steps": [{"mark": "m", "picture_after_seconds": -1}]})",
+         "step 1: \"picture_after_seconds\" must be a number of seconds from 0"},
+        {"picture moment past the run",
+         R"({"steps": [{"frames": 2}, {"mark": "m", "picture_after_seconds": 1}, {"frames": 9}]})",
+         "step 2: \"picture_after_seconds\" 1 is past the end of the run, 0.5 s after the mark"},
+        {"picture moment misspelt",
+         R"({"steps": [{"mark": "m", "picture_after_second": 1}]})",
+         "step 1: unknown key \"picture_after_second\"; did you mean \"picture_after_seconds\"?"},
         {"gauge with its module",
          R"({"gauges": ["TOVRIX!TOVRIXVSI"]})",
          "unknown gauge \"TOVRIX!TOVRIXVSI\"; a gauge goes by its name alone: did you mean \"TOVRIXVSI\"?"},
@@ -252,6 +264,8 @@ TEST(Scenario, AcceptsTheEdgesOfItsBounds)
         R"({"rate_hz": 1000, "steps": [{"frames": 604799999}, {"frames": 1}]})",
         R"({"tokens": {"2147483647": 1, "1": 1e308}, "named": {"XMLBus": -1e-400}})",
         R"({"steps": [{"set": {"tokens": {"65": 1}}}, {"set": {"tokens": {"65": 2}}}]})",  // the same key in two objects
+        R"({"steps": [{"mark": "m", "picture_after_seconds": 0.5}, {"frames": 9}]})",  // a picture on the last frame
+        R"({"steps": [{"mark": "m", "picture_after_seconds": 0}]})",
     };
     for (const char* c : cases) EXPECT_NO_THROW(tovrix::host::parse_scenario(c, "edge.json")) << c;
     const std::string nested_to_the_limit = std::string(64, '[') + std::string(64, ']');

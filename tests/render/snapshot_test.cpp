@@ -25,7 +25,8 @@ Art test_art()
 }
 
 const char* climb = R"({"gauges": ["TOVRIXVSI"], "tokens": {"65": 0},
-                        "steps": [{"frames": 2}, {"mark": "level"}, {"set": {"tokens": {"65": 1300.37}}},
+                        "steps": [{"frames": 2}, {"mark": "level", "picture_after_seconds": 0},
+                                  {"set": {"tokens": {"65": 1300.37}}},
                                   {"frames": 40}, {"mark": "climbing"}]})";
 
 SnapshotOptions at_mark(const char* label) { return {TOVRIX_TEST_MODULE_DIR, {}, label, false}; }
@@ -72,6 +73,29 @@ TEST(Snapshot, GaugeAtAMarkAimsItsNeedleByTheTable)
     SnapshotOptions frame{TOVRIX_TEST_MODULE_DIR, 3, {}, false};
     DisplayList third = snapshot_gauge(s, "TOVRIXVSI", art, frame);
     EXPECT_NEAR(apart(third.gauges[0].items[1].angle, toward(23, 127) + 8), 0, 1e-9) << "one update of 8 degrees";
+}
+
+// A mark is drawn at its picture's moment, as the main job pictures it:
+// once the needle has settled, unless the mark states its own.
+TEST(Snapshot, AMarkIsDrawnAtItsPicturesMoment)
+{
+    Art art = test_art();
+    const std::string settling = R"({"gauges": ["TOVRIXVSI"], "steps": [{"frames": 2}, {"mark": "climb")";
+    const std::string rest = R"(}, {"set": {"tokens": {"65": 1300.37}}}, {"frames": 40}]})";
+    struct Case {
+        const char* name;
+        const char* stated;
+        double angle;  // of the pointer
+    } const cases[] = {
+        {"settled", "", toward(82, 34)},
+        {"at the mark", R"(, "picture_after_seconds": 0)", toward(23, 127)},
+        {"stated: two frames", R"(, "picture_after_seconds": 0.1111)", toward(23, 127) + 16},
+    };
+    for (const Case& c : cases) {
+        Scenario s = parse_scenario(settling + c.stated + rest, "climb.json");
+        DisplayList list = snapshot_gauge(s, "TOVRIXVSI", art, at_mark("climb"));
+        EXPECT_NEAR(apart(list.gauges.at(0).items.at(1).angle, c.angle), 0, 0.01) << c.name;
+    }
 }
 
 TEST(Snapshot, PanelStacksItsWindowsAndStretchesItsGauges)
@@ -200,7 +224,16 @@ TEST(Snapshot, RefusesWhatCannotBeShown)
         std::string got, expected;
     } cases[] = {
         {message([&](Art& a) { snapshot_gauge(s, "TOVRIXVSI", a, at_mark("cruise")); }),
-         "climb.json: the scenario ends before any mark \"cruise\""},
+         "climb.json: no mark \"cruise\" (the marks: \"level\", \"climbing\")"},
+        {message([&](Art& a) { snapshot_gauge(s, "TOVRIXVSI", a, at_mark("levle")); }),
+         "climb.json: no mark \"levle\"; did you mean \"level\"? (the marks: \"level\", \"climbing\")"},
+        {message([&](Art& a) { snapshot_gauge(s, "TOVRIXVSI", a, at_mark("CLIMB")); }),
+         "climb.json: no mark \"CLIMB\"; did you mean \"climbing\"? (the marks: \"level\", \"climbing\")"},
+        {message([&](Art& a) {
+             snapshot_gauge(
+                 parse_scenario(R"({"steps": [{"frames": 1}]})", "one.json"), "TOVRIXVSI", a, at_mark("level"));
+         }),
+         "one.json: no mark \"level\": the scenario has no marks"},
         {message([&](Art& a) {
              snapshot_gauge(s, "TOVRIXVSI", a, {TOVRIX_TEST_MODULE_DIR, 43, {}, false});
          }),
