@@ -85,7 +85,9 @@ std::string write_step(const Step& step)
                                 return json{{"place", p.gauge}};
                             },
                             [](const MarkStep& m) {
-                                return json{{"mark", m.label}};
+                                json mark{{"mark", m.label}};
+                                if (m.picture_after_seconds) mark["picture_after_seconds"] = *m.picture_after_seconds;
+                                return mark;
                             },
                         },
                         step);

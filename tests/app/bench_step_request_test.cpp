@@ -71,4 +71,12 @@ TEST(BenchStepRequest, BodiesAsSteps)
     }
 }
 
+// A recording keeps a mark's stated picture moment, so the flight it
+// records is pictured as it was.
+TEST(BenchStepRequest, AMarkKeepsItsPictureMoment)
+{
+    EXPECT_EQ(host::write_step(host::MarkStep{"minimums", 8.0}), R"({"mark":"minimums","picture_after_seconds":8.0})");
+    EXPECT_EQ(host::write_step(host::MarkStep{"minimums"}), R"({"mark":"minimums"})");
+}
+
 }  // namespace
