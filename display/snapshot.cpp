@@ -7,6 +7,7 @@
 #include <set>
 #include <string_view>
 
+#include "display/stand_ins.h"
 #include "formats/suggestion.h"
 #include "sim/module.h"
 #include "sim/runner.h"
@@ -289,6 +290,11 @@ DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night, bool pan
         if (!m_config.windows[w].file.empty() && width > 0 && height > 0)
             list.faces.push_back({w, face_module(m_config.windows[w], art), 0.0, top[w], width, height});
     }
+    for (size_t w = 0; w < m_config.windows.size(); ++w)
+        for (const PanelStandIn& s : m_config.windows[w].stand_ins) {
+            std::vector<HostShape> shapes = draw_stand_in(s, top[w], panel.sim());
+            list.shapes.insert(list.shapes.end(), shapes.begin(), shapes.end());
+        }
     for (const Drawn& d : drawn) {
         const PanelGauge& g = *d.line.gauge;
         Placement p{double(g.x), top[d.line.window] + g.y, {}, {}};
