@@ -150,7 +150,7 @@ void flaps(Drawing& d, double cx, double cy, double r, const Sim& sim)
         const auto [tx, ty] = at(cx, cy, a, r * 0.55);
         d.text(tx, ty, detent == 0 ? "UP" : std::to_string(int(detent)), r * 0.16);
     }
-    d.text(cx, cy + r * 0.45, "FLAPS", r * 0.14);
+    d.text(cx, cy + r * 0.7, "FLAPS", r * 0.14);
     d.needle(cx, cy, angle(sim.token(TOKEN_FLAPS)), r * 0.8, r * 0.06);
 }
 
