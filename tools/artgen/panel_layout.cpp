@@ -90,7 +90,10 @@ Layout captain_layout_2()
                 {false, 760, 360, 120, 120, "N2"},
                 {false, 905, 20, 100, 460, "", "FLAPS\nGEAR"},
             },
-            {598, 892}};
+            {598, 892},
+            // The signs switches' names, either side of TOVRIXSGN as the
+            // example panel places it here (278, 420, 84 wide).
+            {{253, 436, "NO"}, {253, 447, "SMOKING"}, {387, 436, "SEAT"}, {387, 447, "BELTS"}}};
 }
 
 Layout first_officer_layout_2()
