@@ -229,8 +229,11 @@ nlohmann::json to_json(const DisplayList& list)
         static constexpr const char* kinds[] = {"disc", "ring", "line", "box", "text"};
         json shapes = json::array();
         for (const HostShape& h : list.shapes) {
-            json shape = {
-                {"kind", kinds[static_cast<int>(h.kind)]}, {"x", h.x}, {"y", h.y}, {"color", color_text(h.color)}};
+            json shape = {{"kind", kinds[static_cast<int>(h.kind)]},
+                          {"x", h.x},
+                          {"y", h.y},
+                          {"color", color_text(h.color)},
+                          {"dim", h.dim}};
             switch (h.kind) {
                 case HostShape::Kind::disc: shape["radius"] = h.radius; break;
                 case HostShape::Kind::ring:

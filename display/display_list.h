@@ -74,7 +74,7 @@ struct WindowFace {
 
 // A shape the host draws itself, not a gauge, in picture pixels: the
 // stand-ins for the aircraft's own instruments (stand_ins.h) and a sheet's
-// window titles. Over the faces, under the gauges; dimmed at night.
+// window titles. Over the faces, under the gauges.
 struct HostShape {
     enum class Kind { disc, ring, line, box, text };
     Kind kind = Kind::disc;
@@ -85,6 +85,7 @@ struct HostShape {
     uint32_t color = 0xffffff;  // 0xRRGGBB
     std::string text;           // text: centred on (x, y), font_size pixels to the em, bold
     double font_size = 0.0;
+    bool dim = false;  // drawn dimmed: night, and a stand-in while the panel's lights are off
 };
 
 struct DisplayList {

@@ -310,6 +310,8 @@ DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night, bool pan
     for (size_t w = 0; w < m_config.windows.size(); ++w)
         for (const PanelStandIn& s : m_config.windows[w].stand_ins) {
             std::vector<HostShape> shapes = draw_stand_in(s, top[w], panel.sim());
+            // Lit with the panel's lights, as the aircraft's instruments are.
+            for (HostShape& shape : shapes) shape.dim = night && !panel_lights;
             list.shapes.insert(list.shapes.end(), shapes.begin(), shapes.end());
         }
     for (const Drawn& d : drawn) {

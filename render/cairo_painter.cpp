@@ -266,7 +266,7 @@ void CairoPainter::paint(cairo_t* cr, const host::DisplayList& list)
     cairo_rectangle(cr, 0, 0, list.width, list.height);
     cairo_fill(cr);
     for (const host::WindowFace& f : list.faces) paint_face(cr, f, list.night, list.night_level);
-    for (const host::HostShape& s : list.shapes) paint_shape(cr, s, level);
+    for (const host::HostShape& s : list.shapes) paint_shape(cr, s, s.dim ? list.night_level : 1.0);
     for (const host::GaugeDisplay& g : list.gauges) paint_gauge(cr, g, list.night_level);
     cairo_restore(cr);
 }
