@@ -79,7 +79,9 @@ public:
     // (ResourceError naming the panel line when neither can be read). A
     // picture larger than a picture can have is refused before it is drawn:
     // PanelConfigError naming the line of the gauge (or window) that reaches
-    // beyond, else the file, with the picture's size and the limits. At
+    // beyond, else the file, with the picture's size and the limits. Each
+    // window's stand-ins (standinNN) are drawn over its face from what the
+    // panel's aircraft shows (stand_ins.h), lit at night with the lights. At
     // night with the panel's lights on, luminous elements are drawn lit
     // (display_gauge).
     // With `titles`, each window stands under a strip of title_strip pixels
