@@ -164,6 +164,28 @@ TEST(BundledPanel, GaugesKeepToTheirWindowsAndTheirOwnClickAreas)
     run_scenario(scenario, {TOVRIX_TEST_MODULE_DIR, nullptr, false, check});
     EXPECT_EQ(checked, all.placement().size());
 }
+
+// A sheet titles each window above it, and moves the window down by its strip.
+TEST(BundledPanel, SheetTitlesEachWindow)
+{
+    const PanelConfig config = load_panel_config(TOVRIX_TEST_SOURCE_DIR "/render/two_windows.cfg");
+    Scenario scenario = parse_scenario(R"({"steps": [{"frames": 1}]})", "one.json");
+    Art art(art_folder(TOVRIX_TEST_ART_DIR), face_folder(TOVRIX_TEST_ART_DIR));
+    SnapshotOptions options{TOVRIX_TEST_MODULE_DIR, 1, {}, false};
+    options.sheet = true;
+    const DisplayList list = snapshot_panel(scenario, config, art, options);
+    std::vector<std::pair<std::string, double>> titles;
+    for (const HostShape& s : list.shapes)
+        if (s.kind == HostShape::Kind::text) titles.emplace_back(s.text, s.y);
+    const double strip = PanelLayout::title_strip;
+    EXPECT_EQ(titles,
+              (std::vector<std::pair<std::string, double>>{{"Window00: Instruments", strip / 2},
+                                                           {"Window01: Engines", strip + 300 + strip / 2}}));
+    ASSERT_EQ(list.gauges.size(), 2u);
+    EXPECT_EQ(list.gauges[0].y, strip);
+    EXPECT_EQ(list.gauges[1].y, strip + 300 + strip);
+    EXPECT_EQ(list.height, 2 * strip + 500);
+}
 #endif
 
 }  // namespace
