@@ -265,13 +265,48 @@ nlohmann::json to_json(const DisplayList& list)
     json faces = json::array();
     for (const WindowFace& f : list.faces)
         faces.push_back({{"window", f.window}, {"x", f.x}, {"y", f.y}, {"width", f.width}, {"height", f.height}});
-    return {{"width", list.width},
-            {"height", list.height},
-            {"background", color_text(list.background)},
-            {"night", list.night},
-            {"night_level", list.night_level},
-            {"faces", std::move(faces)},
-            {"gauges", std::move(gauges)}};
+    json out = {{"width", list.width},
+                {"height", list.height},
+                {"background", color_text(list.background)},
+                {"night", list.night},
+                {"night_level", list.night_level},
+                {"faces", std::move(faces)},
+                {"gauges", std::move(gauges)}};
+    // Only where the host draws some: lists without them read as before.
+    if (!list.shapes.empty()) {
+        static constexpr const char* kinds[] = {"disc", "ring", "line", "box", "text"};
+        json shapes = json::array();
+        for (const HostShape& h : list.shapes) {
+            json shape = {{"kind", kinds[static_cast<int>(h.kind)]},
+                          {"x", h.x},
+                          {"y", h.y},
+                          {"color", color_text(h.color)},
+                          {"dim", h.dim}};
+            switch (h.kind) {
+                case HostShape::Kind::disc: shape["radius"] = h.radius; break;
+                case HostShape::Kind::ring:
+                    shape["radius"] = h.radius;
+                    shape["line_width"] = h.line_width;
+                    break;
+                case HostShape::Kind::line:
+                    shape["x2"] = h.x2;
+                    shape["y2"] = h.y2;
+                    shape["line_width"] = h.line_width;
+                    break;
+                case HostShape::Kind::box:
+                    shape["width"] = h.x2;
+                    shape["height"] = h.y2;
+                    break;
+                case HostShape::Kind::text:
+                    shape["text"] = h.text;
+                    shape["font_size"] = h.font_size;
+                    break;
+            }
+            shapes.push_back(std::move(shape));
+        }
+        out["shapes"] = std::move(shapes);
+    }
+    return out;
 }
 
 }  // namespace tovrix::host

@@ -72,12 +72,29 @@ struct WindowFace {
     double x = 0.0, y = 0.0, width = 0.0, height = 0.0;
 };
 
+// A shape the host draws itself, not a gauge, in picture pixels: the
+// stand-ins for the aircraft's own instruments (stand_ins.h) and a sheet's
+// window titles. Over the faces, under the gauges.
+struct HostShape {
+    enum class Kind { disc, ring, line, box, text };
+    Kind kind = Kind::disc;
+    double x = 0.0, y = 0.0;    // centre (disc, ring, text), start (line), top-left (box)
+    double x2 = 0.0, y2 = 0.0;  // end (line), width and height (box)
+    double radius = 0.0;        // disc, ring
+    double line_width = 1.0;    // ring, line
+    uint32_t color = 0xffffff;  // 0xRRGGBB
+    std::string text;           // text: centred on (x, y), font_size pixels to the em, bold
+    double font_size = 0.0;
+    bool dim = false;  // drawn dimmed: night, and a stand-in while the panel's lights are off
+};
+
 struct DisplayList {
     double width = 0.0, height = 0.0;  // the picture, before any painter's scale
     uint32_t background = 0x2b2e31;    // 0xRRGGBB under every gauge (dimmed at night)
     bool night = false;
     double night_level = 0.3;          // brightness of dimmed colours, 0 to 1
     std::vector<WindowFace> faces;     // drawn over the background, under the gauges
+    std::vector<HostShape> shapes;     // drawn over the faces, under the gauges
     std::vector<GaugeDisplay> gauges;  // in drawing order
 };
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <string_view>
 
+#include "formats/suggestion.h"
 #include "sim/runner.h"
 
 namespace tovrix::host {
@@ -140,6 +141,7 @@ private:
             m_window->file_line = m_line;
             return;
         }
+        if (numbered(key, "standin")) return stand_in_entry(key, value);
         if (!numbered(key, "gauge")) return;
         auto fields = split(value, ',');
         if (fields.size() < 3 || fields.size() > 5)
@@ -161,6 +163,27 @@ private:
         if (fields.size() > 4) g.height = number(fields[4], "height", 1);
         g.line = m_line;
         m_window->gauges.push_back(std::move(g));
+    }
+
+    void stand_in_entry(const std::string& key, std::string_view value)
+    {
+        auto fields = split(value, ',');
+        if (fields.size() < 4 || fields.size() > 5) fail(one_line(key, 40) + ": expected KIND, X, Y, WIDTH[, HEIGHT]");
+        PanelStandIn s;
+        s.kind = lower(trim(fields[0]));
+        std::vector<std::string_view> kinds(std::begin(stand_in_kinds), std::end(stand_in_kinds));
+        if (std::find(kinds.begin(), kinds.end(), s.kind) == kinds.end()) {
+            std::string known;
+            for (std::string_view k : kinds) known += (known.empty() ? "" : ", ") + std::string(k);
+            fail(one_line(key, 40) + ": no stand-in " + echoed(fields[0]) + did_you_mean(s.kind, kinds) +
+                 " (known: " + known + ")");
+        }
+        s.x = number(fields[1], "x", -largest_coordinate);
+        s.y = number(fields[2], "y", -largest_coordinate);
+        s.width = number(fields[3], "width", 1);
+        s.height = fields.size() > 4 ? number(fields[4], "height", 1) : s.width;
+        s.line = m_line;
+        m_window->stand_ins.push_back(std::move(s));
     }
 
     PanelConfig m_config;

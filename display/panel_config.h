@@ -32,6 +32,21 @@ struct PanelGauge {
     int line = 0;
 };
 
+// A stand-in the host draws for one of the aircraft's own instruments,
+// which neither module provides: `standinNN=KIND, X, Y, WIDTH[, HEIGHT]`,
+// a key the simulator does not read (it places its own instruments by their
+// gauge lines). KIND is a name of stand_in_kinds; without HEIGHT it is as
+// high as wide.
+struct PanelStandIn {
+    std::string kind;
+    int x = 0, y = 0, width = 1, height = 1;
+    int line = 0;
+};
+
+// The instruments a stand-in can be drawn as.
+inline constexpr const char* stand_in_kinds[] = {
+    "attitude", "altimeter", "heading", "clock", "flaps", "gear", "warning_tests"};
+
 struct PanelWindow {
     std::string section;               // "Window00"
     std::string title;                 // from [Window Titles], or empty
@@ -40,6 +55,7 @@ struct PanelWindow {
     int line = 0;
     std::string file;  // file=: the bitmap under its gauges, or empty
     int file_line = 0;
+    std::vector<PanelStandIn> stand_ins{};  // in key order as written
 };
 
 struct PanelConfig {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "display/picture_moment.h"
+#include "display/stand_ins.h"
 #include "formats/suggestion.h"
 #include "sim/module.h"
 #include "sim/runner.h"
@@ -235,7 +236,7 @@ std::string PanelLayout::face_module(const PanelWindow& window, Art& art) const
     return module;
 }
 
-DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night, bool panel_lights) const
+DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night, bool panel_lights, Titles titles) const
 {
     // Each placed gauge against its panel line, and how far its window reaches.
     struct Drawn {
@@ -279,11 +280,12 @@ DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night, bool pan
     };
     DisplayList list;
     std::vector<double> top(m_config.windows.size());
+    const double strip = titles == Titles::above_each ? title_strip : 0.0;
     for (size_t w = 0; w < m_config.windows.size(); ++w) {
-        top[w] = list.height;
+        top[w] = list.height + strip;
         const auto [width, height] = window_size(w);
         list.width = std::max(list.width, width);
-        list.height += height;
+        list.height += strip + height;
     }
     if (const PictureSize size = picture_size(list.width, list.height);
         !picture_fits(size) && size.width >= 1.0 && size.height >= 1.0) {
@@ -305,6 +307,29 @@ DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night, bool pan
         if (!m_config.windows[w].file.empty() && width > 0 && height > 0)
             list.faces.push_back({w, face_module(m_config.windows[w], art), 0.0, top[w], width, height});
     }
+    if (strip > 0.0)
+        for (size_t w = 0; w < m_config.windows.size(); ++w) {
+            const PanelWindow& window = m_config.windows[w];
+            list.shapes.push_back({HostShape::Kind::box, 0, top[w] - strip, list.width, strip, 0, 1, 0x15171a, {}, 0});
+            list.shapes.push_back({HostShape::Kind::text,
+                                   list.width / 2,
+                                   top[w] - strip / 2,
+                                   0,
+                                   0,
+                                   0,
+                                   1,
+                                   0xe8e8e8,
+                                   one_line(window.section, 40) +
+                                       (window.title.empty() ? std::string() : ": " + one_line(window.title, 80)),
+                                   strip * 0.5});
+        }
+    for (size_t w = 0; w < m_config.windows.size(); ++w)
+        for (const PanelStandIn& s : m_config.windows[w].stand_ins) {
+            std::vector<HostShape> shapes = draw_stand_in(s, top[w], panel.sim());
+            // Lit with the panel's lights, as the aircraft's instruments are.
+            for (HostShape& shape : shapes) shape.dim = night && !panel_lights;
+            list.shapes.insert(list.shapes.end(), shapes.begin(), shapes.end());
+        }
     for (const Drawn& d : drawn) {
         const PanelGauge& g = *d.line.gauge;
         Placement p{double(g.x), top[d.line.window] + g.y, {}, {}};
@@ -326,8 +351,9 @@ DisplayList snapshot_panel(const Scenario& scenario,
     placed.gauges = layout.placement();
     if (!options.window) {
         layout.check_picture_size();
+        const auto titles = options.sheet ? PanelLayout::Titles::above_each : PanelLayout::Titles::none;
         return run_to(placed, options, [&](const Panel& panel, bool lights) {
-            return layout.draw(panel, art, options.night, lights);
+            return layout.draw(panel, art, options.night, lights, titles);
         });
     }
     // The whole panel flies, so the scenario finds every gauge it clicks;

@@ -33,6 +33,9 @@ struct SnapshotOptions {
     bool night = false;
     // Panels: draw only this window of the file (every window's gauges fly).
     std::optional<size_t> window{};
+    // Panels without `window`: every window, each under a strip with its
+    // title (a sheet), rather than one below the other bare.
+    bool sheet = false;
     // Where to keep what the flight found (RunReport), if anywhere.
     RunReport* report = nullptr;
 };
@@ -76,10 +79,17 @@ public:
     // (ResourceError naming the panel line when neither can be read). A
     // picture larger than a picture can have is refused before it is drawn:
     // PanelConfigError naming the line of the gauge (or window) that reaches
-    // beyond, else the file, with the picture's size and the limits. At
+    // beyond, else the file, with the picture's size and the limits. Each
+    // window's stand-ins (standinNN) are drawn over its face from what the
+    // panel's aircraft shows (stand_ins.h), lit at night with the lights. At
     // night with the panel's lights on, luminous elements are drawn lit
     // (display_gauge).
-    DisplayList draw(const Panel& panel, Art& art, bool night, bool panel_lights = false) const;
+    // With `titles`, each window stands under a strip of title_strip pixels
+    // naming it ("Window00: Main panel").
+    enum class Titles { none, above_each };
+    static constexpr double title_strip = 30.0;
+    DisplayList draw(
+        const Panel& panel, Art& art, bool night, bool panel_lights = false, Titles titles = Titles::none) const;
 
 private:
     std::string face_module(const PanelWindow& window, Art& art) const;

@@ -266,6 +266,7 @@ void CairoPainter::paint(cairo_t* cr, const host::DisplayList& list)
     cairo_rectangle(cr, 0, 0, list.width, list.height);
     cairo_fill(cr);
     for (const host::WindowFace& f : list.faces) paint_face(cr, f, list.night, list.night_level);
+    for (const host::HostShape& s : list.shapes) paint_shape(cr, s, s.dim ? list.night_level : 1.0);
     for (const host::GaugeDisplay& g : list.gauges) paint_gauge(cr, g, list.night_level);
     cairo_restore(cr);
 }
@@ -280,6 +281,56 @@ void CairoPainter::paint_face(cairo_t* cr, const host::WindowFace& f, bool night
     clip_box(cr, 0, 0, width, height);
     place(cr, f.module, 0, night ? Look::keyed_dimmed : Look::keyed, level, 0, 0);
     cairo_restore(cr);
+}
+
+void CairoPainter::paint_shape(cairo_t* cr, const host::HostShape& s, double level)
+{
+    using Kind = host::HostShape::Kind;
+    cairo_save(cr);
+    set_rgb(cr, s.color, level);
+    switch (s.kind) {
+        case Kind::disc:
+            cairo_arc(cr, s.x, s.y, s.radius, 0, 2 * std::numbers::pi);
+            cairo_fill(cr);
+            break;
+        case Kind::ring:
+            cairo_arc(cr, s.x, s.y, s.radius, 0, 2 * std::numbers::pi);
+            cairo_set_line_width(cr, s.line_width);
+            cairo_stroke(cr);
+            break;
+        case Kind::line:
+            cairo_move_to(cr, s.x, s.y);
+            cairo_line_to(cr, s.x2, s.y2);
+            cairo_set_line_width(cr, s.line_width);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_stroke(cr);
+            break;
+        case Kind::box:
+            cairo_rectangle(cr, s.x, s.y, s.x2, s.y2);
+            cairo_fill(cr);
+            break;
+        case Kind::text: {
+            if (s.text.empty() || !(s.font_size > 0.0)) break;
+            cairo_set_font_face(cr, bold_font());
+            cairo_set_font_size(cr, s.font_size);
+            cairo_text_extents_t extents;
+            cairo_text_extents(cr, s.text.c_str(), &extents);
+            cairo_move_to(
+                cr, s.x - extents.width / 2 - extents.x_bearing, s.y - extents.height / 2 - extents.y_bearing);
+            cairo_show_text(cr, s.text.c_str());
+            break;
+        }
+    }
+    cairo_restore(cr);
+}
+
+cairo_font_face_t* CairoPainter::bold_font()
+{
+    if (!m_bold) {
+        release_font_caches_at_exit();
+        m_bold.reset(cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD));
+    }
+    return m_bold.get();
 }
 
 void CairoPainter::paint_gauge(cairo_t* cr, const host::GaugeDisplay& g, double level)

@@ -190,6 +190,8 @@ private:
     // gauges' elements that are not bright.
     void paint_face(cairo_t* cr, const host::WindowFace& face, bool night, double level);
     void paint_gauge(cairo_t* cr, const host::GaugeDisplay& gauge, double level);
+    void paint_shape(cairo_t* cr, const host::HostShape& shape, double level);
+    cairo_font_face_t* bold_font();
     void paint_item(cairo_t* cr, const std::string& module, const host::DisplayItem& item, double level);
     // Draws an image unturned with its top-left at (x, y).
     void place(cairo_t* cr, const std::string& module, int32_t id, Look look, double level, double x, double y);
@@ -200,6 +202,7 @@ private:
     PreparedImages& m_prepared;
     std::map<ImageKey, Image> m_images;
     std::map<std::string, std::unique_ptr<cairo_font_face_t, FontDelete>> m_fonts;
+    std::unique_ptr<cairo_font_face_t, FontDelete> m_bold;  // the host's own lettering
 };
 
 }  // namespace tovrix::render

@@ -43,12 +43,13 @@ if(TARGET tovrix_art)
   target_compile_definitions(host_tests PRIVATE TOVRIX_TEST_ART_DIR="${TOVRIX_ART_DIR}")
 endif()
 
-# One window of a panel file by number, section name or title, or all of them
-# one below the other: name | --window (none: every window) | picture size.
+# One window of a panel file by number, section name or title, the first
+# without --window, or all of them one below the other, each under a title
+# strip of 30 pixels: name | --window | picture size.
 set(two_windows ${PROJECT_SOURCE_DIR}/tests/render/two_windows.cfg)
 set(climb ${PROJECT_SOURCE_DIR}/scenarios/vsi_climb.json)
 if(TARGET tovrix_art)
-  foreach(case "all||600x500" "number|1|400x200" "title|instruments|600x300" "section|WINDOW00|600x300")
+  foreach(case "default||600x300" "all|all|600x560" "all_any_case|ALL|600x560" "number|1|400x200" "title|instruments|600x300" "section|WINDOW00|600x300")
     string(REPLACE "|" ";" fields "${case}")
     list(GET fields 0 name)
     list(GET fields 1 window)

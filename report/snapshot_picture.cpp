@@ -1,6 +1,7 @@
 #include "report/snapshot_picture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -38,6 +39,14 @@ std::string largest_scale_hint(const host::DisplayList& list)
     return most >= 0.05 ? "; --scale " + scale_text(most) + " is the most for this picture" : "";
 }
 
+// "all", in any letter case: --window's word for every window.
+bool every_window(const std::string& which)
+{
+    return which.size() == 3 && std::equal(which.begin(), which.end(), "all", [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
 }  // namespace
 
 void write_snapshot_picture(const host::Scenario& scenario, const SnapshotPicture& picture, host::RunReport* report)
@@ -48,7 +57,12 @@ void write_snapshot_picture(const host::Scenario& scenario, const SnapshotPictur
         picture.art_dir.empty() ? host::default_art_dir() : std::filesystem::path(picture.art_dir);
     host::Art art(host::art_folder(art_dir), host::face_folder(art_dir));
     host::SnapshotOptions options{picture.module_dir, {}, {}, picture.night};
-    if (panel && !picture.window.empty()) options.window = host::find_window(*panel, picture.window);
+    // The first window (the main panel) unless asked for another, or for
+    // every window as a sheet.
+    if (panel && every_window(picture.window))
+        options.sheet = true;
+    else if (panel)
+        options.window = picture.window.empty() ? 0 : host::find_window(*panel, picture.window);
     if (picture.by_frame)
         options.frame = picture.frame;
     else

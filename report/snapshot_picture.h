@@ -14,7 +14,7 @@ namespace tovrix::app {
 struct SnapshotPicture {
     std::string gauge;   // this gauge alone, or
     std::string panel;   // the gauges this panel file places
-    std::string window;  // with a panel: only this window; empty: every window
+    std::string window;  // with a panel: only this window; empty: the first; "all": every window, titled
     int64_t frame = 0;   // after this frame (from 1), or
     std::string mark;    // at the first mark of this label, at its picture's moment
     std::string out;     // the PNG file

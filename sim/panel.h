@@ -64,6 +64,8 @@ public:
 
     const std::vector<GaugeInstance>& instances() const { return m_instances; }
     const GaugeInstance* find(const std::string& name) const;
+    // The simulated aircraft the gauges read.
+    const Sim& sim() const { return m_host.sim(); }
 
     // One line for each element, of every gauge placed so far, whose header
     // does not name its gauge (element_header_problem), in placement order.

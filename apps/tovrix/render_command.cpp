@@ -41,9 +41,11 @@ Command render_command(CLI::App& app, const std::string& module_dir)
     auto* gauge = cmd->add_option("--gauge", a->picture.gauge, "Draw this gauge at its own size");
     auto* panel = cmd->add_option("--panel", a->picture.panel, "Draw the gauges this panel file places");
     gauge->excludes(panel);
-    cmd->add_option("--window",
-                    a->picture.window,
-                    "With --panel: draw only this window: its number (0 for [Window00]), section name or title")
+    cmd->add_option(
+           "--window",
+           a->picture.window,
+           "With --panel: draw this window (default: the first): its number (0 for [Window00]), section name or "
+           "title; all: every window, each under its title")
         ->needs(panel);
     auto* frame =
         cmd->add_option("--frame", a->picture.frame, "Draw after this frame (from 1)")->check(CLI::PositiveNumber);

@@ -116,10 +116,12 @@ Picture vsi_dial(const ArtContext& ctx)
             if (a == 3000 || a == 5000) label(c, *s, v, 87, format("%.0f", a / 1000), 12, paint::marking, 0.9);
         });
     }
-    c.text("VERTICAL SPEED", 150, 100, 10, paint::marking, Weight::bold, 0.9);
-    c.text("UP", 75, 100, 12, paint::marking);
-    c.text("DOWN", 80, 156, 12, paint::marking);
-    c.text("1000 FT PER MIN", 150, 156, 9, paint::marking, Weight::bold, 0.9);
+    // The lettering stands clear of the hub and of the pointer's
+    // counterweight, which reaches 40 pixels from the centre.
+    c.text("VERTICAL SPEED", cx, cy - 52, 10, paint::marking, Weight::bold, 0.9);
+    c.text("UP", 72, 96, 12, paint::marking);
+    c.text("DOWN", 76, 160, 12, paint::marking);
+    c.text("1000 FT PER MIN", cx, cy + 52, 9, paint::marking, Weight::bold, 0.9);
     return c.picture();
 }
 
@@ -218,18 +220,10 @@ void speed_scale(const Canvas& c, const Scale& s)
     each(60, 250, 5, [&](double v) {
         if (std::fmod(v, 10) != 0) tick(c, s, v, 98, 103, 1.2, paint::marking);
     });
-    for (double v : {60.0, 80.0, 100.0, 120.0, 140.0, 160.0, 180.0, 200.0, 250.0, 300.0, 350.0, 400.0})
-        // 60 stands where the scale is crowded: a little inward and smaller, clear of 80.
-        label(c,
-              s,
-              v,
-              v >= 250  ? 58
-              : v == 60 ? 55
-                        : 62,
-              format("%.0f", v),
-              v >= 100 || v == 60 ? 13 : 14,
-              paint::marking,
-              0.85);
+    // 60 has its mark only: its numeral would stand against 80's, where the
+    // scale is most crowded.
+    for (double v : {80.0, 100.0, 120.0, 140.0, 160.0, 180.0, 200.0, 250.0, 300.0, 350.0, 400.0})
+        label(c, s, v, v >= 250 ? 58 : 62, format("%.0f", v), v >= 100 ? 13 : 14, paint::marking, 0.85);
 }
 
 Picture aspd_dial(const ArtContext& ctx)

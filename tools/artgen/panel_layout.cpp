@@ -18,7 +18,7 @@ Layout captain_layout()
                 {true, 210, 222, 180, 180, "HEADING", "HEADING"},
                 {true, 410, 215, 160, 159, "VERT SPEED"},      // TOVRIXVSI
                 {false, 410, 400, 160, 79, ""},                // TOVRIXALTALRT
-                {true, 576, 441, 25, 25, ""},                  // TOVRIXALTALRTKNB
+                {true, 435, 448, 24, 24, ""},                  // TOVRIXALTALRTKNB
                 {true, 60, 400, 90, 90, "CLOCK", "CLOCK"},
                 {false, 210, 425, 180, 44, ""},                // TOVRIXSGN
                 {false, 620, 20, 120, 120, "EPR 1"},           // TOVRIX_EPR1
@@ -26,9 +26,9 @@ Layout captain_layout()
                 {true, 666, 160, 29, 29, ""},                  // TOVRIX_EPRKNB1
                 {true, 806, 160, 29, 29, ""},                  // TOVRIX_EPRKNB2
                 {false, 620, 200, 120, 120, "N1"},             // TOVRIX_E1N1
-                {false, 760, 200, 120, 120, ""},               // TOVRIX_E2N1
+                {false, 760, 200, 120, 120, "N1"},             // TOVRIX_E2N1
                 {false, 620, 347, 120, 120, "N2"},             // TOVRIX_E1N2
-                {false, 760, 347, 120, 120, ""},               // TOVRIX_E2N2
+                {false, 760, 347, 120, 120, "N2"},             // TOVRIX_E2N2
                 {true, 905, 40, 100, 100, "FLAPS", "FLAPS"},
                 {false, 905, 200, 100, 250, "", "GEAR"},
             },
@@ -46,9 +46,9 @@ Layout first_officer_layout()
                 {true, 66, 160, 29, 29, ""},
                 {true, 206, 160, 29, 29, ""},
                 {false, 20, 200, 120, 120, "N1"},
-                {false, 160, 200, 120, 120, ""},
+                {false, 160, 200, 120, 120, "N1"},
                 {false, 20, 347, 120, 120, "N2"},
-                {false, 160, 347, 120, 120, ""},
+                {false, 160, 347, 120, 120, "N2"},
                 // The centre panel's flap and gear indicators, where the
                 // captain's picture has them: the two pictures overlap there.
                 {true, 305, 40, 100, 100, "FLAPS", "FLAPS"},
@@ -60,7 +60,7 @@ Layout first_officer_layout()
                 {true, 634, 222, 180, 180, "HEADING", "HEADING"},
                 {true, 834, 215, 160, 159, "VERT SPEED"},
                 {false, 834, 400, 160, 79, ""},
-                {true, 1000 - 3, 441, 25, 25, ""},
+                {true, 859, 448, 24, 24, ""},
                 {true, 484, 400, 90, 90, "CLOCK", "CLOCK"},
                 {false, 634, 425, 180, 44, "", "WARNING TESTS"},  // sets the XML test variables
             },
@@ -77,33 +77,36 @@ Layout captain_layout_2()
                 {true, 210, 216, 180, 180, "HEADING", "HEADING"},
                 {true, 410, 205, 160, 160, "RADIO ALT"},
                 {false, 30, 400, 160, 79, ""},
-                {true, 196, 441, 25, 25, ""},
+                {true, 55, 448, 24, 24, ""},
                 {true, 440, 395, 100, 100, "CLOCK", "CLOCK"},
                 {false, 230, 420, 180, 44, ""},
                 {false, 620, 20, 120, 120, "N1"},
-                {false, 760, 20, 120, 120, ""},
+                {false, 760, 20, 120, 120, "N1"},
                 {false, 620, 180, 120, 120, "EPR 1"},
                 {false, 760, 180, 120, 120, "EPR 2"},
                 {true, 666, 318, 29, 29, ""},
                 {true, 806, 318, 29, 29, ""},
                 {false, 620, 360, 120, 120, "N2"},
-                {false, 760, 360, 120, 120, ""},
+                {false, 760, 360, 120, 120, "N2"},
                 {false, 905, 20, 100, 460, "", "FLAPS\nGEAR"},
             },
-            {598, 892}};
+            {598, 892},
+            // The signs switches' names, either side of TOVRIXSGN as the
+            // example panel places it here (278, 420, 84 wide).
+            {{253, 436, "NO"}, {253, 447, "SMOKING"}, {387, 436, "SEAT"}, {387, 447, "BELTS"}}};
 }
 
 Layout first_officer_layout_2()
 {
     return {{
                 {false, 20, 20, 120, 120, "N1"},
-                {false, 160, 20, 120, 120, ""},
+                {false, 160, 20, 120, 120, "N1"},
                 {false, 20, 180, 120, 120, "EPR 1"},
                 {false, 160, 180, 120, 120, "EPR 2"},
                 {true, 66, 318, 29, 29, ""},
                 {true, 206, 318, 29, 29, ""},
                 {false, 20, 360, 120, 120, "N2"},
-                {false, 160, 360, 120, 120, ""},
+                {false, 160, 360, 120, 120, "N2"},
                 {true, 454, 20, 160, 161, "AIRSPEED"},
                 {true, 634, 14, 180, 180, "ATTITUDE", "ATTITUDE"},
                 {true, 834, 20, 160, 160, "ALTITUDE", "ALTIMETER"},
@@ -111,7 +114,7 @@ Layout first_officer_layout_2()
                 {true, 634, 216, 180, 180, "HEADING", "HEADING"},
                 {true, 834, 205, 160, 160, "RADIO ALT"},
                 {false, 454, 400, 160, 79, ""},
-                {true, 620, 441, 25, 25, ""},
+                {true, 479, 448, 24, 24, ""},
                 {true, 864, 395, 100, 100, "CLOCK", "CLOCK"},
                 {false, 305, 20, 100, 460, "", "FLAPS\nGEAR"},
             },

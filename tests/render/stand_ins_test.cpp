@@ -1,0 +1,191 @@
+// Stand-ins for the aircraft's own instruments follow the tokens a flight
+// sets, and the bundled panel's gauges each keep to their window and to
+// click areas of their own.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "display/panel_config.h"
+#include "display/snapshot.h"
+#include "display/stand_ins.h"
+#include "sim/runner.h"
+
+namespace {
+
+using namespace tovrix::host;
+
+constexpr uint32_t pointer = 0xf2f2f2, lamp_green = 0x35d05a, lamp_red = 0xe03a2e, lamp_off = 0x22272c;
+
+// The needles of a round stand-in: its pointer-coloured lines from the
+// centre, in drawing order, as angles clockwise from twelve o'clock.
+std::vector<double> needle_angles(const std::vector<HostShape>& shapes, double cx, double cy)
+{
+    std::vector<double> angles;
+    for (const HostShape& s : shapes)
+        if (s.kind == HostShape::Kind::line && s.color == pointer && s.x == cx && s.y == cy) {
+            const double a = std::atan2(s.x2 - cx, cy - s.y2) * 180.0 / std::numbers::pi;
+            angles.push_back(a < -1e-9 ? a + 360.0 : a);
+        }
+    return angles;
+}
+
+TEST(StandIn, AltimeterNeedlesFollowTheAltitudeToken)
+{
+    struct Case {
+        const char* name;
+        double feet;
+        double thousands, hundreds;  // degrees of the short and the long needle
+    } cases[] = {
+        {"on the ground", 0, 0, 0},
+        {"250 ft: the long needle a quarter round", 250, 9, 90},
+        {"2500 ft", 2500, 90, 180},
+        {"10750 ft: the short needle past a whole turn", 10750, 27, 270},
+        {"NaN reads as 0", std::nan(""), 0, 0},
+    };
+    const PanelStandIn altimeter{"altimeter", 100, 50, 160, 160, 1};
+    for (const Case& c : cases) {
+        Sim sim;
+        sim.set_token(74, c.feet);
+        // The window's top at 20: the centre at (180, 20 + 50 + 80).
+        const std::vector<double> needles = needle_angles(draw_stand_in(altimeter, 20, sim), 180, 150);
+        ASSERT_EQ(needles.size(), 2u) << c.name;
+        EXPECT_NEAR(needles[0], c.thousands, 1e-6) << c.name;
+        EXPECT_NEAR(needles[1], c.hundreds, 1e-6) << c.name;
+    }
+}
+
+TEST(StandIn, GearShowsDownInTransitAndUp)
+{
+    struct Case {
+        const char* name;
+        double left, right;
+        uint32_t left_lamp, right_lamp;
+        bool lever_down;
+    } cases[] = {
+        {"up and locked", 0, 0, lamp_off, lamp_off, false},
+        {"down and locked", 16383, 16383, lamp_green, lamp_green, true},
+        {"going down, the right gear behind", 16383, 4000, lamp_green, lamp_red, true},
+        {"just leaving the up locks", 100, 100, lamp_red, lamp_red, false},
+    };
+    const PanelStandIn gear{"gear", 905, 200, 100, 250, 1};
+    for (const Case& c : cases) {
+        Sim sim;
+        sim.set_token(333, c.left);
+        sim.set_token(334, c.right);
+        const std::vector<HostShape> shapes = draw_stand_in(gear, 0, sim);
+        std::vector<uint32_t> lamps;
+        const HostShape* lever = nullptr;
+        for (const HostShape& s : shapes) {
+            if (s.kind != HostShape::Kind::disc) continue;
+            if (s.color == lamp_green || s.color == lamp_red || s.color == lamp_off) lamps.push_back(s.color);
+            if (s.color == 0xe8e8e8) lever = &s;
+        }
+        EXPECT_EQ(lamps, (std::vector<uint32_t>{c.left_lamp, c.right_lamp})) << c.name;
+        ASSERT_NE(lever, nullptr) << c.name;
+        EXPECT_EQ(lever->y > 200 + 250 / 2.0, c.lever_down) << c.name;
+    }
+}
+
+TEST(StandIn, PanelFileRefusesAKindThereIsNone)
+{
+    const char* text = "[Window00]\nstandin00=altimetre, 0, 0, 100\n";
+    try {
+        parse_panel_config(text, "p.cfg");
+        FAIL() << "accepted an unknown stand-in";
+    } catch (const PanelConfigError& e) {
+        EXPECT_NE(std::string(e.what()).find("p.cfg:2:"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("did you mean \"altimeter\""), std::string::npos) << e.what();
+    }
+    const PanelConfig ok = parse_panel_config("[Window00]\nstandin00=GEAR, 5, 6, 100, 250\n", "p.cfg");
+    ASSERT_EQ(ok.windows.at(0).stand_ins.size(), 1u);
+    EXPECT_EQ(ok.windows[0].stand_ins[0].kind, "gear");
+    EXPECT_EQ(ok.windows[0].stand_ins[0].height, 250);
+}
+
+#ifdef TOVRIX_TEST_ART_DIR
+// A click area of a drawn gauge, in picture pixels.
+struct Area {
+    size_t gauge;  // in the list
+    double left, top, right, bottom;
+};
+
+std::vector<Area> click_areas(const DisplayList& list, const Panel& panel)
+{
+    std::vector<Area> areas;
+    for (size_t k = 0; k < list.gauges.size(); ++k) {
+        const GaugeDisplay& g = list.gauges[k];
+        double parent_x = 0, parent_y = 0;
+        for (const MOUSERECT* r = panel.find(g.gauge)->gauge->mouse_rect; r && r->rect_type != MOUSE_RECT_EOL; ++r) {
+            const PIXBOX& b = r->relative_box;
+            if (r->rect_type == MOUSE_RECT_PARENT) parent_x = b.x, parent_y = b.y;
+            if (r->rect_type != MOUSE_RECT_CHILD || !b.size_x || !b.size_y) continue;
+            const double left = g.x + (parent_x + b.x) * g.scale_x, top = g.y + (parent_y + b.y) * g.scale_y;
+            areas.push_back({k, left, top, left + b.size_x * g.scale_x, top + b.size_y * g.scale_y});
+        }
+    }
+    return areas;
+}
+
+// Every gauge of the bundled panel lies wholly inside its window, and no two
+// of our gauges' click areas overlap: a click always reaches the gauge it is
+// drawn on.
+TEST(BundledPanel, GaugesKeepToTheirWindowsAndTheirOwnClickAreas)
+{
+    const PanelConfig config = load_panel_config(TOVRIX_TEST_SOURCE_DIR "/../panels/panel.cfg");
+    PanelLayout all(config, TOVRIX_TEST_MODULE_DIR);
+    Scenario scenario = parse_scenario(R"({"steps": [{"frames": 1}]})", "one.json");
+    scenario.gauges = all.placement();
+    Art art(art_folder(TOVRIX_TEST_ART_DIR), face_folder(TOVRIX_TEST_ART_DIR));
+    size_t checked = 0;
+    auto check = [&](const Checkpoint& c) {
+        for (const PanelWindow& window : config.windows) {
+            const PanelConfig one{config.source, {window}};
+            const DisplayList list = PanelLayout(one, TOVRIX_TEST_MODULE_DIR).draw(c.panel, art, false);
+            for (const GaugeDisplay& g : list.gauges) {
+                const std::string where = window.section + " " + g.gauge;
+                EXPECT_GE(g.x, 0) << where;
+                EXPECT_GE(g.y, 0) << where;
+                EXPECT_LE(g.x + g.width * g.scale_x, *window.width + 1e-9) << where;
+                EXPECT_LE(g.y + g.height * g.scale_y, *window.height + 1e-9) << where;
+                ++checked;
+            }
+            const std::vector<Area> areas = click_areas(list, c.panel);
+            for (const Area& a : areas)
+                for (const Area& b : areas) {
+                    if (a.gauge >= b.gauge) continue;
+                    EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+                        << window.section << ": " << list.gauges[a.gauge].gauge << "'s click area overlaps "
+                        << list.gauges[b.gauge].gauge << "'s";
+                }
+        }
+        return true;
+    };
+    run_scenario(scenario, {TOVRIX_TEST_MODULE_DIR, nullptr, false, check});
+    EXPECT_EQ(checked, all.placement().size());
+}
+
+// A sheet titles each window above it, and moves the window down by its strip.
+TEST(BundledPanel, SheetTitlesEachWindow)
+{
+    const PanelConfig config = load_panel_config(TOVRIX_TEST_SOURCE_DIR "/render/two_windows.cfg");
+    Scenario scenario = parse_scenario(R"({"steps": [{"frames": 1}]})", "one.json");
+    Art art(art_folder(TOVRIX_TEST_ART_DIR), face_folder(TOVRIX_TEST_ART_DIR));
+    SnapshotOptions options{TOVRIX_TEST_MODULE_DIR, 1, {}, false};
+    options.sheet = true;
+    const DisplayList list = snapshot_panel(scenario, config, art, options);
+    std::vector<std::pair<std::string, double>> titles;
+    for (const HostShape& s : list.shapes)
+        if (s.kind == HostShape::Kind::text) titles.emplace_back(s.text, s.y);
+    const double strip = PanelLayout::title_strip;
+    EXPECT_EQ(titles,
+              (std::vector<std::pair<std::string, double>>{{"Window00: Instruments", strip / 2},
+                                                           {"Window01: Engines", strip + 300 + strip / 2}}));
+    ASSERT_EQ(list.gauges.size(), 2u);
+    EXPECT_EQ(list.gauges[0].y, strip);
+    EXPECT_EQ(list.gauges[1].y, strip + 300 + strip);
+    EXPECT_EQ(list.height, 2 * strip + 500);
+}
+#endif
+
+}  // namespace
