@@ -84,7 +84,12 @@ void catch_faults()
     static std::once_flag once;
     std::call_once(once, [] {
         earlier_terminate = std::set_terminate(on_terminate);
-        os::catch_module_faults({in_call, faulted_in_call, ended_by_module});
+        os::catch_module_faults({in_call, faulted_in_call});
+        // The program and the modules share the C runtime (on Windows,
+        // msvcrt.dll), so a module's exit() runs this too.
+        std::atexit([] {
+            if (in_call()) ended_by_module();
+        });
     });
 }
 

@@ -74,12 +74,10 @@ LoadedCopy load_private_copy(const std::filesystem::path& file, std::string& rea
 void unload_private_copy(LoadedCopy& loaded);
 
 // What the layer above does with a module routine that faults (an invalid
-// memory access, an illegal instruction, an arithmetic fault, abort()) or
-// ends the process (exit()).
+// memory access, an illegal instruction, an arithmetic fault, abort()).
 struct ModuleFaultHooks {
     bool (*in_call)();                  // whether a module routine runs on this thread
     void (*faulted)(const char* name);  // POSIX: called by the signal handler; it throws
-    void (*ended)();                    // from exit(); it ends the process itself
 };
 // From the first call on, a fault while hooks.in_call() says a module routine
 // runs goes to hooks.faulted with its name ("SIGSEGV", "SIGABRT", ...). On

@@ -324,11 +324,6 @@ void on_fault(int signal, siginfo_t* info, void* context)
     raise(signal);
 }
 
-void on_exit_call()
-{
-    if (hooks.in_call()) hooks.ended();
-}
-
 }  // namespace
 
 // The handlers go in with the first module (after the sanitizers' own, which
@@ -344,7 +339,6 @@ void catch_module_faults(const ModuleFaultHooks& with)
         action.sa_flags = SA_SIGINFO | SA_NODEFER;
         sigemptyset(&action.sa_mask);
         for (size_t i = 0; i < std::size(fault_signals); ++i) sigaction(fault_signals[i], &action, &earlier_actions[i]);
-        std::atexit(on_exit_call);
     });
 }
 

@@ -357,25 +357,17 @@ void on_abort(int signal)
     std::raise(signal);
 }
 
-ModuleFaultHooks hooks{};
-
-void on_exit_call()
-{
-    if (hooks.in_call()) hooks.ended();
-}
-
 }  // namespace
 
 // The program and the modules share msvcrt.dll: its abort() raises SIGABRT
-// through the handler set here, and its exit() runs what atexit() registers.
-void catch_module_faults(const ModuleFaultHooks& with)
+// through the handler set here. A fault is told to the call that a guard
+// runs, so the hooks are not needed here.
+void catch_module_faults(const ModuleFaultHooks&)
 {
     static std::once_flag once;
-    std::call_once(once, [&with] {
-        hooks = with;
+    std::call_once(once, [] {
         earlier_filter = SetUnhandledExceptionFilter(on_unhandled);
         std::signal(SIGABRT, on_abort);
-        std::atexit(on_exit_call);
     });
 }
 
