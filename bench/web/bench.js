@@ -4,7 +4,7 @@
 
 import { createAudio } from './audio.js';
 import { openEvents } from './events.js';
-import { bitmaps, hex, paintFaces, paintGauge } from './painter.js';
+import { bitmaps, hex, paintFaces, paintGauge, sizeCanvas } from './painter.js';
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('panel');
@@ -45,12 +45,7 @@ function layout() {
   bench.scale = zoom === 'fit' ? Math.min(2, room / w.width) : Number(zoom);
   const dpr = window.devicePixelRatio || 1;
   const cssW = Math.round(w.width * bench.scale), cssH = Math.round(w.height * bench.scale);
-  if (canvas.width !== Math.round(cssW * dpr) || canvas.height !== Math.round(cssH * dpr)) {
-    canvas.width = Math.round(cssW * dpr);
-    canvas.height = Math.round(cssH * dpr);
-    canvas.style.width = `${cssW}px`;
-    canvas.style.height = `${cssH}px`;
-  }
+  sizeCanvas(canvas, cssW, cssH, dpr);
   return { w, pixel: bench.scale * dpr };
 }
 

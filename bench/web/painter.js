@@ -3,6 +3,16 @@
 // strings in their boxes; and a window's face, the panel's background
 // bitmap. Shared by the bench and the gallery.
 
+// Gives the canvas cssW x cssH CSS pixels of dpr device pixels each; a
+// canvas already of that size is left as it is (resizing clears it).
+export function sizeCanvas(canvas, cssW, cssH, dpr) {
+  if (canvas.width === Math.round(cssW * dpr) && canvas.height === Math.round(cssH * dpr)) return;
+  canvas.width = Math.round(cssW * dpr);
+  canvas.height = Math.round(cssH * dpr);
+  canvas.style.width = `${cssW}px`;
+  canvas.style.height = `${cssH}px`;
+}
+
 // ---- Bitmaps, as PNG from the server; black see-through where keyed.
 // `loading` counts those asked for and not here yet (not drawn until they
 // are); `onLoad` is told when one arrives.

@@ -6,7 +6,7 @@
 // window.screenView.
 import { createAudio } from './audio.js';
 import { openEvents } from './events.js';
-import { bitmaps, hex, paintFaces, paintGauge } from './painter.js';
+import { bitmaps, hex, paintFaces, paintGauge, sizeCanvas } from './painter.js';
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('screen');
@@ -55,12 +55,7 @@ function paint() {
   const dpr = window.devicePixelRatio || 1;
   view.scale = Math.min(innerWidth / r.w, innerHeight / r.h);
   const cssW = Math.round(r.w * view.scale), cssH = Math.round(r.h * view.scale);
-  if (canvas.width !== Math.round(cssW * dpr) || canvas.height !== Math.round(cssH * dpr)) {
-    canvas.width = Math.round(cssW * dpr);
-    canvas.height = Math.round(cssH * dpr);
-    canvas.style.width = `${cssW}px`;
-    canvas.style.height = `${cssH}px`;
-  }
+  sizeCanvas(canvas, cssW, cssH, dpr);
   canvas.style.left = `${Math.round((innerWidth - cssW) / 2)}px`;
   canvas.style.top = `${Math.round((innerHeight - cssH) / 2)}px`;
   const list = view.state.display;
