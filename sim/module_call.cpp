@@ -75,8 +75,6 @@ const char* current_gauge()
     return gauge && gauge->gauge_name ? gauge->gauge_name : "(no gauge)";
 }
 
-bool a_module_faulted() { return faulted; }
-
 namespace detail {
 
 void catch_faults()

@@ -43,9 +43,6 @@ public:
 // The name of the gauge whose routine is being called, or "(no gauge)".
 const char* current_gauge();
 
-// Whether a module routine has faulted in this process.
-bool a_module_faulted();
-
 namespace detail {
 
 // What a routine returns, for the checked call.
