@@ -79,11 +79,12 @@ struct RunReport {
     std::vector<std::string> placed{};           // every gauge the run placed, in the order it placed them
 };
 
-// One line for each need of a placed gauge that the placement leaves out, in
-// the order the gauges were first placed, saying what the gauge then shows: "TOVRIXRADALT is placed without
-// TOVRIXGPWS, the warning computer it reads the radio altitude through: it
-// shows no radio altitude". The needs are the gauges' own (gauge_needs.h);
-// a gauge they do not name needs nothing.
+// One line for each need of a placed gauge that the placement leaves out,
+// in the order the gauges were first placed, saying what the gauge then
+// shows: "TOVRIXRADALT is placed without TOVRIXGPWS, the warning computer it
+// reads the radio altitude through: it shows no radio altitude". The needs
+// are the gauges' own (gauge_needs.h); a gauge they do not name needs
+// nothing.
 std::vector<std::string> partner_warnings(std::span<const std::string> placed, std::span<const GaugeNeed> needs);
 
 // Runs the scenario from fresh copies of both modules. Gauge names are
