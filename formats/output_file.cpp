@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <system_error>
 
 #include "formats/cleanup.h"
+#include "formats/folder_lock.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -141,7 +143,9 @@ void unlock(intptr_t lock)
     if (lock != -1) CloseHandle(reinterpret_cast<HANDLE>(lock));
 }
 
-intptr_t lock_folder(const std::filesystem::path&) { return -1; }
+// A folder holding an open file cannot be renamed: a folder moved aside is
+// left unlocked, and the sweep, which takes files only, leaves it.
+constexpr bool lock_folders_aside = false;
 
 // Removes the temporary files of runs that died in the folder: named as
 // ours, regular files (never a link), whose lock no live process holds.
@@ -206,14 +210,9 @@ void unlock(intptr_t lock)
     if (lock >= 0) close(static_cast<int>(lock));
 }
 
-// A lock on a folder about to become a temporary, or -1.
-intptr_t lock_folder(const std::filesystem::path& folder)
-{
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
-    if (fd >= 0) close(fd);
-    return -1;
-}
+// A folder about to become a temporary is locked as one, so the sweep
+// leaves it.
+constexpr bool lock_folders_aside = true;
 
 // Removes the temporaries of runs that died in the folder: entries named
 // as ours, regular files or folders (never through a symlink), owned by
@@ -306,24 +305,20 @@ void PendingOutput::commit()
         // place in one step; the old one is moved aside first (locked, as a
         // temporary) and removed after.
         const auto old = beside(m_final, "old");
-        const intptr_t old_lock = lock_folder(m_final);
+        std::optional<FolderLock> old_lock;  // given up as this block ends, by throwing or not
+        if (lock_folders_aside) old_lock.emplace(m_final);
         std::filesystem::rename(m_final, old, ec);
-        if (ec) {
-            unlock(old_lock);
-            fail("cannot be replaced");
-        }
+        if (ec) fail("cannot be replaced");
         cleanup::add(old);
         std::filesystem::rename(m_temporary, m_final, ec);
         if (ec) {
             std::error_code back;
             std::filesystem::rename(old, m_final, back);
             cleanup::drop(old);
-            unlock(old_lock);
             fail("cannot be replaced");
         }
         std::filesystem::remove_all(old, ec);
         cleanup::drop(old);
-        unlock(old_lock);
     } else {
         std::filesystem::rename(m_temporary, m_final, ec);
         if (ec) fail("cannot be written");

@@ -15,6 +15,7 @@
 #include "audio/cockpit_track.h"
 #include "display/picture_moment.h"
 #include "display/snapshot.h"
+#include "formats/folder_lock.h"
 #include "formats/output_file.h"
 #include "sim/os.h"
 #include "render/cairo_painter.h"
@@ -200,7 +201,7 @@ void refuse_bad_outputs(const FlightJob& job, const OutputPaths& paths)
 // the run has succeeded (declared in the order they are begun: the last
 // begun goes first).
 struct FlightOutputs {
-    std::optional<host::os::FolderLock> lock;
+    std::optional<host::FolderLock> lock;
     std::optional<host::PendingOutput> pictures_dir;
     std::optional<MarkPictures> pictures;
     std::optional<host::PendingOutput> events_file;
@@ -225,11 +226,11 @@ void take_folder(const host::Scenario& scenario, const FlightJob& job, FlightOut
     std::filesystem::create_directories(job.out_dir, ec);
     if (ec) throw std::runtime_error(job.out_dir.string() + ": cannot be created: " + ec.message());
     o.lock.emplace(job.out_dir);
-    if (o.lock->outcome() == host::os::FolderLock::Outcome::busy)
+    if (o.lock->outcome() == host::FolderLock::Outcome::busy)
         throw host::InputError(job.out_dir.string() +
                                ": another tovrix run is writing into this folder; wait for it or choose another "
                                "--out");
-    if (o.lock->outcome() != host::os::FolderLock::Outcome::held)
+    if (o.lock->outcome() != host::FolderLock::Outcome::held)
         throw std::runtime_error(job.out_dir.string() + ": cannot be locked");
     if (!job.panel_file.empty()) {
         o.pictures_dir.emplace(job.out_dir / "pictures", host::OutputForm::folder);

@@ -46,7 +46,7 @@ void set_environment(const char* name, const std::string& value);
 // Windows): created there anew, never taken over if something stands at
 // that name (POSIX: mkdtemp, then checked to be a directory, not a link, owned
 // by this user and of mode 0700, refused otherwise). The process keeps it
-// locked for as long as it stays (as FolderLock does) and registers it with
+// locked for as long as it stays (as a FolderLock does) and registers it with
 // cleanup, so that it goes at every end the program can catch. The first
 // use in a process also removes such folders that earlier runs left: of that
 // pattern, owned by this user and locked by no live process, never following
@@ -92,24 +92,6 @@ void catch_module_faults(const ModuleFaultHooks& hooks);
 // instead, else null. Nested calls each catch their own.
 const char* guard_module_call(void (*body)(void*), void* context);
 #endif
-
-// An exclusive lock on a folder, held by this process while the object
-// lives and given up by the system when the process ends in any way. Advisory:
-// it keeps out other runs that ask for it, nothing else.
-class FolderLock {
-public:
-    enum class Outcome { held, busy, failed };
-    explicit FolderLock(const std::filesystem::path& folder);
-    ~FolderLock();
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-    Outcome outcome() const { return m_outcome; }
-
-private:
-    Outcome m_outcome = Outcome::failed;
-    intptr_t m_handle = -1;
-};
 
 // Standard output takes bytes as written: lines end in "\n" on every system.
 void binary_standard_output();

@@ -264,25 +264,6 @@ void unload_private_copy(LoadedCopy& loaded)
     loaded = {};
 }
 
-// flock() on the folder itself: no lock file is left behind.
-FolderLock::FolderLock(const std::filesystem::path& folder)
-{
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        m_outcome = errno == EWOULDBLOCK ? Outcome::busy : Outcome::failed;
-        close(fd);
-        return;
-    }
-    m_handle = fd;
-    m_outcome = Outcome::held;
-}
-
-FolderLock::~FolderLock()
-{
-    if (m_handle >= 0) close(static_cast<int>(m_handle));
-}
-
 void binary_standard_output() {}
 
 namespace {

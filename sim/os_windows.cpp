@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "formats/cleanup.h"
+#include "formats/folder_lock.h"
 
 namespace tovrix::host::os {
 
@@ -267,29 +268,6 @@ void unload_private_copy(LoadedCopy& loaded)
     if (loaded.file != -1) CloseHandle(reinterpret_cast<HANDLE>(loaded.file));
     if (!loaded.copy.empty()) DeleteFileW(loaded.copy.c_str());
     loaded = {};
-}
-
-// A lock file in the folder, opened without sharing and removed when closed.
-FolderLock::FolderLock(const std::filesystem::path& folder)
-{
-    HANDLE file = CreateFileW((folder / ".tovrix-lock").c_str(),
-                              GENERIC_WRITE,
-                              0,
-                              nullptr,
-                              OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        m_outcome = GetLastError() == ERROR_SHARING_VIOLATION ? Outcome::busy : Outcome::failed;
-        return;
-    }
-    m_handle = reinterpret_cast<intptr_t>(file);
-    m_outcome = Outcome::held;
-}
-
-FolderLock::~FolderLock()
-{
-    if (m_outcome == Outcome::held) CloseHandle(reinterpret_cast<HANDLE>(m_handle));
 }
 
 void binary_standard_output()

@@ -103,32 +103,20 @@ RunReport report_inputs(const Scenario& scenario, const Sim& sim)
     return report;
 }
 
-// A gauge that reads through another gauge's records, and what it shows
-// without that gauge.
-struct Partner {
-    const char* gauge;
-    const char* needs;
-    const char* why;
-};
-constexpr Partner partners[] = {
-    {"TOVRIXRADALT",
-     "TOVRIXGPWS",
-     "the warning computer it reads the radio altitude through: it shows no radio altitude"},
-    {"TOVRIXRADALT", "TOVRIXComLnk", "the sound link that keeps its power (XMLAltclk): it shows its failure flag"},
-    {"TOVRIXALTALRT", "TOVRIXGPWS", "the warning computer it reads the altitude through: its ALT lamp stays dark"},
-};
-
 }  // namespace
 
-std::vector<std::string> partner_warnings(std::span<const std::string> placed)
+std::vector<std::string> partner_warnings(std::span<const std::string> placed, std::span<const GaugeNeed> needs)
 {
     auto is_placed = [&](std::string_view name) {
         return std::find(placed.begin(), placed.end(), name) != placed.end();
     };
     std::vector<std::string> lines;
-    for (const Partner& p : partners)
-        if (is_placed(p.gauge) && !is_placed(p.needs))
-            lines.push_back(std::string(p.gauge) + " is placed without " + p.needs + ", " + p.why);
+    for (auto gauge = placed.begin(); gauge != placed.end(); ++gauge) {
+        if (std::find(placed.begin(), gauge, *gauge) != gauge) continue;  // placed again
+        for (const GaugeNeed& n : needs)
+            if (n.gauge == *gauge && !is_placed(n.needs))
+                lines.push_back(n.gauge + " is placed without " + n.needs + ", " + n.why);
+    }
     return lines;
 }
 
@@ -281,7 +269,7 @@ RunReport run_scenario(const Scenario& scenario, const RunOptions& options)
     report.header_warnings = std::move(header_warnings);
     for (const Step& step : scenario.steps)
         if (const auto* s = std::get_if<PlaceStep>(&step)) placement.push_back(s->gauge);
-    report.partner_warnings = partner_warnings(placement);
+    report.placed = std::move(placement);
     return report;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/event_log.h"
+#include "sim/gauge_needs.h"
 #include "sim/module.h"
 #include "sim/scenario.h"
 #include "sim/sim.h"
@@ -74,15 +75,17 @@ struct RunReport {
     std::vector<int32_t> unread_tokens;
     std::vector<std::string> unread_named;
     std::vector<std::string> named_read;
-    std::vector<std::string> header_warnings{};   // Panel::header_warnings, as the run left them
-    std::vector<std::string> partner_warnings{};  // partner_warnings of what the run placed
+    std::vector<std::string> header_warnings{};  // Panel::header_warnings, as the run left them
+    std::vector<std::string> placed{};           // every gauge the run placed, in the order it placed them
 };
 
-// One line for each placed gauge that reads through the records of a gauge
-// the run does not place, and what it then shows: "TOVRIXRADALT is placed
-// without TOVRIXGPWS, the warning computer it reads the radio altitude
-// through: it shows no radio altitude".
-std::vector<std::string> partner_warnings(std::span<const std::string> placed);
+// One line for each need of a placed gauge that the placement leaves out,
+// in the order the gauges were first placed, saying what the gauge then
+// shows: "TOVRIXRADALT is placed without TOVRIXGPWS, the warning computer it
+// reads the radio altitude through: it shows no radio altitude". The needs
+// are the gauges' own (gauge_needs.h); a gauge they do not name needs
+// nothing.
+std::vector<std::string> partner_warnings(std::span<const std::string> placed, std::span<const GaugeNeed> needs);
 
 // Runs the scenario from fresh copies of both modules. Gauge names are
 // checked before any frame runs (ScenarioError); ModuleError when a module

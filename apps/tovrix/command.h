@@ -8,6 +8,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -32,12 +33,31 @@ inline bool bad_input(const std::exception& e)
     return dynamic_cast<const host::InputError*>(&e) || dynamic_cast<const host::SnapshotError*>(&e);
 }
 
+// The gauges' needs, for the warnings of gauges placed without one: read
+// from the gauge reference the build puts in ../share/tovrix beside tovrix
+// (InputError when it is malformed). Without the file, one warning says that
+// no such warning can be given, and the run goes on.
+inline std::vector<host::GaugeNeed> placement_needs()
+{
+    const std::filesystem::path reference = host::default_gauge_reference();
+    std::error_code ec;
+    if (!std::filesystem::exists(reference, ec)) {
+        std::cerr
+            << "tovrix: warning: " << host::one_line(reference.string(), 200)
+            << ": no gauge reference there, so gauges placed without the gauges they read through are not warned of\n";
+        return {};
+    }
+    return host::read_gauge_needs(reference);
+}
+
 // The warnings of elements whose header names no gauge or another gauge, and
 // of gauges placed without the gauge they read through.
-inline void warn_of_placement(const std::string& file, const host::RunReport& report)
+inline void warn_of_placement(const std::string& file,
+                              const host::RunReport& report,
+                              const std::vector<host::GaugeNeed>& needs)
 {
     for (const std::string& line : report.header_warnings) std::cerr << "tovrix: warning: " << line << '\n';
-    for (const std::string& line : report.partner_warnings)
+    for (const std::string& line : host::partner_warnings(report.placed, needs))
         std::cerr << "tovrix: warning: " << host::one_line(std::filesystem::path(file).filename().string(), 200) << ": "
                   << line << '\n';
 }

@@ -17,6 +17,7 @@ struct RenderArgs {
 int render(const RenderArgs& a, bool by_frame, const std::string& module_dir)
 {
     host::Scenario scenario = app::load_flight(a.scenario);
+    const std::vector<host::GaugeNeed> needs = placement_needs();
     app::SnapshotPicture picture = a.picture;
     picture.by_frame = by_frame;
     picture.module_dir = modules_or_default(module_dir);
@@ -24,10 +25,10 @@ int render(const RenderArgs& a, bool by_frame, const std::string& module_dir)
     try {
         app::write_snapshot_picture(scenario, picture, &report);
     } catch (...) {
-        warn_of_placement(a.scenario, report);
+        warn_of_placement(a.scenario, report, needs);
         throw;
     }
-    warn_of_placement(a.scenario, report);
+    warn_of_placement(a.scenario, report, needs);
     return 0;
 }
 

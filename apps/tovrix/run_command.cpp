@@ -32,9 +32,12 @@ struct RunArguments {
 
 // The placement warnings, and the warning of the scenario's inputs no gauge
 // read, unless asked to be quiet.
-void warn_of_unread_inputs(const RunArguments& a, const std::string& file, const host::RunReport& report)
+void warn_of_unread_inputs(const RunArguments& a,
+                           const std::string& file,
+                           const host::RunReport& report,
+                           const std::vector<host::GaugeNeed>& needs)
 {
-    warn_of_placement(file, report);
+    warn_of_placement(file, report, needs);
     if (a.quiet) return;
     const std::string warning = host::unread_inputs_warning(report);
     if (!warning.empty())
@@ -52,6 +55,7 @@ int fly(const RunArguments& a, const std::string& module_dir)
     const bool report = a.scenario_file.empty() || !a.out_dir.empty();
     std::string file = a.scenario_file.empty() ? app::default_flight_file().string() : a.scenario_file;
     host::Scenario scenario = app::load_flight(file);
+    const std::vector<host::GaugeNeed> needs = placement_needs();
     app::FlightJob job{
         report ? (a.out_dir.empty() ? "out" : a.out_dir) : "", modules_or_default(module_dir), a.sound_root, a.trace};
     job.progress = report;
@@ -68,7 +72,7 @@ int fly(const RunArguments& a, const std::string& module_dir)
         a.audio_file.empty() ? (report ? (job.out_dir / "cockpit.wav").filename().string() : "") : a.audio_file;
     for (const std::string& line : app::silent_sound_warnings(flown, job, track))
         std::cerr << "tovrix: " << line << '\n';
-    warn_of_unread_inputs(a, file, flown.inputs);
+    warn_of_unread_inputs(a, file, flown.inputs, needs);
     if (report) std::cerr << "tovrix: " << app::written_line(file, flown, job) << '\n';
     return 0;
 }
@@ -82,12 +86,13 @@ int run(const RunArguments& a, const std::string& module_dir)
     return fly(a, module_dir);
 #else
     host::Scenario scenario = tovrix::app::load_flight(a.scenario_file);
+    const std::vector<host::GaugeNeed> needs = placement_needs();
     host::RunOptions options{modules_or_default(module_dir), nullptr, a.trace};
     options.sound_root = a.sound_root;
     options.extra_modules.assign(a.extra_modules.begin(), a.extra_modules.end());
     host::RunReport report =
         host::run_into_event_log(scenario, options, a.events_file.empty() ? "-" : a.events_file, std::cout);
-    warn_of_unread_inputs(a, a.scenario_file, report);
+    warn_of_unread_inputs(a, a.scenario_file, report, needs);
     return 0;
 #endif
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/folder_lock.h"
 #include "frame/gauge.h"
 #include "sim/module.h"
 #include "sim/os.h"
@@ -71,7 +72,7 @@ TEST_F(PrivateFolder, PlantedLinksRedirectNothingAndTheLoadedLibraryIsOurs)
         EXPECT_EQ(st.st_uid, geteuid());
         EXPECT_EQ(folder.parent_path(), temp);
         EXPECT_EQ(folder.filename().string().size(), std::string("tovrix-XXXXXX").size());
-        EXPECT_EQ(os::FolderLock(folder).outcome(), os::FolderLock::Outcome::busy) << "held while the process lives";
+        EXPECT_EQ(FolderLock(folder).outcome(), FolderLock::Outcome::busy) << "held while the process lives";
     }
     EXPECT_EQ(text_of(victim / ("0-" + foreign_module.filename().string())), "the victim's own file");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(victim), {}), 1);

@@ -4,10 +4,13 @@
 // from the gauge list as the panel system reads it; what it means comes from
 // the hand-written notes, one `### NAME` section per gauge or gauge family
 // (`### NAME, NAME...`), whose `click:` lines describe the gauge's click
-// areas in order. A gauge without notes, or notes whose click lines do not
-// match the declared areas, is an error: the reference cannot drift.
+// areas in order and whose `needs:` lines name the gauges it reads through,
+// which must share its panel (`needs: NAME, what NAME is to it: what it shows
+// without`). A gauge without notes, notes whose click lines do not match the
+// declared areas, or a needs line that is malformed or names a gauge without
+// notes, is an error: the reference cannot drift.
 // With --json it writes the same reference as JSON, for the live bench's
-// gallery.
+// gallery and for tovrix's warnings of gauges placed without what they need.
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
@@ -75,19 +78,45 @@ Notes read_notes(const fs::path& file)
     return notes;
 }
 
-// A gauge's notes without their click lines, and those lines' texts.
-std::pair<std::string, std::vector<std::string>> split_clicks(const std::string& text)
-{
+// A gauge that must share the panel of the gauge whose notes name it, and
+// what that gauge shows without it ("the warning computer it reads the radio
+// altitude through: it shows no radio altitude").
+struct Need {
+    std::string gauge, why;
+};
+
+// A gauge's notes: the prose, and the texts of its click and needs lines.
+struct Parts {
     std::string prose;
     std::vector<std::string> clicks;
+    std::vector<Need> needs;
+};
+
+Parts split_notes(const std::string& gauge, const std::string& text, const Notes& notes)
+{
+    Parts parts;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("click: ", 0) == 0)
-            clicks.push_back(line.substr(7));
-        else
-            prose += line + "\n";
+        if (line.rfind("click: ", 0) == 0) {
+            parts.clicks.push_back(line.substr(7));
+        } else if (line.rfind("needs:", 0) == 0) {
+            const std::string need = trimmed(line.substr(6));
+            const size_t comma = need.find(", ");
+            auto refuse = [&](const std::string& why) {
+                throw std::runtime_error(gauge + ": \"" + line + "\": " + why);
+            };
+            if (comma == std::string::npos || trimmed(need.substr(comma + 2)).empty())
+                refuse("a needs line is \"needs: GAUGE, what it is to this one: what this one shows without it\"");
+            Need n{need.substr(0, comma), trimmed(need.substr(comma + 2))};
+            if (!notes.text.contains(n.gauge)) refuse("no gauge " + n.gauge + " has notes");
+            if (n.gauge == gauge) refuse("a gauge cannot need itself");
+            parts.needs.push_back(std::move(n));
+        } else {
+            parts.prose += line + "\n";
+        }
     }
-    return {trimmed(prose), clicks};
+    parts.prose = trimmed(parts.prose);
+    return parts;
 }
 
 // The module's bitmaps: the resource script's files, drawn into the art
@@ -210,9 +239,9 @@ const char* cursor(int32_t c)
     }
 }
 
-void write_gauge(std::ostream& out, const GAUGEHDR& gauge, const std::string& notes, const Art& art)
+void write_gauge(std::ostream& out, const GAUGEHDR& gauge, const Parts& parts, const Art& art)
 {
-    auto [prose, clicks] = split_clicks(notes);
+    const auto& [prose, clicks, needs] = parts;
     std::vector<const MOUSERECT*> areas;
     for (const MOUSERECT* m = gauge.mouse_rect; m && m->rect_type != MOUSE_RECT_EOL; ++m)
         if (m->rect_type == MOUSE_RECT_CHILD) areas.push_back(m);
@@ -223,6 +252,11 @@ void write_gauge(std::ostream& out, const GAUGEHDR& gauge, const std::string& no
 
     const ELEMENT_HEADER* root = gauge.elements_list ? gauge.elements_list[0] : nullptr;
     out << "### " << gauge.gauge_name << "\n\n" << prose << "\n\n";
+    if (!needs.empty()) {
+        out << "Needs on its panel (tovrix warns of a flight that places it without one):\n\n";
+        for (const Need& n : needs) out << "- " << n.gauge << ", " << n.why << "\n";
+        out << '\n';
+    }
     if (root) {
         if (auto b = art.bitmap(root->resource_id))
             out << "Native size: " << b->width << " x " << b->height << " px (its first bitmap).\n\n";
@@ -246,10 +280,10 @@ void write_gauge(std::ostream& out, const GAUGEHDR& gauge, const std::string& no
 }
 
 // The same facts as write_gauge, as JSON.
-nlohmann::ordered_json gauge_json(const GAUGEHDR& gauge, const std::string& notes, const Art& art)
+nlohmann::ordered_json gauge_json(const GAUGEHDR& gauge, const Parts& parts, const Art& art)
 {
     using json = nlohmann::ordered_json;
-    auto [prose, clicks] = split_clicks(notes);
+    const auto& [prose, clicks, needs] = parts;
     json j = {{"name", gauge.gauge_name}, {"notes", prose}};
     const ELEMENT_HEADER* root = gauge.elements_list ? gauge.elements_list[0] : nullptr;
     if (root)
@@ -281,6 +315,9 @@ nlohmann::ordered_json gauge_json(const GAUGEHDR& gauge, const std::string& note
         ++n;
     }
     j["areas"] = std::move(areas);
+    json needed = json::array();
+    for (const Need& need : needs) needed.push_back({{"gauge", need.gauge}, {"why", need.why}});
+    j["needs"] = std::move(needed);
     return j;
 }
 
@@ -304,16 +341,24 @@ int main(int argc, char** argv)
         for (const auto& entry : tovrix::host::read_resource_script(script)) art.files[entry.id] = entry.file;
         art.folder = art_dir;
         art.override_folder = script.parent_path() / "override";
+        auto parts_of = [&](const GAUGEHDR& g) {
+            auto it = notes.text.find(g.gauge_name);
+            if (it == notes.text.end())
+                throw std::runtime_error(notes_file.string() + ": no notes for " + g.gauge_name);
+            try {
+                return split_notes(g.gauge_name, it->second, notes);
+            } catch (const std::runtime_error& e) {
+                throw std::runtime_error(notes_file.string() + ": " + e.what());
+            }
+        };
 
         if (as_json) {
             nlohmann::ordered_json gauges = nlohmann::ordered_json::array();
             for (GAUGEHDR* const* g = module_gauge_list; *g; ++g) {
-                auto it = notes.text.find((*g)->gauge_name);
-                if (it == notes.text.end())
-                    throw std::runtime_error(notes_file.string() + ": no notes for " + (*g)->gauge_name);
+                const Parts parts = parts_of(**g);
                 std::ostringstream checked;  // the same checks as the Markdown
-                write_gauge(checked, **g, it->second, art);
-                gauges.push_back(gauge_json(**g, it->second, art));
+                write_gauge(checked, **g, parts, art);
+                gauges.push_back(gauge_json(**g, parts, art));
             }
             std::cout << nlohmann::ordered_json{{"module", script.stem().string()}, {"gauges", gauges}}.dump(1) << '\n';
             return 0;
@@ -323,12 +368,7 @@ int main(int argc, char** argv)
         size_t count = 0;
         for (GAUGEHDR* const* g = module_gauge_list; *g; ++g) ++count;
         out << "## Module " << script.stem().string() << " (" << count << " gauges)\n\n";
-        for (GAUGEHDR* const* g = module_gauge_list; *g; ++g) {
-            auto it = notes.text.find((*g)->gauge_name);
-            if (it == notes.text.end())
-                throw std::runtime_error(notes_file.string() + ": no notes for " + (*g)->gauge_name);
-            write_gauge(out, **g, it->second, art);
-        }
+        for (GAUGEHDR* const* g = module_gauge_list; *g; ++g) write_gauge(out, **g, parts_of(**g), art);
         std::cout << out.str();
     } catch (const std::exception& e) {
         std::cerr << "gaugedoc: " << e.what() << '\n';
