@@ -37,6 +37,7 @@ bool Feed::receive(std::chrono::milliseconds timeout, std::vector<std::string>& 
 std::optional<host::Inputs> Feed::take()
 {
     std::lock_guard lock(m_mutex);
+    if (m_receiver.counts().frames) m_taken_frame = m_receiver.state().frame;
     if (m_changed.empty()) return std::nullopt;
     host::Inputs inputs;
     for (const auto& [index, value] : m_changed) {
@@ -74,7 +75,7 @@ nlohmann::json Feed::status() const
                         {"foreign", c.foreign},
                         {"refused", c.refused},
                         {"dropped", c.foreign + c.refused}};
-    j["frame"] = c.frames ? nlohmann::json(state.frame) : nlohmann::json(nullptr);
+    j["frame"] = m_taken_frame ? nlohmann::json(*m_taken_frame) : nlohmann::json(nullptr);
     j["rate_hz"] = state.rate_hz > 0 ? nlohmann::json(state.rate_hz) : nlohmann::json(nullptr);
     j["silent_s"] = m_heard_at ? std::chrono::duration<double>(now - *m_heard_at).count() : 0.0;
     return j;

@@ -41,7 +41,8 @@ public:
 
     // The variables whose fed value changed since the last take (every one
     // fed, the first time), in the variable list's order; nullopt when none
-    // did.
+    // did. The status's `frame` is then the simulator's frame they bring
+    // the bench to.
     std::optional<host::Inputs> take();
 
     // The frame rate the simulator says it runs at; nullopt before it says.
@@ -51,8 +52,9 @@ public:
     // first full frame, "live", "gap" until a full frame after datagrams
     // were lost, "stale" after a second of silence), the receiver's counts
     // (datagrams taken, frames, lost, gaps, late, restarts, foreign,
-    // refused; dropped: foreign and refused), the latest panel frame of the
-    // simulator's taken, seconds since the latest datagram.
+    // refused; dropped: foreign and refused), the simulator's panel frame
+    // the latest take brought the bench to, seconds since the latest
+    // datagram.
     nlohmann::json status() const;
 
     // What the feed is, for the pages: address, and the variable list its
@@ -65,6 +67,7 @@ private:
     feed::Receiver m_receiver;
     std::map<uint16_t, double> m_changed;  // by list index
     std::optional<std::chrono::steady_clock::time_point> m_heard_at;
+    std::optional<uint32_t> m_taken_frame;
 };
 
 // Why a request of the page's is refused in feed mode (the feed drives

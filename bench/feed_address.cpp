@@ -17,7 +17,7 @@ FeedAddress parse_feed_address(const std::string& spec, const std::vector<std::s
     try {
         feed.listen = feed::parse_endpoint(spec);
     } catch (const std::invalid_argument& e) {
-        throw std::invalid_argument(std::string("--feed: ") + e.what() + " (udp:PORT or udp:ADDR:PORT)");
+        throw std::invalid_argument(std::string("--feed: ") + e.what());
     }
     for (const std::string& sender : senders) {
         uint32_t ip = 0;

@@ -28,6 +28,8 @@ scripts/frame-cost.sh
 scripts/fuzz.sh 3
 # The live bench in headless Chromium: tovrix serve driven through its page.
 TOVRIX=build-test/bin/tovrix node --test tests/browser/bench.test.mjs
+# The bench in feed mode, fed by a stand-in for the simulator's link.
+TOVRIX=build-test/bin/tovrix node --test tests/browser/feed.test.mjs
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"

@@ -64,7 +64,7 @@ const AddressCase address_cases[] = {
      {ip(192, 168, 1, 30), ip(10, 0, 0, 2)}},
     {"beyond loopback with no sender named", "udp:0.0.0.0:8018", {}, 0, 0, {}, "--feed-from ADDR"},
     {"another scheme", "tcp:8018", {}, 0, 0, {}, "--feed: \"tcp:8018\""},
-    {"no scheme", "8018", {}, 0, 0, {}, "udp:PORT or udp:ADDR:PORT"},
+    {"no scheme", "8018", {}, 0, 0, {}, "is not udp:[ADDR:]PORT"},
     {"a port too large", "udp:65536", {}, 0, 0, {}, "65535"},
     {"a port not a number", "udp:80x", {}, 0, 0, {}, "65535"},
     {"no port", "udp:127.0.0.1:", {}, 0, 0, {}, "65535"},
@@ -194,8 +194,10 @@ TEST_F(FeedTest, ValuesFedAreHandedOnOnceAsTheyChange)
     EXPECT_FALSE(feed.take()) << "nothing fed yet";
     sender.send(feed.port(), LINK_KIND_FULL, 7, {{token_index(556), 25.0}, {named_index("XMLAltclk"), 1.0}});
     receive(feed, 1);
+    EXPECT_EQ(feed.status()["frame"], nullptr) << "nothing taken yet";
     auto first = feed.take();
     ASSERT_TRUE(first);
+    EXPECT_EQ(feed.status()["frame"], 8) << "the frame the values taken bring the bench to";
     EXPECT_EQ(first->tokens.at(556), 25.0);
     ASSERT_EQ(first->named.size(), 1u);
     EXPECT_EQ(first->named[0], (std::pair<std::string, double>{"XMLAltclk", 1.0}));
@@ -208,12 +210,12 @@ TEST_F(FeedTest, ValuesFedAreHandedOnOnceAsTheyChange)
     receive(feed, 3);
     auto second = feed.take();
     ASSERT_TRUE(second);
+    EXPECT_EQ(feed.status()["frame"], 10);
     EXPECT_EQ(second->tokens, (std::map<int32_t, double>{{556, -10.0}}));
     EXPECT_TRUE(second->named.empty());
     auto status = feed.status();
     EXPECT_EQ(status["state"], "live");
     EXPECT_EQ(status["datagrams"], 3);
-    EXPECT_EQ(status["frame"], 10);
     EXPECT_EQ(status["gaps"], 0);
 }
 
