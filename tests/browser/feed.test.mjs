@@ -113,6 +113,24 @@ test('the full bench leaves the inputs to the feed; its clicks still work', asyn
   const dropped = await page.evaluate(() => window.bench.feed.dropped);
   await sender.raw(Buffer.from('TVXL'));
   await page.waitForFunction((n) => window.bench.feed.dropped === n + 1, dropped);
+
+  // Datagrams lost: a gap, until the next full frame (at most a second on).
+  sender.lose(3);
+  await page.waitForFunction(() => window.bench.feed.state === 'gap');
+  assert.match(await page.locator('#feed').textContent(), /gap seen.*1 gaps \(3 lost\)/);
+  await page.waitForFunction(() => window.bench.feed.state === 'live', null, { timeout: 3000 });
+  sender.stop();
+  await page.close();
+});
+
+test('a window screen says how the feed goes in its corner', async () => {
+  sender.start();
+  const page = await browser.newPage({ viewport: { width: 800, height: 400 } });
+  page.on('pageerror', (e) => { throw e; });
+  await page.goto(`${base}window/0`);
+  await page.waitForFunction(() => window.screenView.feed?.state === 'live');
+  assert.equal(await page.locator('#feed').textContent(), 'feed live');
+  assert.equal(await page.evaluate(() => window.screenView.sound), false, 'no sound unless asked');
   sender.stop();
   await page.close();
 });

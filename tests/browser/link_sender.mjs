@@ -52,6 +52,8 @@ export async function linkSender(port, feed, { rate = 18 } = {}) {
       if (sender.sent.length > 5000) sender.sent.splice(0, 2500);
       return sequence++;
     },
+    // Datagrams lost on the way: the next one's sequence number jumps.
+    lose(n) { sequence += n; },
     raw(buffer) { return new Promise((resolve) => socket.send(buffer, port, '127.0.0.1', resolve)); },
     start() { timer ??= setInterval(() => sender.frame(), 1000 / rate); },
     stop() { clearInterval(timer); timer = null; },
