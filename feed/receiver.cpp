@@ -130,8 +130,12 @@ void Tracker::take(const Packet& packet, Clock::time_point now)
     if (m_open && (h.frame != m_frame.number || full != m_frame.full)) close_frame();
     if (!m_open) {
         m_open = true;
-        m_frame =
-            Frame{.number = h.frame, .rate_hz = h.rate_hz, .full = full, .after_gap = m_pending_gap, .changes = {}};
+        m_frame = Frame{.number = h.frame,
+                        .rate_hz = h.rate_hz,
+                        .full = full,
+                        .after_gap = m_pending_gap,
+                        .changes = {},
+                        .held = {}};
         m_pending_gap = false;
         m_before = m_state.values;
         m_known_before = m_state.known;
@@ -169,6 +173,7 @@ void Tracker::close_frame()
     for (size_t i = 0; i < m_state.values.size(); ++i) {
         if (m_state.known[i] && (!m_known_before[i] || !same_bits(m_state.values[i], m_before[i])))
             m_frame.changes.push_back({static_cast<uint16_t>(i), m_state.values[i]});
+        if (m_frame.full && m_in_full[i]) m_frame.held.push_back({static_cast<uint16_t>(i), m_state.values[i]});
     }
     ++m_counts.frames;
     m_done.push_back(std::move(m_frame));

@@ -67,6 +67,7 @@ struct Frame {
     bool full = false;            // a full frame: every variable the sender could read
     bool after_gap = false;       // datagrams were lost just before it
     std::vector<Change> changes;  // the values that differ from the state before it, in index order
+    std::vector<Change> held;     // a full frame's every value, in index order; empty for changes
 };
 
 // The variables' latest values, by list index.

@@ -140,6 +140,8 @@ TEST(FeedTracker, FramesCarryTheirChanges)
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_TRUE(frames[0].full);
     EXPECT_EQ(frames[0].changes.size(), list_size);
+    EXPECT_EQ(frames[0].held.size(), list_size);
+    EXPECT_TRUE(frames[1].held.empty());
     EXPECT_EQ(frames[1].number, 2u);
     ASSERT_EQ(frames[1].changes.size(), 1u);
     EXPECT_EQ(frames[1].changes[0].index, 4);
