@@ -114,12 +114,14 @@ test('the full bench leaves the inputs to the feed; its clicks still work', asyn
   await sender.raw(Buffer.from('TVXL'));
   await page.waitForFunction((n) => window.bench.feed.dropped === n + 1, dropped);
 
-  // Datagrams lost: a gap, until the next full frame (at most a second on).
+  // Datagrams lost: a gap, until the next full frame.
+  sender.stop();
   sender.lose(3);
+  await sender.frame(false);
   await page.waitForFunction(() => window.bench.feed.state === 'gap');
   assert.match(await page.locator('#feed').textContent(), /gap seen.*1 gaps \(3 lost\)/);
-  await page.waitForFunction(() => window.bench.feed.state === 'live', null, { timeout: 3000 });
-  sender.stop();
+  await sender.frame(true);
+  await page.waitForFunction(() => window.bench.feed.state === 'live');
   await page.close();
 });
 

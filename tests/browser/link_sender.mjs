@@ -24,7 +24,7 @@ export function linkDatagram({ kind, sequence, frame, listId, rate = 18, entries
 
 // Sends to the bench's feed port: `set` names tokens (numbers) and named
 // variables (strings) and their values; each frame sends what changed, a
-// full frame every `rate` frames. `sent` keeps each frame's number and the
+// full frame every `rate` frames (`start` sends a frame every 1/rate s). `sent` keeps each frame's number and the
 // moment it was sent (performance.timeOrigin + performance.now(), as the
 // page's).
 export async function linkSender(port, feed, { rate = 18 } = {}) {
@@ -40,9 +40,10 @@ export async function linkSender(port, feed, { rate = 18 } = {}) {
   const sender = {
     sent: [],  // [frame, moment]
     set(pairs) { for (const [key, value] of Object.entries(pairs)) { const i = index(/^\d+$/.test(key) ? Number(key) : key); values.set(i, value); changed.add(i); } },
-    async frame() {
+    // One frame's datagram: full on the first and every `rate` frames on,
+    // unless told.
+    async frame(full = (frame + 1) % rate === 1) {
       frame++;
-      const full = frame % rate === 1;
       const entries = [...(full ? values.keys() : changed)].map((i) => [i, values.get(i)]);
       changed.clear();
       const d = linkDatagram({ kind: full ? FULL : CHANGES, sequence, frame, listId: feed.list_id, rate, entries });
