@@ -1,5 +1,5 @@
 // Where the bench listens for the simulator's flight (`--feed udp:[ADDR:]PORT`)
-// and whose datagrams it takes (`--feed-from ADDR`, repeatable): on loopback
+// and whose datagrams it takes (`--allow ADDR`, repeatable): on loopback
 // the machine's own senders by default; beyond loopback only the senders
 // named, never anyone who can reach the port.
 #pragma once
@@ -17,7 +17,7 @@ struct FeedAddress {
     std::vector<uint32_t> senders;           // the senders taken; all others are dropped
 };
 
-// "udp:PORT" or "udp:ADDR:PORT", with the senders of --feed-from. Throws
+// "udp:PORT" or "udp:ADDR:PORT", with the senders of --allow. Throws
 // std::invalid_argument with one line saying what is wrong: another
 // scheme, a port out of range, an address that is not IPv4, a sender on
 // another machine while listening on loopback, or an address beyond

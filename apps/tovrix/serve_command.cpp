@@ -18,7 +18,7 @@ namespace {
 struct ServeArguments {
     tovrix::app::ServeOptions options;
     std::string panel, scenario, sounds, art, feed;
-    std::vector<std::string> feed_from;
+    std::vector<std::string> allow;
 };
 
 }  // namespace
@@ -38,7 +38,9 @@ Command serve_command(CLI::App& app, const std::string& module_dir)
     auto* feed = cmd->add_option(
         "--feed", a->feed, "Take the inputs from the simulator's link: udp:PORT (on loopback) or udp:ADDR:PORT");
     feed->excludes(cmd->get_option("--scenario"));
-    cmd->add_option("--feed-from", a->feed_from, "Take the feed's datagrams from this sender's address (repeatable)")
+    cmd->add_option("--allow",
+                    a->allow,
+                    "Also take the feed's datagrams from this sender's IPv4 address (repeatable; 127.0.0.1 always)")
         ->needs(feed);
     cmd->add_flag("--open", a->options.open, "Open the page in the desktop's browser");
     cmd->add_option("--sounds", a->sounds, "Sound root, the folder holding sound/TOVRIX/ (default as for run)");
@@ -60,7 +62,7 @@ Command serve_command(CLI::App& app, const std::string& module_dir)
             [a] {
                 if (a->feed.empty()) return;
                 try {
-                    a->options.feed = tovrix::app::parse_feed_address(a->feed, a->feed_from);
+                    a->options.feed = tovrix::app::parse_feed_address(a->feed, a->allow);
                 } catch (const std::invalid_argument& e) {
                     throw CLI::ValidationError(e.what());
                 }

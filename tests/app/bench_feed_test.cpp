@@ -55,22 +55,23 @@ const AddressCase address_cases[] = {
      ip(127, 0, 0, 2),
      9000,
      {udp_loopback, ip(127, 0, 0, 2)}},
-    {"a loopback sender named is the only one", "udp:8018", {"127.0.0.3"}, udp_loopback, 8018, {ip(127, 0, 0, 3)}},
+    {"a loopback sender named too", "udp:8018", {"127.0.0.3"}, udp_loopback, 8018, {udp_loopback, ip(127, 0, 0, 3)}},
     {"beyond loopback with its senders",
      "udp:0.0.0.0:8018",
      {"192.168.1.30", "10.0.0.2", "192.168.1.30"},
      0,
      8018,
-     {ip(192, 168, 1, 30), ip(10, 0, 0, 2)}},
-    {"beyond loopback with no sender named", "udp:0.0.0.0:8018", {}, 0, 0, {}, "--feed-from ADDR"},
+     {udp_loopback, ip(192, 168, 1, 30), ip(10, 0, 0, 2)}},
+    {"beyond loopback with no sender named", "udp:0.0.0.0:8018", {}, 0, 0, {}, "--allow ADDR"},
+    {"beyond loopback with only this machine named", "udp:0.0.0.0:8018", {"127.0.0.1"}, 0, 0, {}, "--allow ADDR"},
     {"another scheme", "tcp:8018", {}, 0, 0, {}, "--feed: \"tcp:8018\""},
     {"no scheme", "8018", {}, 0, 0, {}, "is not udp:[ADDR:]PORT"},
     {"a port too large", "udp:65536", {}, 0, 0, {}, "65535"},
     {"a port not a number", "udp:80x", {}, 0, 0, {}, "65535"},
     {"no port", "udp:127.0.0.1:", {}, 0, 0, {}, "65535"},
     {"a name", "udp:example.org:8018", {}, 0, 0, {}, "not an IPv4 address"},
-    {"a sender that is not an address", "udp:0.0.0.0:8018", {"sim.local"}, 0, 0, {}, "--feed-from: \"sim.local\""},
-    {"a sender of everywhere", "udp:0.0.0.0:8018", {"0.0.0.0"}, 0, 0, {}, "--feed-from 0.0.0.0"},
+    {"a sender that is not an address", "udp:0.0.0.0:8018", {"sim.local"}, 0, 0, {}, "--allow: \"sim.local\""},
+    {"a sender of everywhere", "udp:0.0.0.0:8018", {"0.0.0.0"}, 0, 0, {}, "--allow 0.0.0.0"},
     {"another machine's sender on loopback, which it cannot reach",
      "udp:8018",
      {"192.168.1.30"},
@@ -221,8 +222,6 @@ TEST_F(FeedTest, ValuesFedAreHandedOnOnceAsTheyChange)
 
 TEST_F(FeedTest, ForeignSendersAndRefusedDatagramsAreDropped)
 {
-    // On loopback a sender's address says which program it is (here, which socket).
-    address = tovrix::app::parse_feed_address("udp:0", {"127.0.0.1"});
     Feed feed = open();
     Sender allowed;
     Sender foreign("127.0.0.2");
