@@ -18,6 +18,7 @@
 #include "frame/text_format.h"
 #include "modules/each_row.h"
 #include "modules/main_gauges.h"
+#include "modules/main_named.h"
 #include "resources/main/bitmap_ids.h"
 #include "sound/sound_binding.h"
 
@@ -43,19 +44,19 @@ struct LinkedVariable {
 // In processing order; the text fields below print rows 0 to 8.
 // clang-format off
 LinkedVariable linked[] = {
-    // name          shown                sound                            flag
-    {"XMLSmoke",     "XMLSmoke = %.0f",   "sound\\TOVRIX\\ZV4Signs.wav",   nullptr},
-    {"XMLBelts",     "XMLBelts = %.0f",   "sound\\TOVRIX\\ZV4Signs.wav",   nullptr},
-    {"XMLAltclk",    "XMLAltclk = %.0f",  nullptr,                         nullptr},
-    {"XMLBus",       "XMLBus = %.0f",     "sound\\TOVRIX\\ZV4Bus.wav",     nullptr},
-    {"XMLClick1",    "XMLClick1 = %.0f",  "sound\\TOVRIX\\ZV4Click1.wav",  nullptr},
-    {"XMLClick2",    "XMLClick2 = %.0f",  "sound\\TOVRIX\\ZV4Click2.wav",  nullptr},
-    {"XMLClick3",    "XMLClick3 = %.0f",  "sound\\TOVRIX\\ZV4Click3.wav",  nullptr},
-    {"XMLRotar",     "XMLRotar = %.0f",   "sound\\TOVRIX\\ZV4ClickR.wav",  nullptr},
-    {"XMLRotor",     "XMLRotor = %.0f",   "sound\\TOVRIX\\ZV4Rtr.wav",     nullptr},
-    {"XMLOvspd",     nullptr,             nullptr,                         &overspeedSoundOn},
-    {"XMLStalltst",  nullptr,             nullptr,                         &stallSoundOn},
-    {"XMLFirewarn",  nullptr,             nullptr,                         &fireSoundOn},
+    // name             shown                sound                            flag
+    {NAMED_SMOKE,       "XMLSmoke = %.0f",   "sound\\TOVRIX\\ZV4Signs.wav",   nullptr},
+    {NAMED_BELTS,       "XMLBelts = %.0f",   "sound\\TOVRIX\\ZV4Signs.wav",   nullptr},
+    {NAMED_ALTCLK,      "XMLAltclk = %.0f",  nullptr,                         nullptr},
+    {NAMED_BUS,         "XMLBus = %.0f",     "sound\\TOVRIX\\ZV4Bus.wav",     nullptr},
+    {NAMED_CLICK_1,     "XMLClick1 = %.0f",  "sound\\TOVRIX\\ZV4Click1.wav",  nullptr},
+    {NAMED_CLICK_2,     "XMLClick2 = %.0f",  "sound\\TOVRIX\\ZV4Click2.wav",  nullptr},
+    {NAMED_CLICK_3,     "XMLClick3 = %.0f",  "sound\\TOVRIX\\ZV4Click3.wav",  nullptr},
+    {NAMED_ROTARY,      "XMLRotar = %.0f",   "sound\\TOVRIX\\ZV4ClickR.wav",  nullptr},
+    {NAMED_ROTOR,       "XMLRotor = %.0f",   "sound\\TOVRIX\\ZV4Rtr.wav",     nullptr},
+    {NAMED_OVERSPEED,   nullptr,             nullptr,                         &overspeedSoundOn},
+    {NAMED_STALL_TEST,  nullptr,             nullptr,                         &stallSoundOn},
+    {NAMED_FIRE_WARN,   nullptr,             nullptr,                         &fireSoundOn},
 };
 // clang-format on
 

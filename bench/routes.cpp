@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "bench/feed.h"
 #include "bench/playback.h"
 #include "bench/request_checks.h"
 #include "bench/static_files.h"
@@ -75,6 +76,11 @@ void guards(httplib::Server& svr, const ServeOptions& options)
                 return httplib::Server::HandlerResponse::Handled;
             }
         }
+        if (options.feed)
+            if (const char* why = refused_in_feed_mode(req.method, req.path)) {
+                error(res, 409, why);
+                return httplib::Server::HandlerResponse::Handled;
+            }
         // Only a scenario to play may be larger than an action's body.
         if (req.get_header_value<uint64_t>("Content-Length") >
             (req.path == "/api/play" ? max_scenario_body : max_request_body)) {

@@ -19,6 +19,7 @@
 
 #include <httplib.h>
 
+#include "bench/feed.h"
 #include "bench/request_checks.h"
 #include "bench/routes.h"
 #include "bench/session_state.h"
@@ -169,6 +170,12 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err)
     if (!is_loopback(options.host)) served.access_token = new_token();
     Broadcast broadcast;
     Bench bench(served, broadcast);
+    // Listening for the feed before the page's port: a taken one is said first.
+    std::optional<Feed> feed;
+    if (options.feed) {
+        feed.emplace(*options.feed);
+        bench.follow(*feed);
+    }
     httplib::Server svr;
     svr.set_socket_options(own_port);
     svr.set_payload_max_length(max_payload);
@@ -185,9 +192,18 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err)
     std::string url = "http://" + shown_address(options.host) + ":" + std::to_string(port) + "/";
     if (!served.access_token.empty()) url += "?token=" + served.access_token;
     out << "tovrix: serving the bench at " << url << std::endl;
+    if (feed) out << "tovrix: the feed drives the inputs: listening on " << feed->address() << std::endl;
 
     std::atomic<bool> stopping = false;
     std::thread clock([&] { bench.fly(stopping); });
+    std::thread feeder([&] {
+        std::vector<std::string> notices;
+        while (feed && !stopping) {
+            if (feed->receive(std::chrono::milliseconds(100), notices)) bench.fed();
+            for (const std::string& notice : notices) err << "tovrix: feed: " << notice << std::endl;
+            notices.clear();
+        }
+    });
     std::thread waiter([&] {
         stop_requests.wait();
         stopping = true;
@@ -200,6 +216,7 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err)
     if (!stopping) stop_requests.stop();  // the server failed on its own: let the waiter go
     waiter.join();
     clock.join();
+    feeder.join();
     if (!listened && !stopping) throw std::runtime_error(url + ": the server stopped");
     return 0;
 }

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+#include "bench/feed_address.h"
+
 namespace tovrix::app {
 
 struct ServeOptions {
@@ -18,6 +20,8 @@ struct ServeOptions {
     std::filesystem::path art_dir;
     std::filesystem::path panel_file;
     std::optional<std::filesystem::path> scenario_file;  // played live, then the session goes on
+    // Feed mode: the inputs come from the simulator's link, not a scenario.
+    std::optional<FeedAddress> feed;
     std::string host = "127.0.0.1";
     int port = 8017;  // 0: any free port
     bool open = false;
@@ -30,7 +34,8 @@ struct ServeOptions {
 bool is_loopback(const std::string& host);
 
 // Serves until SIGINT or SIGTERM. Prints the page's address on `out` once
-// it listens, a warning on `err` for a non-loopback address. Throws on a
+// it listens (and in feed mode, then the feed's), a warning on `err` for a
+// non-loopback address. Throws on a
 // bad scenario or panel file (their own errors) or an address it cannot
 // bind (std::runtime_error).
 int serve(const ServeOptions& options, std::ostream& out, std::ostream& err);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "bench/feed.h"
 #include "bench/inputs.h"
 #include "bench/recording.h"
 #include "bench/system.h"
@@ -110,6 +111,22 @@ bool Bench::seek(size_t index)
 
 void Bench::stop() { m_stopping = true; }
 
+void Bench::follow(Feed& feed)
+{
+    std::lock_guard lock(m_mutex);
+    m_feed = &feed;
+    m_panel = panel_json();
+}
+
+void Bench::fed()
+{
+    std::lock_guard lock(m_mutex);
+    m_fed = true;
+    m_fed_at = std::chrono::steady_clock::now();
+    m_hurry = true;
+    m_clock.notify_one();
+}
+
 json Bench::playback()
 {
     std::lock_guard lock(m_mutex);
@@ -122,10 +139,16 @@ void Bench::fly(const std::atomic<bool>& stopping)
     std::unique_lock lock(m_mutex);
     auto next = clock::now();
     while (!stopping) {
+        double rate = m_rate_hz;
+        if (auto fed = m_feed ? m_feed->rate_hz() : std::nullopt; fed && *fed >= 1 && *fed <= 1000) rate = *fed;
         auto period =
-            std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / (m_rate_hz * m_speed)));
-        if (!m_paused && !m_seeking) frame_locked();
+            std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / (rate * m_speed)));
+        // A live feed's datagrams fly the frames (one each), not the clock.
+        bool due = !m_paused && !m_seeking;
+        if (m_feed && !m_fed && !m_hurry && clock::now() - m_fed_at < 2 * period) due = false;
+        if (due) frame_locked();
         m_hurry = false;
+        m_fed = false;
         next += period;
         if (clock::now() > next + 10 * period) next = clock::now();  // far behind: start afresh
         // A frame not shown yet is shown when the clock has time for it,
@@ -238,6 +261,8 @@ std::optional<std::string> Bench::face_png(size_t window)
 void Bench::frame_locked()
 {
     auto start = std::chrono::steady_clock::now();
+    if (m_feed)
+        if (auto fed = m_feed->take()) m_session->apply(host::SetStep{std::move(*fed)});
     play_script();
     auto step = std::chrono::steady_clock::now();
     m_session->run_frame();
@@ -376,6 +401,7 @@ json Bench::state_locked()
     // it only when the user asks for night.
     json j = {{"frame", m_session->frame()}, {"paused", m_paused}, {"script", !m_script.empty()}, {"speed", m_speed}};
     if (const char* why = stopped_locked()) j["recording_stopped"] = why;
+    if (m_feed) j["feed"] = m_feed->status();
     j["display"] =
         host::to_json(m_layout.draw(m_session->panel(), m_art, true, host::panel_lights_on(m_session->sim())));
     json tokens = json::object();
@@ -412,12 +438,14 @@ json Bench::panel_json()
                            {"width", w.width ? double(*w.width) : width}});
         top += height;
     }
-    return {{"source", m_config.source},
-            {"rate_hz", m_rate_hz},
-            {"windows", std::move(windows)},
-            {"gauges", std::move(gauges)},
-            {"inputs", inputs_json(m_session->panel())},
-            {"named_inputs", named_inputs_json()}};
+    json out = {{"source", m_config.source},
+                {"rate_hz", m_rate_hz},
+                {"windows", std::move(windows)},
+                {"gauges", std::move(gauges)},
+                {"inputs", inputs_json(m_session->panel())},
+                {"named_inputs", named_inputs_json()}};
+    if (m_feed) out["feed"] = m_feed->description();
+    return out;
 }
 
 json Bench::areas(const std::string& gauge)

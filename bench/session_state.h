@@ -32,6 +32,8 @@
 
 namespace tovrix::app {
 
+class Feed;
+
 // Why /api/log, or /api/recording, answers no more; the pages say so.
 inline constexpr const char* log_outgrown =
     "this session outgrew the event log the bench keeps (64 MiB): the log stopped, the recording goes on";
@@ -63,6 +65,14 @@ public:
 
     // The bench is stopping: a seek under way gives up.
     void stop();
+
+    // Feed mode: from now on every frame takes the values the feed changed
+    // (the session's own, no scenario), and while the feed is live the
+    // bench flies a frame for each datagram, at once; when it falls silent
+    // the clock flies on at the simulator's rate.
+    void follow(Feed& feed);
+    // A datagram came.
+    void fed();
 
     nlohmann::json playback();
 
@@ -151,6 +161,9 @@ private:
     uint64_t m_seeks = 0;                               // seeks and plays begun: the latest one counts
     uint64_t m_seeking = 0;                             // the seek under way (0: none)
     std::atomic<bool> m_stopping = false;
+    Feed* m_feed = nullptr;
+    bool m_fed = false;  // a datagram came since the latest frame
+    std::chrono::steady_clock::time_point m_fed_at{};
     nlohmann::json m_panel;
     std::map<std::tuple<std::string, int32_t, render::BlackKey>, std::string> m_pngs;
     std::map<size_t, std::string> m_faces;  // window to its background bitmap's module

@@ -6,10 +6,12 @@
 #                             is (unpacking never replaces one another add-on
 #                             installed); the modules find it there with
 #                             LoadLibraryA("GaugeSound")
-#   Gauges/                   both modules
+#   Gauges/                   both modules and the live link's
 #   sound/TOVRIX/             the wave files the gauges play
 #   TOVRIX example/panel.cfg  panels/panel.cfg, which places every gauge,
 #   TOVRIX example/*.bmp      and the faces of its windows (tools/artgen)
+#   TOVRIX example/TOVRIX_LINK.cfg
+#                             the live link's configuration, to copy beside it
 #   TOVRIX bench/             the live bench (tovrix serve) on the installed
 #                             gauges: bench.cmd starts it; bin/ holds
 #                             tovrix.exe and a GaugeSound.dll of its own,
@@ -19,7 +21,7 @@
 #   INSTALL-TOVRIX.txt
 # named TOVRIX-VERSION.zip after the project's version. scripts/package.sh
 # builds it (CPack's ZIP generator).
-install(FILES $<TARGET_FILE:TOVRIX> $<TARGET_FILE:TOVRIX_PNLFLD> DESTINATION Gauges)
+install(FILES $<TARGET_FILE:TOVRIX> $<TARGET_FILE:TOVRIX_PNLFLD> $<TARGET_FILE:TOVRIX_LINK> DESTINATION Gauges)
 install(FILES $<TARGET_FILE:GaugeSound> DESTINATION "TOVRIX GaugeSound")
 # The generated sounds (tools/soundgen), under the names the gauges play.
 if(TOVRIX_BUILD_SOUNDS)
@@ -30,8 +32,9 @@ endif()
 set(package_texts ${CMAKE_BINARY_DIR}/package-texts)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/INSTALL.txt ${package_texts}/INSTALL-TOVRIX.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/panels/panel.cfg ${package_texts}/panel.cfg @ONLY NEWLINE_STYLE CRLF)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/TOVRIX_LINK.cfg ${package_texts}/TOVRIX_LINK.cfg @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${package_texts}/INSTALL-TOVRIX.txt DESTINATION .)
-install(FILES ${package_texts}/panel.cfg DESTINATION "TOVRIX example")
+install(FILES ${package_texts}/panel.cfg ${package_texts}/TOVRIX_LINK.cfg DESTINATION "TOVRIX example")
 install(DIRECTORY ${TOVRIX_ART_DIR}/panel/ DESTINATION "TOVRIX example" FILES_MATCHING PATTERN "*.bmp")
 
 # The bench, laid out as the build lays it out so that tovrix.exe finds its

@@ -17,11 +17,12 @@
 #include "frame/standard_routines.h"
 #include "lighting/lighting_inputs.h"
 #include "modules/flood_gauges.h"
+#include "modules/flood_named.h"
 #include "resources/flood/bitmap_ids.h"
 
 namespace {
 
-constexpr const char* overhead_lights_name = "XMLOVHDLTS";
+constexpr const char* overhead_lights_name = NAMED_OVERHEAD_LIGHTS;
 constexpr int32_t highlights_bitmap = IDB_OVERHEAD_HIGHLIGHTS;  // layer 1, the same in both variants
 constexpr uint32_t legends_layer = 2;                           // steps from the root to the lettering
 

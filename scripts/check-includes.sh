@@ -9,12 +9,13 @@ root=${1:-"$(dirname "$0")/.."}
 cd "$root"
 
 gauges="frame platform sound aural flight engine lighting modules resources link"
-host="formats profile sim display render audio report bench apps"
+host="formats feed profile sim display render audio report bench apps"
 # The layers' rules: the folders | the folders they never include | why.
 rules=(
   "$gauges|$host|the gauge modules include nothing of the host"
   "gaugesound|$host|GaugeSound is a library of its own: it includes nothing of the host"
   "formats|profile sim display render audio report bench apps|the file formats sit below every other layer of the host"
+  "feed|profile sim display render audio report bench apps|the live link's receiving end sits on the formats only"
   "profile|display render audio report bench apps|flight profiles sit on the formats and the simulation only"
   "sim|profile display render audio report bench apps|the simulation runs below the display, the painters, the audio track, the report and the bench"
   "display|render audio report bench apps|the display sits below the painters, the report and the bench"

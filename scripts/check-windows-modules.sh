@@ -6,7 +6,8 @@
 # appends to a stdcall symbol); every element of every gauge naming its
 # gauge's header, relocated with the module (scripts/gau_element_headers.py,
 # which must also catch the foreign test module that leaves one empty); and
-# GaugeSound.dll with its three entry points.
+# GaugeSound.dll with its three entry points. The live link's module
+# TOVRIX_LINK is held to the same.
 #
 #   scripts/check-windows-modules.sh BUILD   (the Windows build folder)
 set -euo pipefail
@@ -27,6 +28,7 @@ check() {
 }
 check "$dir/TOVRIX.gau" "ImportTable Linkage "
 check "$dir/TOVRIX_PNLFLD.gau" "ImportTable Linkage "
+check "$dir/TOVRIX_LINK.gau" "ImportTable Linkage "
 check "$dir/GaugeSound.dll" "GaugePlaySound GaugeStopSound TerminateSounds "
 
 # Every routine of the modules' objects, by the parameters its kind takes,
@@ -53,7 +55,7 @@ routines() {
     }'
 }
 report=$(mktemp); trap 'rm -f "$report"' EXIT
-for objects in tovrix_main_objects tovrix_flood_objects; do
+for objects in tovrix_main_objects tovrix_flood_objects tovrix_link_objects; do
   folder=$build/modules/CMakeFiles/$objects.dir
   mapfile -t files < <(find "$folder" -name '*.obj' | sort)
   if [ ${#files[@]} -eq 0 ]; then echo "$folder: no objects" >&2; fail=1; continue; fi
@@ -65,7 +67,7 @@ for objects in tovrix_main_objects tovrix_flood_objects; do
 done
 # Every element header names its gauge, as the modules were built.
 here=$(dirname "$0")
-"$here/gau_element_headers.py" "$dir/TOVRIX.gau" "$dir/TOVRIX_PNLFLD.gau" >/dev/null || fail=1
+"$here/gau_element_headers.py" "$dir/TOVRIX.gau" "$dir/TOVRIX_PNLFLD.gau" "$dir/TOVRIX_LINK.gau" >/dev/null || fail=1
 unowned=$dir/foreign/FOREIGN_UNOWNED.gau
 want="$unowned: gauge FOREIGN_GAUGE: element 2 (string) names no gauge in its header"
 if [ "$("$here/gau_element_headers.py" "$unowned" 2>&1)" != "$want" ]; then

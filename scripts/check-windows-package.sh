@@ -55,13 +55,13 @@ while read -r entry; do
 done < <(cmake -E tar tf "$zip" | grep -v '/$')
 grep -qF "Keep GaugeSound.dll" <<<"$removal" || report "INSTALL-TOVRIX.txt: removing does not keep GaugeSound.dll"
 
-for file in "TOVRIX GaugeSound/GaugeSound.dll" Gauges/TOVRIX.gau Gauges/TOVRIX_PNLFLD.gau INSTALL-TOVRIX.txt "TOVRIX example/panel.cfg" \
+for file in "TOVRIX GaugeSound/GaugeSound.dll" Gauges/TOVRIX.gau Gauges/TOVRIX_PNLFLD.gau Gauges/TOVRIX_LINK.gau INSTALL-TOVRIX.txt "TOVRIX example/panel.cfg" "TOVRIX example/TOVRIX_LINK.cfg" \
   "TOVRIX bench/bench.cmd" "TOVRIX bench/bin/tovrix.exe" "TOVRIX bench/bin/GaugeSound.dll" "TOVRIX bench/share/tovrix/web/index.html" \
   "TOVRIX bench/share/tovrix/gauges.json" "TOVRIX bench/share/tovrix/scenarios/default_flight.json"; do
   [ -f "$root/$file" ] || report "$file missing"
 done
 [ ! -e "$root/GaugeSound.dll" ] || report "GaugeSound.dll at the top: unpacking would replace the user's own"
-for module in Gauges/TOVRIX.gau Gauges/TOVRIX_PNLFLD.gau "TOVRIX GaugeSound/GaugeSound.dll" "TOVRIX bench/bin/GaugeSound.dll"; do
+for module in Gauges/TOVRIX.gau Gauges/TOVRIX_PNLFLD.gau Gauges/TOVRIX_LINK.gau "TOVRIX GaugeSound/GaugeSound.dll" "TOVRIX bench/bin/GaugeSound.dll"; do
   cmp -s "$root/$module" "$build/lib/$(basename "$module")" || report "$module is not the one built"
 done
 cmp -s "$root/TOVRIX bench/bin/tovrix.exe" "$build/bin/tovrix.exe" || report "TOVRIX bench/bin/tovrix.exe is not the one built"
@@ -69,7 +69,7 @@ for file in "$build"/share/tovrix/web/* "$build"/share/tovrix/scenarios/* "$buil
   part=${file#"$build"/share/tovrix/}
   cmp -s "$file" "$root/TOVRIX bench/share/tovrix/$part" || report "TOVRIX bench/share/tovrix/$part is not the build's"
 done
-for text in INSTALL-TOVRIX.txt "TOVRIX example/panel.cfg" "TOVRIX bench/bench.cmd"; do
+for text in INSTALL-TOVRIX.txt "TOVRIX example/panel.cfg" "TOVRIX example/TOVRIX_LINK.cfg" "TOVRIX bench/bench.cmd"; do
   [ "$(grep -c $'\r$' "$root/$text")" = "$(wc -l <"$root/$text")" ] || report "$text: not every line ends in CR LF"
 done
 

@@ -4,7 +4,8 @@
 # fuzz target for a few seconds, then the 32-bit Windows build cross-compiled with MinGW (both
 # modules, GaugeSound.dll, tovrix.exe):
 # the modules' exports checked, the Windows host run under Wine against the
-# native one, and the user's package built and checked.
+# native one, the live link's Windows module recorded natively, and the
+# user's package built and checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh tests
@@ -28,11 +29,14 @@ scripts/frame-cost.sh
 scripts/fuzz.sh 3
 # The live bench in headless Chromium: tovrix serve driven through its page.
 TOVRIX=build-test/bin/tovrix node --test tests/browser/bench.test.mjs
+# The bench in feed mode, fed by a stand-in for the simulator's link.
+TOVRIX=build-test/bin/tovrix node --test tests/browser/feed.test.mjs
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 scripts/check-windows-modules.sh build-windows
 scripts/check-windows-host.sh build-test/bin/tovrix build-windows
+scripts/check-windows-link.sh build-test/bin/tovrix build-windows
 scripts/package.sh >/dev/null
 scripts/check-windows-package.sh build-windows
 echo "All tests passed."

@@ -76,6 +76,7 @@ struct Command {
 Command run_command(CLI::App& app, const std::string& module_dir);
 Command list_command(CLI::App& app, const std::string& module_dir);
 Command convert_command(CLI::App& app);
+Command record_command(CLI::App& app);
 #if TOVRIX_WITH_RENDERER
 Command render_command(CLI::App& app, const std::string& module_dir);
 #endif

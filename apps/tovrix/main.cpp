@@ -49,6 +49,7 @@ std::string doing(const CLI::App& app)
         {"gallery", "drawing the gallery"},
         {"serve", "serving the bench"},
         {"convert", "converting the flight profile"},
+        {"record", "recording the feed"},
     };
     for (const CLI::App* sub : app.get_subcommands())
         if (auto found = commands.find(sub->get_name()); found != commands.end()) return found->second;
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
     commands.push_back(serve_command(app, module_dir));
 #endif
     commands.push_back(convert_command(app));
+    commands.push_back(record_command(app));
 
     if (argc == 2 && std::string_view(argv[1]) == "help") {
         app.name("tovrix");  // not yet taken from the command line, as a parse would

@@ -1,6 +1,9 @@
 // tovrix serve: the live bench.
 #include <iostream>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "apps/tovrix/command.h"
 #include "bench/server.h"
@@ -14,7 +17,8 @@ namespace {
 
 struct ServeArguments {
     tovrix::app::ServeOptions options;
-    std::string panel, scenario, sounds, art;
+    std::string panel, scenario, sounds, art, feed;
+    std::vector<std::string> allow;
 };
 
 }  // namespace
@@ -31,6 +35,13 @@ Command serve_command(CLI::App& app, const std::string& module_dir)
         ->check(CLI::Range(0, 65535));
     cmd->add_option("--host", a->options.host, "Address to listen on; anything but loopback is reachable by others")
         ->capture_default_str();
+    auto* feed = cmd->add_option(
+        "--feed", a->feed, "Take the inputs from the simulator's link: udp:PORT (on loopback) or udp:ADDR:PORT");
+    feed->excludes(cmd->get_option("--scenario"));
+    cmd->add_option("--allow",
+                    a->allow,
+                    "Also take the feed's datagrams from this sender's IPv4 address (repeatable; 127.0.0.1 always)")
+        ->needs(feed);
     cmd->add_flag("--open", a->options.open, "Open the page in the desktop's browser");
     cmd->add_option("--sounds", a->sounds, "Sound root, the folder holding sound/TOVRIX/ (default as for run)");
 #ifndef _WIN32  // on Windows the bitmaps are the modules' own resources
@@ -48,7 +59,14 @@ Command serve_command(CLI::App& app, const std::string& module_dir)
                 if (!a->scenario.empty()) o.scenario_file = a->scenario;
                 return tovrix::app::serve(o, std::cout, std::cerr);
             },
-            [] {},
+            [a] {
+                if (a->feed.empty()) return;
+                try {
+                    a->options.feed = tovrix::app::parse_feed_address(a->feed, a->allow);
+                } catch (const std::invalid_argument& e) {
+                    throw CLI::ValidationError(e.what());
+                }
+            },
             true};
 }
 

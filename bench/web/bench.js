@@ -4,6 +4,7 @@
 
 import { createAudio } from './audio.js';
 import { openEvents } from './events.js';
+import { feedLine } from './feed.js';
 import { bitmaps, hex, paintFaces, paintGauge, sizeCanvas } from './painter.js';
 
 const $ = (id) => document.getElementById(id);
@@ -404,7 +405,7 @@ addEventListener('dragleave', () => document.body.classList.remove('dragging'));
 addEventListener('drop', (e) => {
   e.preventDefault();
   document.body.classList.remove('dragging');
-  if (e.dataTransfer.files[0]) playFile(e.dataTransfer.files[0]);
+  if (e.dataTransfer.files[0] && !bench.panel?.feed) playFile(e.dataTransfer.files[0]);
 });
 $('speed').addEventListener('change', (e) => post('/api/speed', { speed: Number(e.target.value) }));
 $('seek').addEventListener('change', (e) => {
@@ -434,6 +435,7 @@ function inputRow(parent, label, unit, pilot, min, max, step, send) {
     show(v);
     send(v);
   };
+  if (bench.panel.feed) range.disabled = number.disabled = true;  // the feed sets them
   range.addEventListener('input', () => changed(range.value));
   number.addEventListener('change', () => changed(number.value));
   row.append(name, range, number, both);
@@ -588,12 +590,31 @@ function takeFrame() {
   $('pause').textContent = bench.state.paused ? 'play' : 'pause';
   $('step').disabled = !bench.state.paused;
   showInputs(bench.state);
+  if (bench.state.feed) showFeed(bench.state.feed);
+}
+
+// ---- Feed mode: the simulator's link drives the inputs; what would fight
+// it is disabled (clicks still work: the gauges are the bench's own), and
+// the page is muted unless asked (the simulator plays the sounds).
+function feedMode() {
+  document.body.classList.add('fed');
+  for (const id of ['scenario', 'file', 'speed', 'seek', 'pause', 'step', 'fly']) $(id).disabled = true;
+  $('feed').hidden = false;
+  $('feed').textContent = `the feed drives the inputs: ${bench.panel.feed.address}`;
+  mute(true);
+}
+
+function showFeed(feed) {
+  bench.feed = feed;
+  $('feed').textContent = `${feedLine(feed)}; the feed drives the inputs`;
+  $('feed').className = feed.state;
 }
 
 async function main() {
   bench.panel = await (await fetch('/api/panel')).json();
   pickWindow();
   buildInputs();
+  if (bench.panel.feed) feedMode();
   await listScenarios();
   showPlayback(await (await fetch('/api/playback')).json());
   let lost = false;
@@ -615,7 +636,7 @@ async function main() {
     session: (data) => onSession(JSON.parse(data).playback),
     recording: (data) => { recordingStopped = JSON.parse(data).stopped; $('status').textContent = recordingStopped; },
     // Only one of this browser's bench pages sounds; the others start muted.
-    speaker: (first) => { if (!muteChosen) mute(!first); },
+    speaker: (first) => { if (!muteChosen && !bench.panel.feed) mute(!first); },
     paused: (data) => {
       const paused = JSON.parse(data).paused;
       $('pause').textContent = paused ? 'play' : 'pause';

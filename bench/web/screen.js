@@ -6,6 +6,7 @@
 // window.screenView.
 import { createAudio } from './audio.js';
 import { openEvents } from './events.js';
+import { feedWord } from './feed.js';
 import { bitmaps, hex, paintFaces, paintGauge, sizeCanvas } from './painter.js';
 
 const $ = (id) => document.getElementById(id);
@@ -73,6 +74,19 @@ function paint() {
     ctx.restore();
   }
   view.painted++;
+  if (view.state.feed) showFeed(view.state.feed);
+}
+
+// Feed mode: a word in the corner says how the feed goes, and each paint
+// notes the simulator's latest panel frame it shows and when.
+const feedPaints = [];
+view.feedPaints = feedPaints;
+function showFeed(feed) {
+  view.feed = feed;
+  $('feed').textContent = `feed ${feedWord(feed)}`;
+  $('feed').className = feed.state;
+  feedPaints.push({ frame: feed.frame, at: performance.timeOrigin + performance.now() });
+  if (feedPaints.length > 2000) feedPaints.splice(0, 1000);
 }
 
 // The topmost gauge with a click area under the point, at its own pixel.
