@@ -4,7 +4,7 @@
 
 import { createAudio } from './audio.js';
 import { openEvents } from './events.js';
-import { bitmaps, hex, paintFaces, paintGauge, sizeCanvas } from './painter.js';
+import { bitmaps, hex, paintFaces, paintGauge, paintShapes, sizeCanvas } from './painter.js';
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('panel');
@@ -59,6 +59,7 @@ function paint() {
   ctx.fillStyle = hex(list.background, level);
   ctx.fillRect(0, w.top, w.width, w.height);
   paintFaces(ctx, list, bench.window, level);  // the window's background bitmap, dimmed at night
+  paintShapes(ctx, list, bench.night, list.night_level);  // the stand-ins, lit with the panel's lights
   for (const g of list.gauges) {
     if (g.y >= w.top + w.height || g.y + g.height * g.scale[1] <= w.top) continue;
     ctx.save();

@@ -6,7 +6,7 @@
 // window.screenView.
 import { createAudio } from './audio.js';
 import { openEvents } from './events.js';
-import { bitmaps, hex, paintFaces, paintGauge, sizeCanvas } from './painter.js';
+import { bitmaps, hex, paintFaces, paintGauge, paintShapes, sizeCanvas } from './painter.js';
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('screen');
@@ -63,7 +63,10 @@ function paint() {
   ctx.setTransform(pixel, 0, 0, pixel, -r.x * pixel, -r.y * pixel);
   ctx.fillStyle = hex(list.background, 1);
   ctx.fillRect(r.x, r.y, r.w, r.h);
-  if (kind === 'window') paintFaces(ctx, list, r.window, 1);
+  if (kind === 'window') {
+    paintFaces(ctx, list, r.window, 1);
+    paintShapes(ctx, list, false, list.night_level);
+  }
   for (const n of r.gauges) {
     const g = list.gauges[n];
     ctx.save();

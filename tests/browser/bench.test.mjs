@@ -124,6 +124,31 @@ test('the window face lies under the gauges, dimmed at night', async () => {
   await settled();
 });
 
+test("the stand-ins for the aircraft's own instruments are painted as render draws them, dimmed at night with the lights off", async () => {
+  // The captain's attitude indicator (standin00 at 210, 20, 180 wide): sky
+  // above the middle, ground below; the clock's face (standin03) beside it.
+  const at = (x, y) => page.evaluate(({ x, y }) => {
+    const k = window.bench.scale * window.devicePixelRatio;
+    return Array.from(document.getElementById('panel').getContext('2d').getImageData(Math.round(x * k), Math.round(y * k), 1, 1).data);
+  }, { x, y });
+  const near = ([r, g, b], rgb, what) => {
+    const want = [rgb >> 16, (rgb >> 8) & 255, rgb & 255];
+    assert.ok([r, g, b].every((v, n) => Math.abs(v - want[n]) <= 4), `${what}: ${r},${g},${b}`);
+  };
+  const shapes = await page.evaluate(() => window.bench.state.display.shapes.length);
+  assert.ok(shapes > 100, `the display list carries the stand-ins: ${shapes} shapes`);
+  await settled();
+  near(await at(300, 45), 0x3f7fbf, 'the attitude indicator\'s sky');
+  near(await at(300, 150), 0x7a5632, 'its ground');
+  near(await at(85, 445), 0x34414f, 'the clock\'s face');
+  await page.locator('#night').check();
+  await settled();
+  const [r] = await at(300, 45);
+  assert.ok(r < 0x3f / 2, `the sky dimmed at night with the panel's lights off: ${r}`);
+  await page.locator('#night').uncheck();
+  await settled();
+});
+
 test('the radio altitude moved down through the 500 ft band plays the callout once', async () => {
   const type = async (selector, value) => {
     const input = page.locator(selector);
@@ -437,6 +462,13 @@ test('one gauge or one window on a screen of its own, touched, following the ses
     for (const p of [quiet, loud, window0]) await p.waitForFunction(() => window.screenView.ready && window.screenView.painted > 1);
     const size = await quiet.evaluate(() => { const c = document.getElementById('screen'); return [c.clientWidth, c.clientHeight]; });
     assert.ok(size[0] === 800 || size[1] === 480, `the gauge fills the screen: ${size}`);
+    // The window's screen paints the stand-ins too: the attitude indicator's sky.
+    await window0.waitForFunction(() => window.screenView.state.display.shapes?.length > 0);
+    const sky = await window0.evaluate(() => {
+      const v = window.screenView, k = v.scale * window.devicePixelRatio;
+      return Array.from(document.getElementById('screen').getContext('2d').getImageData(Math.round(300 * k), Math.round(45 * k), 1, 1).data);
+    });
+    assert.ok(Math.abs(sky[0] - 0x3f) <= 4 && Math.abs(sky[2] - 0xbf) <= 4, `the window's screen paints the stand-ins: ${sky}`);
     const before = await quiet.evaluate(() => window.screenView.state.display.gauges.find((g) => g.gauge === 'TOVRIXSGN').items.find((i) => i.element === 1).bitmap);
     // A touch on the left switch, at the gauge's own pixel (10, 20).
     const point = await loud.evaluate(() => {
