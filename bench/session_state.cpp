@@ -376,8 +376,12 @@ json Bench::state_locked()
     // it only when the user asks for night.
     json j = {{"frame", m_session->frame()}, {"paused", m_paused}, {"script", !m_script.empty()}, {"speed", m_speed}};
     if (const char* why = stopped_locked()) j["recording_stopped"] = why;
-    j["display"] =
-        host::to_json(m_layout.draw(m_session->panel(), m_art, true, host::panel_lights_on(m_session->sim())));
+    j["display"] = host::to_json(m_layout.draw(m_session->panel(),
+                                               m_art,
+                                               true,
+                                               host::panel_lights_on(m_session->sim()),
+                                               host::PanelLayout::Titles::none,
+                                               double(m_session->frame()) / m_rate_hz));
     json tokens = json::object();
     for (const TokenInput& t : token_inputs()) tokens[std::to_string(t.token)] = m_session->sim().token(t.token);
     j["tokens"] = std::move(tokens);

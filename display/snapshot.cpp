@@ -53,7 +53,7 @@ std::string where(const SnapshotOptions& options)
 
 // Flies the scenario to the frame asked for, or to the moment of the mark
 // asked for (PictureClock), and builds the display list there from the
-// panel and whether its lights are on. Errors while building end the run
+// panel, whether its lights are on and the flight's time in seconds. Errors while building end the run
 // first, then surface.
 template <class Build>
 DisplayList run_to(const Scenario& scenario, const SnapshotOptions& options, Build build)
@@ -82,7 +82,7 @@ DisplayList run_to(const Scenario& scenario, const SnapshotOptions& options, Bui
                        }
                        if (!here) return false;
                        try {
-                           list = build(c.panel, panel_lights_on(c.sim));
+                           list = build(c.panel, panel_lights_on(c.sim), double(c.frame) / scenario.rate_hz);
                        } catch (...) {
                            error = std::current_exception();
                        }
@@ -112,7 +112,7 @@ DisplayList snapshot_gauge(const Scenario& scenario, const std::string& gauge, A
             "no module has a gauge " + echoed(gauge) +
             gauge_hint(gauge, gauges, std::vector<std::string_view>(std::begin(module_names), std::end(module_names))));
     }
-    return run_to(scenario, options, [&](const Panel& panel, bool lights) {
+    return run_to(scenario, options, [&](const Panel& panel, bool lights, double) {
         const GaugeInstance* instance = panel.find(gauge);
         if (!instance)
             throw SnapshotError(scenario.source + ": gauge " + echoed(gauge) + " is not placed " + where(options));
@@ -127,7 +127,7 @@ DisplayList snapshot_gauge(const Scenario& scenario, const std::string& gauge, A
 std::vector<DisplayList> snapshot_each_gauge(const Scenario& scenario, Art& art, const SnapshotOptions& options)
 {
     auto modules = gauge_modules(options.module_dir);
-    DisplayList all = run_to(scenario, options, [&](const Panel& panel, bool lights) {
+    DisplayList all = run_to(scenario, options, [&](const Panel& panel, bool lights, double) {
         DisplayList list;
         std::set<std::string> seen;
         for (const GaugeInstance& i : panel.instances()) {
@@ -236,7 +236,8 @@ std::string PanelLayout::face_module(const PanelWindow& window, Art& art) const
     return module;
 }
 
-DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night, bool panel_lights, Titles titles) const
+DisplayList PanelLayout::draw(
+    const Panel& panel, Art& art, bool night, bool panel_lights, Titles titles, double seconds) const
 {
     // Each placed gauge against its panel line, and how far its window reaches.
     struct Drawn {
@@ -325,7 +326,7 @@ DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night, bool pan
         }
     for (size_t w = 0; w < m_config.windows.size(); ++w)
         for (const PanelStandIn& s : m_config.windows[w].stand_ins) {
-            std::vector<HostShape> shapes = draw_stand_in(s, top[w], panel.sim());
+            std::vector<HostShape> shapes = draw_stand_in(s, top[w], panel.sim(), seconds);
             // Lit with the panel's lights, as the aircraft's instruments are.
             for (HostShape& shape : shapes) shape.dim = night && !panel_lights;
             list.shapes.insert(list.shapes.end(), shapes.begin(), shapes.end());
@@ -352,8 +353,8 @@ DisplayList snapshot_panel(const Scenario& scenario,
     if (!options.window) {
         layout.check_picture_size();
         const auto titles = options.sheet ? PanelLayout::Titles::above_each : PanelLayout::Titles::none;
-        return run_to(placed, options, [&](const Panel& panel, bool lights) {
-            return layout.draw(panel, art, options.night, lights, titles);
+        return run_to(placed, options, [&](const Panel& panel, bool lights, double seconds) {
+            return layout.draw(panel, art, options.night, lights, titles, seconds);
         });
     }
     // The whole panel flies, so the scenario finds every gauge it clicks;
@@ -364,8 +365,8 @@ DisplayList snapshot_panel(const Scenario& scenario,
                                "] places no gauge: there is nothing to draw");
     PanelLayout drawn(one, options.module_dir);
     drawn.check_picture_size();
-    return run_to(placed, options, [&](const Panel& panel, bool lights) {
-        return drawn.draw(panel, art, options.night, lights);
+    return run_to(placed, options, [&](const Panel& panel, bool lights, double seconds) {
+        return drawn.draw(panel, art, options.night, lights, PanelLayout::Titles::none, seconds);
     });
 }
 

@@ -85,11 +85,16 @@ public:
     // night with the panel's lights on, luminous elements are drawn lit
     // (display_gauge).
     // With `titles`, each window stands under a strip of title_strip pixels
-    // naming it ("Window00: Main panel").
+    // naming it ("Window00: Main panel"). `seconds` is the flight's time
+    // (frames flown over the frame rate), which the stand-in clocks show.
     enum class Titles { none, above_each };
     static constexpr double title_strip = 30.0;
-    DisplayList draw(
-        const Panel& panel, Art& art, bool night, bool panel_lights = false, Titles titles = Titles::none) const;
+    DisplayList draw(const Panel& panel,
+                     Art& art,
+                     bool night,
+                     bool panel_lights = false,
+                     Titles titles = Titles::none,
+                     double seconds = 0.0) const;
 
 private:
     std::string face_module(const PanelWindow& window, Art& art) const;

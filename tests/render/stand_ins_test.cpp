@@ -55,6 +55,45 @@ TEST(StandIn, AltimeterNeedlesFollowTheAltitudeToken)
     }
 }
 
+// The second hand: the one line from the centre in the clock's accent.
+std::vector<double> second_hand(const std::vector<HostShape>& shapes, double cx, double cy)
+{
+    std::vector<double> angles;
+    for (const HostShape& s : shapes)
+        if (s.kind == HostShape::Kind::line && s.color == 0xf0c020 && s.x == cx && s.y == cy) {
+            const double a = std::atan2(s.x2 - cx, cy - s.y2) * 180.0 / std::numbers::pi;
+            angles.push_back(a < -1e-9 ? a + 360.0 : a);
+        }
+    return angles;
+}
+
+TEST(StandIn, ClockRunsWithTheFlightsTime)
+{
+    struct Case {
+        const char* name;
+        double seconds;
+        double hours, minutes, second;  // degrees of the hour, minute and second hands
+    } cases[] = {
+        {"ten past ten at the start", 0, 305, 60, 0},
+        {"90.5 s: 10:11:30, the second hand on the whole second", 90.5, 305 + 90.5 / 120, 60 + 90.5 / 10, 180},
+        {"2 h 50 min: one o'clock, round past twelve", 10200, 30, 0, 0},
+        {"before the start reads as the start", -5, 305, 60, 0},
+        {"NaN reads as the start", std::nan(""), 305, 60, 0},
+    };
+    const PanelStandIn clock{"clock", 60, 400, 90, 90, 1};
+    const Sim sim;
+    for (const Case& c : cases) {
+        const std::vector<HostShape> shapes = draw_stand_in(clock, 0, sim, c.seconds);
+        const std::vector<double> hands = needle_angles(shapes, 105, 445);
+        ASSERT_EQ(hands.size(), 2u) << c.name;
+        EXPECT_NEAR(hands[0], c.hours, 1e-6) << c.name;
+        EXPECT_NEAR(hands[1], c.minutes, 1e-6) << c.name;
+        const std::vector<double> second = second_hand(shapes, 105, 445);
+        ASSERT_EQ(second.size(), 1u) << c.name;
+        EXPECT_NEAR(second[0], c.second, 1e-6) << c.name;
+    }
+}
+
 TEST(StandIn, GearShowsDownInTransitAndUp)
 {
     struct Case {
@@ -163,6 +202,32 @@ TEST(BundledPanel, GaugesKeepToTheirWindowsAndTheirOwnClickAreas)
     };
     run_scenario(scenario, {TOVRIX_TEST_MODULE_DIR, nullptr, false, check});
     EXPECT_EQ(checked, all.placement().size());
+}
+
+// A panel picture's clock shows the flight's time at that frame; what the
+// stand-ins read is not what the gauges looked up, so a token only a
+// stand-in reads is still reported unread.
+TEST(BundledPanel, StandInsShowTheFlightAndReadNoTokenForTheGauges)
+{
+    const PanelConfig config = parse_panel_config(
+        "[Window00]\nsize_mm=400,300\n"
+        "gauge00=TOVRIX!TOVRIXSGN, 300, 0, 84\n"
+        "standin00=clock, 0, 0, 100\n"
+        "standin01=altimeter, 100, 0, 100\n"
+        "standin02=flaps, 200, 0, 100\n",
+        "clock.cfg");
+    Scenario scenario =
+        parse_scenario(R"({"rate_hz": 18, "tokens": {"74": 2500, "907": 15}, "steps": [{"frames": 100}]})", "s.json");
+    Art art(art_folder(TOVRIX_TEST_ART_DIR), face_folder(TOVRIX_TEST_ART_DIR));
+    RunReport report;
+    SnapshotOptions options{TOVRIX_TEST_MODULE_DIR, 90, {}, false};
+    options.report = &report;
+    const DisplayList list = snapshot_panel(scenario, config, art, options);
+    // 90 frames at 18 a second: 5 s past ten past ten.
+    const std::vector<double> second = second_hand(list.shapes, 50, 50);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NEAR(second[0], 30, 1e-6);
+    EXPECT_EQ(report.unread_tokens, (std::vector<int32_t>{74, 907}));
 }
 
 // A sheet titles each window above it, and moves the window down by its strip.
