@@ -236,8 +236,13 @@ std::string PanelLayout::face_module(const PanelWindow& window, Art& art) const
     return module;
 }
 
-DisplayList PanelLayout::draw(
-    const Panel& panel, Art& art, bool night, bool panel_lights, Titles titles, double seconds) const
+DisplayList PanelLayout::draw(const Panel& panel,
+                              Art& art,
+                              bool night,
+                              bool panel_lights,
+                              Titles titles,
+                              double seconds,
+                              const std::set<size_t>* windows) const
 {
     // Each placed gauge against its panel line, and how far its window reaches.
     struct Drawn {
@@ -324,19 +329,23 @@ DisplayList PanelLayout::draw(
                                        (window.title.empty() ? std::string() : ": " + one_line(window.title, 80)),
                                    strip * 0.5});
         }
-    for (size_t w = 0; w < m_config.windows.size(); ++w)
+    auto shown = [&](size_t w) { return !windows || windows->contains(w); };
+    for (size_t w = 0; w < m_config.windows.size(); ++w) {
+        if (!shown(w)) continue;
         for (const PanelStandIn& s : m_config.windows[w].stand_ins) {
             std::vector<HostShape> shapes = draw_stand_in(s, top[w], panel.sim(), seconds);
             // Lit with the panel's lights, as the aircraft's instruments are.
             for (HostShape& shape : shapes) shape.dim = night && !panel_lights;
             list.shapes.insert(list.shapes.end(), shapes.begin(), shapes.end());
         }
+    }
     for (const Drawn& d : drawn) {
         const PanelGauge& g = *d.line.gauge;
         Placement p{double(g.x), top[d.line.window] + g.y, {}, {}};
         if (g.width) p.width = *g.width;
         if (g.height) p.height = *g.height;
-        list.gauges.push_back(display_gauge(*d.instance, g.module, art, p, night, panel_lights));
+        list.gauges.push_back(shown(d.line.window) ? display_gauge(*d.instance, g.module, art, p, night, panel_lights)
+                                                   : place_gauge(*d.instance, g.module, art, p));
     }
     list.night = night;
     return list;

@@ -553,7 +553,11 @@ bench.fly = fly;  // the heights it last sent, for the tests
 function pickWindow() {
   const select = $('window');
   bench.panel.windows.forEach((w, n) => select.append(new Option(w.title || w.section, n)));
-  select.addEventListener('change', () => { bench.window = Number(select.value); requestPaint(); });
+  select.addEventListener('change', () => {
+    bench.window = Number(select.value);
+    events?.watch([bench.window]);  // frames draw the windows pages show
+    requestPaint();
+  });
 }
 
 $('zoom').addEventListener('change', requestPaint);
@@ -571,7 +575,9 @@ $('pause').addEventListener('click', () => post('/api/pause', { paused: !bench.s
 $('step').addEventListener('click', () => post('/api/step', {}));
 $('mark').addEventListener('click', () => post('/api/mark', $('mark-label').value || 'mark'));
 
-// The latest frame's text, not read yet; why recording stopped, once it has.
+// The bench's events (openEvents); the latest frame's text, not read yet;
+// why recording stopped, once it has.
+let events = null;
 let unread = null;
 let recordingStopped = null;
 
@@ -598,7 +604,7 @@ async function main() {
   await listScenarios();
   showPlayback(await (await fetch('/api/playback')).json());
   let lost = false;
-  openEvents({
+  events = openEvents({
     open: async () => {
       $('status').textContent = recordingStopped ?? 'live';
       if (!lost) return;
@@ -624,6 +630,7 @@ async function main() {
       if (bench.state) bench.state.paused = paused;
     },
   }, true);
+  events.watch([bench.window]);
   bench.ready = true;
 }
 main();

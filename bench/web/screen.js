@@ -124,16 +124,32 @@ function onSound(call) {
   else audio.terminate();
 }
 
+// The window the screen shows, for the frames to draw it: the gauge's
+// (its first placement's) or the window asked for.
+function shownWindows() {
+  if (kind === 'gauge') {
+    const g = view.panel.gauges.find((g) => g.gauge === what);
+    return g ? [g.window] : [];
+  }
+  const n = Number(what);
+  return /^\d+$/.test(what ?? '') && view.panel.windows[n] ? [n] : [];
+}
+
 async function main() {
   view.panel = await (await fetch('/api/panel')).json();
   view.state = await (await fetch('/api/state')).json();
-  openEvents({
+  const events = openEvents({
     open: () => { $('status').textContent = ''; },
     error: () => { $('status').textContent = 'reconnecting'; },
     frame: (data) => { unread = data; requestPaint(); },
     sound: (data) => onSound(JSON.parse(data)),
-    session: async () => { view.panel = await (await fetch('/api/panel')).json(); requestPaint(); },
+    session: async () => {
+      view.panel = await (await fetch('/api/panel')).json();
+      events.watch(shownWindows());
+      requestPaint();
+    },
   });
+  events.watch(shownWindows());
   requestPaint();
   view.ready = true;
 }

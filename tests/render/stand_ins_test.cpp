@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <set>
 
 #include "display/panel_config.h"
 #include "display/snapshot.h"
@@ -228,6 +229,55 @@ TEST(BundledPanel, StandInsShowTheFlightAndReadNoTokenForTheGauges)
     ASSERT_EQ(second.size(), 1u);
     EXPECT_NEAR(second[0], 30, 1e-6);
     EXPECT_EQ(report.unread_tokens, (std::vector<int32_t>{74, 907}));
+}
+
+// Drawn for some windows only, the others' gauges keep their place in the
+// list, placed but without items, and their stand-ins are not drawn.
+TEST(BundledPanel, DrawnForSomeWindowsOnly)
+{
+    const PanelConfig config = parse_panel_config(
+        "[Window00]\nsize_mm=600,300\n"
+        "gauge00=TOVRIX!TOVRIXVSI, 0, 0\n"
+        "standin00=clock, 400, 0, 100\n"
+        "[Window01]\nsize_mm=400,200\n"
+        "gauge00=TOVRIX!TOVRIX_E1N1, 0, 0\n"
+        "standin00=altimeter, 200, 0, 100\n",
+        "two.cfg");
+    PanelLayout layout(config, TOVRIX_TEST_MODULE_DIR);
+    Scenario scenario = parse_scenario(R"({"steps": [{"frames": 1}]})", "one.json");
+    scenario.gauges = layout.placement();
+    Art art(art_folder(TOVRIX_TEST_ART_DIR), face_folder(TOVRIX_TEST_ART_DIR));
+    DisplayList all, some;
+    const std::set<size_t> second{1};
+    run_scenario(scenario, {TOVRIX_TEST_MODULE_DIR, nullptr, false, [&](const Checkpoint& c) {
+                                all = layout.draw(c.panel, art, false);
+                                some = layout.draw(c.panel, art, false, false, PanelLayout::Titles::none, 0.0, &second);
+                                return true;
+                            }});
+    EXPECT_EQ(some.width, all.width);
+    EXPECT_EQ(some.height, all.height);
+    ASSERT_EQ(some.gauges.size(), 2u);
+    ASSERT_EQ(all.gauges.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(some.gauges[k].gauge, all.gauges[k].gauge);
+        EXPECT_EQ(some.gauges[k].x, all.gauges[k].x);
+        EXPECT_EQ(some.gauges[k].y, all.gauges[k].y);
+        EXPECT_EQ(some.gauges[k].width, all.gauges[k].width);
+        EXPECT_EQ(some.gauges[k].scale_x, all.gauges[k].scale_x);
+    }
+    EXPECT_FALSE(some.gauges[0].drawn);
+    EXPECT_TRUE(some.gauges[0].items.empty());
+    EXPECT_TRUE(some.gauges[1].drawn);
+    EXPECT_EQ(some.gauges[1].items.size(), all.gauges[1].items.size());
+    EXPECT_FALSE(all.gauges[0].items.empty());
+    // Only the altimeter, below the first window's 300 pixels.
+    ASSERT_FALSE(some.shapes.empty());
+    EXPECT_LT(some.shapes.size(), all.shapes.size());
+    for (const HostShape& s : some.shapes) EXPECT_GE(s.y, 300) << s.text;
+    const nlohmann::json json = to_json(some);
+    EXPECT_EQ(json["gauges"][0]["drawn"], false);
+    EXPECT_FALSE(json["gauges"][1].contains("drawn"));
+    EXPECT_FALSE(to_json(all)["gauges"][0].contains("drawn"));
 }
 
 // A sheet titles each window above it, and moves the window down by its strip.
