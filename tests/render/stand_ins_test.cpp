@@ -18,13 +18,14 @@ using namespace tovrix::host;
 
 constexpr uint32_t pointer = 0xf2f2f2, lamp_green = 0x35d05a, lamp_red = 0xe03a2e, lamp_off = 0x22272c;
 
-// The needles of a round stand-in: its pointer-coloured lines from the
-// centre, in drawing order, as angles clockwise from twelve o'clock.
-std::vector<double> needle_angles(const std::vector<HostShape>& shapes, double cx, double cy)
+// The needles of a round stand-in: its pointer-coloured lines (or those of
+// another colour) from the centre, in drawing order, as angles clockwise
+// from twelve o'clock.
+std::vector<double> needle_angles(const std::vector<HostShape>& shapes, double cx, double cy, uint32_t color = pointer)
 {
     std::vector<double> angles;
     for (const HostShape& s : shapes)
-        if (s.kind == HostShape::Kind::line && s.color == pointer && s.x == cx && s.y == cy) {
+        if (s.kind == HostShape::Kind::line && s.color == color && s.x == cx && s.y == cy) {
             const double a = std::atan2(s.x2 - cx, cy - s.y2) * 180.0 / std::numbers::pi;
             angles.push_back(a < -1e-9 ? a + 360.0 : a);
         }
@@ -56,16 +57,10 @@ TEST(StandIn, AltimeterNeedlesFollowTheAltitudeToken)
     }
 }
 
-// The second hand: the one line from the centre in the clock's accent.
+// The clock's second hand: its one line from the centre in the accent colour.
 std::vector<double> second_hand(const std::vector<HostShape>& shapes, double cx, double cy)
 {
-    std::vector<double> angles;
-    for (const HostShape& s : shapes)
-        if (s.kind == HostShape::Kind::line && s.color == 0xf0c020 && s.x == cx && s.y == cy) {
-            const double a = std::atan2(s.x2 - cx, cy - s.y2) * 180.0 / std::numbers::pi;
-            angles.push_back(a < -1e-9 ? a + 360.0 : a);
-        }
-    return angles;
+    return needle_angles(shapes, cx, cy, 0xf0c020);
 }
 
 TEST(StandIn, ClockRunsWithTheFlightsTime)
