@@ -1,6 +1,8 @@
 #include "bench/request_checks.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <random>
 
@@ -75,6 +77,25 @@ std::string new_token()
         for (int k = 0; k < 8; ++k, r >>= 4) token += hex[r & 15];
     }
     return token;
+}
+
+std::optional<std::set<size_t>> window_list(std::string_view text, size_t count)
+{
+    std::set<size_t> windows;
+    if (text.empty()) return windows;
+    for (size_t at = 0;;) {
+        const size_t end = std::min(text.find(',', at), text.size());
+        const std::string_view number = text.substr(at, end - at);
+        size_t window = 0;
+        const auto [rest, ec] = std::from_chars(number.data(), number.data() + number.size(), window);
+        // Digits only: no sign, no blank, no leading zero but 0 itself.
+        if (number.empty() || ec != std::errc() || rest != number.data() + number.size() ||
+            (number.size() > 1 && number[0] == '0') || number[0] == '+' || window >= count)
+            return std::nullopt;
+        windows.insert(window);
+        if (end == text.size()) return windows;
+        at = end + 1;
+    }
 }
 
 std::optional<double> offered_speed(double speed)

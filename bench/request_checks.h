@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,11 @@ std::optional<std::string> cookie_value(const std::string& header, const std::st
 
 // A new access token: 32 hex digits from the system's random source.
 std::string new_token();
+
+// The panel windows a stream's pages show, as a stream asks for them: their
+// numbers (counted from 0, below `count`) apart by commas, "" for none;
+// nullopt for anything else.
+std::optional<std::set<size_t>> window_list(std::string_view text, size_t count);
 
 // The speed the page offers nearest to the one asked; nullopt when none is
 // that speed (0.25x to 16x in steps of two).

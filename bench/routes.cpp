@@ -1,6 +1,7 @@
 #include "bench/routes.h"
 
 #include <algorithm>
+#include <set>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -189,10 +190,19 @@ void bitmap_routes(httplib::Server& svr, Bench& bench)
 
 // Frames, sounds and marks as server-sent events, for as long as the page
 // stays.
-void stream_route(httplib::Server& svr, Broadcast& broadcast)
+void stream_route(httplib::Server& svr, Bench& bench, Broadcast& broadcast)
 {
-    svr.Get("/api/events", [&](const httplib::Request&, httplib::Response& res) {
-        auto client = broadcast.join();
+    // ?windows=0,3: the panel windows the stream's pages show (the main
+    // window when it names none); /api/watch changes them.
+    svr.Get("/api/events", [&](const httplib::Request& req, httplib::Response& res) {
+        auto windows = req.has_param("windows") ? window_list(req.get_param_value("windows"), bench.window_count())
+                                                : std::set<size_t>{0};
+        if (!windows)
+            return error(res,
+                         400,
+                         "request: windows: the panel's window numbers (0 to " +
+                             std::to_string(bench.window_count() - 1) + ") apart by commas expected");
+        auto client = broadcast.join(std::move(*windows));
         res.set_header("Cache-Control", "no-store");
         res.set_chunked_content_provider(
             "text/event-stream",
@@ -205,6 +215,30 @@ void stream_route(httplib::Server& svr, Broadcast& broadcast)
                 return sink.write(out->data(), out->size());
             },
             [&broadcast, client](bool) { broadcast.leave(client); });
+    });
+    post(svr, "/api/watch", max_request_body, [&](const std::string& text, httplib::Response& res) {
+        json body = json::parse(text, nullptr, false);
+        std::optional<std::set<size_t>> windows;
+        if (body.is_object() && body.contains("stream") && body["stream"].is_number_unsigned() &&
+            body.contains("windows") && body["windows"].is_array()) {
+            windows.emplace();
+            for (const json& w : body["windows"]) {
+                if (!w.is_number_unsigned() || w.get<size_t>() >= bench.window_count()) {
+                    windows.reset();
+                    break;
+                }
+                windows->insert(w.get<size_t>());
+            }
+        }
+        if (!windows)
+            return error(res,
+                         400,
+                         "request: {\"stream\": ID, \"windows\": [numbers of the panel's windows, 0 to " +
+                             std::to_string(bench.window_count() - 1) + "]} expected");
+        if (!broadcast.watch(body["stream"].get<uint64_t>(), std::move(*windows)))
+            return error(res, 404, "no such stream");
+        bench.show();
+        res.set_content("{}\n", "application/json");
     });
 }
 
@@ -314,7 +348,7 @@ void routes(httplib::Server& svr, Bench& bench, Broadcast& broadcast, const Serv
     guards(svr, options);
     state_routes(svr, bench);
     bitmap_routes(svr, bench);
-    stream_route(svr, broadcast);
+    stream_route(svr, bench, broadcast);
     action_routes(svr, bench);
     playback_routes(svr, bench, options);
     static_routes(svr, options);

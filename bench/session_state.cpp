@@ -301,10 +301,19 @@ const char* Bench::stopped_locked()
     return m_log.bad() ? log_outgrown : nullptr;
 }
 
+void Bench::show()
+{
+    std::lock_guard lock(m_mutex);
+    show_locked();
+}
+
 void Bench::show_locked()
 {
+    // Only the windows some page shows are drawn: a list of every window
+    // would cost the bench several times over for windows no one sees.
     auto start = std::chrono::steady_clock::now();
-    m_broadcast.frame(state_locked());
+    const std::set<size_t> windows = m_broadcast.watched();
+    m_broadcast.frame(state_locked(&windows));
     m_shown_at = std::chrono::steady_clock::now();
     m_show_cost = m_shown_at - start;
     m_unshown = false;
@@ -394,7 +403,7 @@ void Bench::ramp_frame(host::RampStep& ramp)
     }
 }
 
-json Bench::state_locked()
+json Bench::state_locked(const std::set<size_t>* windows)
 {
     // Computed with night on: "dim" says what night lighting dims (not the
     // luminous elements while the panel's lights are on), and the page dims
@@ -402,8 +411,13 @@ json Bench::state_locked()
     json j = {{"frame", m_session->frame()}, {"paused", m_paused}, {"script", !m_script.empty()}, {"speed", m_speed}};
     if (const char* why = stopped_locked()) j["recording_stopped"] = why;
     if (m_feed) j["feed"] = m_feed->status();
-    j["display"] =
-        host::to_json(m_layout.draw(m_session->panel(), m_art, true, host::panel_lights_on(m_session->sim())));
+    j["display"] = host::to_json(m_layout.draw(m_session->panel(),
+                                               m_art,
+                                               true,
+                                               host::panel_lights_on(m_session->sim()),
+                                               host::PanelLayout::Titles::none,
+                                               double(m_session->frame()) / m_rate_hz,
+                                               windows));
     json tokens = json::object();
     for (const TokenInput& t : token_inputs()) tokens[std::to_string(t.token)] = m_session->sim().token(t.token);
     j["tokens"] = std::move(tokens);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -87,7 +88,13 @@ public:
     bool act(const host::Step& step);
 
     nlohmann::json panel();
+    // The latest frame, every window drawn.
     nlohmann::json state();
+    // The panel file's windows.
+    size_t window_count() const { return m_config.windows.size(); }
+    // Sends the pages a frame now, drawn for the windows they show (after a
+    // stream changed them).
+    void show();
     // Nullopt once the session outgrew the kept log.
     std::optional<std::string> log();
     std::optional<std::string> recording();
@@ -125,7 +132,8 @@ private:
     // One frame of a ramp, as the runner computes it, kept as a set step.
     void ramp_frame(host::RampStep& ramp);
 
-    nlohmann::json state_locked();
+    // The latest frame; with `windows`, only theirs drawn (PanelLayout::draw).
+    nlohmann::json state_locked(const std::set<size_t>* windows = nullptr);
 
     // The panel file's windows, each gauge's place in them and its click areas.
     nlohmann::json panel_json();

@@ -15,16 +15,39 @@ constexpr auto keepalive = std::chrono::seconds(1);
 
 }  // namespace
 
-std::shared_ptr<Broadcast::Client> Broadcast::join()
+std::shared_ptr<Broadcast::Client> Broadcast::join(std::set<size_t> windows)
 {
     std::lock_guard lock(m_mutex);
-    return m_clients.emplace_back(std::make_shared<Client>());
+    auto client = std::make_shared<Client>();
+    client->id = m_next_id++;
+    client->windows = std::move(windows);
+    client->events.push_back("event: stream\ndata: " + json{{"id", client->id}}.dump() + "\n\n");
+    return m_clients.emplace_back(std::move(client));
 }
 
 void Broadcast::leave(const std::shared_ptr<Client>& client)
 {
     std::lock_guard lock(m_mutex);
     m_clients.remove(client);
+}
+
+bool Broadcast::watch(uint64_t id, std::set<size_t> windows)
+{
+    std::lock_guard lock(m_mutex);
+    for (auto& c : m_clients)
+        if (c->id == id) {
+            c->windows = std::move(windows);
+            return true;
+        }
+    return false;
+}
+
+std::set<size_t> Broadcast::watched()
+{
+    std::lock_guard lock(m_mutex);
+    std::set<size_t> windows;
+    for (const auto& c : m_clients) windows.insert(c->windows.begin(), c->windows.end());
+    return windows;
 }
 
 void Broadcast::event(const std::string& name, const json& data)

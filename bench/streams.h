@@ -21,16 +21,26 @@
 namespace tovrix::app {
 
 // Every open page's queue of messages: sound calls and marks in order, and
-// the latest frame only (a slow page skips frames, never a sound).
+// the latest frame only (a slow page skips frames, never a sound). Each
+// stream says which panel windows its pages show; frames draw those only.
 class Broadcast {
 public:
     struct Client {
+        uint64_t id = 0;
+        std::set<size_t> windows;  // of the panel file, counted from 0
         std::deque<std::string> events;
         std::string frame;
     };
 
-    std::shared_ptr<Client> join();
+    // A new stream showing `windows`; its first message is a `stream` event
+    // with its identifier, for watch().
+    std::shared_ptr<Client> join(std::set<size_t> windows);
     void leave(const std::shared_ptr<Client>& client);
+    // The windows the stream's pages show from now on; false for no such
+    // stream.
+    bool watch(uint64_t id, std::set<size_t> windows);
+    // The windows some stream's pages show.
+    std::set<size_t> watched();
     void event(const std::string& name, const nlohmann::json& data);
     void frame(const nlohmann::json& data);
     void close();
@@ -43,6 +53,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::list<std::shared_ptr<Client>> m_clients;
+    uint64_t m_next_id = 1;
     bool m_closed = false;
 };
 

@@ -76,14 +76,10 @@ bool panel_lights_on(const Sim& sim)
     return sim.token(flood_lights) == 1.0 && sim.token(panel_light_condition) == 1.0;
 }
 
-GaugeDisplay display_gauge(const GaugeInstance& instance,
-                           const std::string& module,
-                           Art& art,
-                           const Placement& placement,
-                           bool night,
-                           bool panel_lights)
+GaugeDisplay place_gauge(const GaugeInstance& instance, const std::string& module, Art& art, const Placement& placement)
 {
     GaugeDisplay g;
+    g.drawn = false;
     g.module = module;
     g.gauge = instance.gauge->gauge_name;
     std::tie(g.width, g.height) = gauge_size(instance, module, art);
@@ -94,7 +90,18 @@ GaugeDisplay display_gauge(const GaugeInstance& instance,
         g.scale_y = *placement.height / g.height;
     else if (placement.width)
         g.scale_y = g.scale_x;
+    return g;
+}
 
+GaugeDisplay display_gauge(const GaugeInstance& instance,
+                           const std::string& module,
+                           Art& art,
+                           const Placement& placement,
+                           bool night,
+                           bool panel_lights)
+{
+    GaugeDisplay g = place_gauge(instance, module, art, placement);
+    g.drawn = true;
     for (size_t n = 0; n < instance.elements.size(); ++n) {
         const ELEMENT_HEADER* e = instance.elements[n];
         if (e->image_flags & IMAGE_HIDDEN) continue;
@@ -253,14 +260,16 @@ nlohmann::json to_json(const DisplayList& list)
             }
             items.push_back(std::move(item));
         }
-        gauges.push_back({{"module", g.module},
-                          {"gauge", g.gauge},
-                          {"width", g.width},
-                          {"height", g.height},
-                          {"x", g.x},
-                          {"y", g.y},
-                          {"scale", {g.scale_x, g.scale_y}},
-                          {"items", std::move(items)}});
+        json gauge = {{"module", g.module},
+                      {"gauge", g.gauge},
+                      {"width", g.width},
+                      {"height", g.height},
+                      {"x", g.x},
+                      {"y", g.y},
+                      {"scale", {g.scale_x, g.scale_y}},
+                      {"items", std::move(items)}};
+        if (!g.drawn) gauge["drawn"] = false;
+        gauges.push_back(std::move(gauge));
     }
     json faces = json::array();
     for (const WindowFace& f : list.faces)

@@ -61,6 +61,9 @@ struct GaugeDisplay {
     double x = 0.0, y = 0.0;
     double scale_x = 1.0, scale_y = 1.0;
     std::vector<DisplayItem> items;
+    // False: a gauge of a window not drawn this time, which keeps its place
+    // in the list with its place on the picture and no items.
+    bool drawn = true;
 };
 
 // A panel window's background bitmap, stretched over the window's rectangle
@@ -111,6 +114,14 @@ struct Placement {
 // is missing or cannot be read). At night every element is dimmed but the
 // bright ones (0x4) and, with the panel's lights on, the luminous ones
 // (0x4000), which the panel system then draws lit.
+// Where a placed gauge goes, without its items (drawn false): what
+// display_gauge gives but for the elements, without reading a bitmap but the
+// root's size.
+GaugeDisplay place_gauge(const GaugeInstance& instance,
+                         const std::string& module,
+                         Art& art,
+                         const Placement& placement);
+
 GaugeDisplay display_gauge(const GaugeInstance& instance,
                            const std::string& module,
                            Art& art,

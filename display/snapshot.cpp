@@ -53,7 +53,7 @@ std::string where(const SnapshotOptions& options)
 
 // Flies the scenario to the frame asked for, or to the moment of the mark
 // asked for (PictureClock), and builds the display list there from the
-// panel and whether its lights are on. Errors while building end the run
+// panel, whether its lights are on and the flight's time in seconds. Errors while building end the run
 // first, then surface.
 template <class Build>
 DisplayList run_to(const Scenario& scenario, const SnapshotOptions& options, Build build)
@@ -82,7 +82,7 @@ DisplayList run_to(const Scenario& scenario, const SnapshotOptions& options, Bui
                        }
                        if (!here) return false;
                        try {
-                           list = build(c.panel, panel_lights_on(c.sim));
+                           list = build(c.panel, panel_lights_on(c.sim), double(c.frame) / scenario.rate_hz);
                        } catch (...) {
                            error = std::current_exception();
                        }
@@ -112,7 +112,7 @@ DisplayList snapshot_gauge(const Scenario& scenario, const std::string& gauge, A
             "no module has a gauge " + echoed(gauge) +
             gauge_hint(gauge, gauges, std::vector<std::string_view>(std::begin(module_names), std::end(module_names))));
     }
-    return run_to(scenario, options, [&](const Panel& panel, bool lights) {
+    return run_to(scenario, options, [&](const Panel& panel, bool lights, double) {
         const GaugeInstance* instance = panel.find(gauge);
         if (!instance)
             throw SnapshotError(scenario.source + ": gauge " + echoed(gauge) + " is not placed " + where(options));
@@ -127,7 +127,7 @@ DisplayList snapshot_gauge(const Scenario& scenario, const std::string& gauge, A
 std::vector<DisplayList> snapshot_each_gauge(const Scenario& scenario, Art& art, const SnapshotOptions& options)
 {
     auto modules = gauge_modules(options.module_dir);
-    DisplayList all = run_to(scenario, options, [&](const Panel& panel, bool lights) {
+    DisplayList all = run_to(scenario, options, [&](const Panel& panel, bool lights, double) {
         DisplayList list;
         std::set<std::string> seen;
         for (const GaugeInstance& i : panel.instances()) {
@@ -236,7 +236,13 @@ std::string PanelLayout::face_module(const PanelWindow& window, Art& art) const
     return module;
 }
 
-DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night, bool panel_lights, Titles titles) const
+DisplayList PanelLayout::draw(const Panel& panel,
+                              Art& art,
+                              bool night,
+                              bool panel_lights,
+                              Titles titles,
+                              double seconds,
+                              const std::set<size_t>* windows) const
 {
     // Each placed gauge against its panel line, and how far its window reaches.
     struct Drawn {
@@ -323,19 +329,23 @@ DisplayList PanelLayout::draw(const Panel& panel, Art& art, bool night, bool pan
                                        (window.title.empty() ? std::string() : ": " + one_line(window.title, 80)),
                                    strip * 0.5});
         }
-    for (size_t w = 0; w < m_config.windows.size(); ++w)
+    auto shown = [&](size_t w) { return !windows || windows->contains(w); };
+    for (size_t w = 0; w < m_config.windows.size(); ++w) {
+        if (!shown(w)) continue;
         for (const PanelStandIn& s : m_config.windows[w].stand_ins) {
-            std::vector<HostShape> shapes = draw_stand_in(s, top[w], panel.sim());
+            std::vector<HostShape> shapes = draw_stand_in(s, top[w], panel.sim(), seconds);
             // Lit with the panel's lights, as the aircraft's instruments are.
             for (HostShape& shape : shapes) shape.dim = night && !panel_lights;
             list.shapes.insert(list.shapes.end(), shapes.begin(), shapes.end());
         }
+    }
     for (const Drawn& d : drawn) {
         const PanelGauge& g = *d.line.gauge;
         Placement p{double(g.x), top[d.line.window] + g.y, {}, {}};
         if (g.width) p.width = *g.width;
         if (g.height) p.height = *g.height;
-        list.gauges.push_back(display_gauge(*d.instance, g.module, art, p, night, panel_lights));
+        list.gauges.push_back(shown(d.line.window) ? display_gauge(*d.instance, g.module, art, p, night, panel_lights)
+                                                   : place_gauge(*d.instance, g.module, art, p));
     }
     list.night = night;
     return list;
@@ -352,8 +362,8 @@ DisplayList snapshot_panel(const Scenario& scenario,
     if (!options.window) {
         layout.check_picture_size();
         const auto titles = options.sheet ? PanelLayout::Titles::above_each : PanelLayout::Titles::none;
-        return run_to(placed, options, [&](const Panel& panel, bool lights) {
-            return layout.draw(panel, art, options.night, lights, titles);
+        return run_to(placed, options, [&](const Panel& panel, bool lights, double seconds) {
+            return layout.draw(panel, art, options.night, lights, titles, seconds);
         });
     }
     // The whole panel flies, so the scenario finds every gauge it clicks;
@@ -364,8 +374,8 @@ DisplayList snapshot_panel(const Scenario& scenario,
                                "] places no gauge: there is nothing to draw");
     PanelLayout drawn(one, options.module_dir);
     drawn.check_picture_size();
-    return run_to(placed, options, [&](const Panel& panel, bool lights) {
-        return drawn.draw(panel, art, options.night, lights);
+    return run_to(placed, options, [&](const Panel& panel, bool lights, double seconds) {
+        return drawn.draw(panel, art, options.night, lights, PanelLayout::Titles::none, seconds);
     });
 }
 

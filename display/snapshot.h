@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -85,11 +86,21 @@ public:
     // night with the panel's lights on, luminous elements are drawn lit
     // (display_gauge).
     // With `titles`, each window stands under a strip of title_strip pixels
-    // naming it ("Window00: Main panel").
+    // naming it ("Window00: Main panel"). `seconds` is the flight's time
+    // (frames flown over the frame rate), which the stand-in clocks show.
+    // With `windows`, only the gauges and stand-ins of those windows (the
+    // file's, counted from 0) are drawn: the others' gauges keep their place
+    // in the list, placed but not drawn (place_gauge); every window keeps its
+    // size and face.
     enum class Titles { none, above_each };
     static constexpr double title_strip = 30.0;
-    DisplayList draw(
-        const Panel& panel, Art& art, bool night, bool panel_lights = false, Titles titles = Titles::none) const;
+    DisplayList draw(const Panel& panel,
+                     Art& art,
+                     bool night,
+                     bool panel_lights = false,
+                     Titles titles = Titles::none,
+                     double seconds = 0.0,
+                     const std::set<size_t>* windows = nullptr) const;
 
 private:
     std::string face_module(const PanelWindow& window, Art& art) const;

@@ -117,7 +117,11 @@ void heading(Drawing& d, double cx, double cy, double r)
     d.line(cx - r * 0.1, cy + r * 0.26, cx + r * 0.1, cy + r * 0.26, r * 0.04, pointer);
 }
 
-void clock(Drawing& d, double cx, double cy, double r)
+// The clock at ten past ten when the flight starts, its hands running with
+// the flight's time; the second hand steps each whole second.
+constexpr double clock_start = (10 * 60 + 10) * 60.0;  // seconds past twelve
+
+void clock(Drawing& d, double cx, double cy, double r, double seconds)
 {
     d.ticks(cx, cy, r * 0.80, r * 0.9, 0, 354, 6, 1);
     d.ticks(cx, cy, r * 0.68, r * 0.9, 0, 330, 30, 2);
@@ -125,8 +129,11 @@ void clock(Drawing& d, double cx, double cy, double r)
         const auto [x, y] = at(cx, cy, n * 30.0, r * 0.52);
         d.text(x, y, std::to_string(n), r * 0.2);
     }
-    d.needle(cx, cy, (10 + 10 / 60.0) * 30.0, r * 0.45, r * 0.07);
-    d.needle(cx, cy, 10 * 6.0, r * 0.75, r * 0.04);
+    const double t = std::fmod(clock_start + (std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0), 12 * 3600.0);
+    d.needle(cx, cy, t / 3600.0 * 30.0, r * 0.45, r * 0.07);
+    d.needle(cx, cy, std::fmod(t, 3600.0) / 60.0 * 6.0, r * 0.75, r * 0.04);
+    const auto [sx, sy] = at(cx, cy, std::floor(std::fmod(t, 60.0)) * 6.0, r * 0.8);
+    d.line(cx, cy, sx, sy, std::max(1.0, r * 0.015), 0xf0c020);
 }
 
 void flaps(Drawing& d, double cx, double cy, double r, const Sim& sim)
@@ -200,7 +207,7 @@ void warning_tests(Drawing& d, const PanelStandIn& s, double top)
 
 }  // namespace
 
-std::vector<HostShape> draw_stand_in(const PanelStandIn& s, double top, const Sim& sim)
+std::vector<HostShape> draw_stand_in(const PanelStandIn& s, double top, const Sim& sim, double seconds)
 {
     Drawing d;
     if (s.kind == "gear") {
@@ -218,7 +225,7 @@ std::vector<HostShape> draw_stand_in(const PanelStandIn& s, double top, const Si
     if (s.kind == "altimeter") altimeter(d, cx, cy, r, sim);
     if (s.kind == "attitude") attitude(d, cx, cy, r);
     if (s.kind == "heading") heading(d, cx, cy, r);
-    if (s.kind == "clock") clock(d, cx, cy, r);
+    if (s.kind == "clock") clock(d, cx, cy, r, seconds);
     if (s.kind == "flaps") flaps(d, cx, cy, r, sim);
     d.disc(cx, cy, r * 0.05, 0x101418);
     return d.take();

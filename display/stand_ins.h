@@ -8,9 +8,11 @@
 //
 // Inputs (tokens of the simulated aircraft): 74 altitude (ft) turns the
 // altimeter's needles, 907 flaps the flap needle, 333 and 334 the gear
-// lamps and lever. No token the modules read carries pitch, bank, heading or
-// the time of day: the attitude indicator shows level flight, the heading
-// indicator north and the clock ten past ten.
+// lamps and lever. The clock runs with the flight's time, from ten past ten
+// at its start. No token the modules read carries pitch, bank or heading:
+// the attitude indicator shows level flight and the heading indicator north.
+// A stand-in reads tokens as the host does, not as a gauge looks them up:
+// nothing it reads counts as read by the gauges.
 #pragma once
 
 #include <vector>
@@ -21,7 +23,8 @@
 
 namespace tovrix::host {
 
-// What a stand-in shows, in picture pixels, its window's top at `top`.
-std::vector<HostShape> draw_stand_in(const PanelStandIn& stand_in, double top, const Sim& sim);
+// What a stand-in shows, in picture pixels, its window's top at `top`,
+// `seconds` into the flight (frames flown over the frame rate).
+std::vector<HostShape> draw_stand_in(const PanelStandIn& stand_in, double top, const Sim& sim, double seconds = 0.0);
 
 }  // namespace tovrix::host

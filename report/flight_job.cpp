@@ -116,8 +116,10 @@ public:
         // night picture: dimmed but for the bright elements and the lit
         // luminous ones.
         const bool lights = host::panel_lights_on(at.sim);
-        const host::DisplayList list =
-            m_images.with_art([&](host::Art& art) { return m_layout.draw(at.panel, art, lights, lights); });
+        const host::DisplayList list = m_images.with_art([&](host::Art& art) {
+            return m_layout.draw(
+                at.panel, art, lights, lights, host::PanelLayout::Titles::none, double(at.frame) / m_rate_hz);
+        });
         for (size_t mark : due) m_waiting.emplace(mark, Taken{list, at.frame});
         for (auto next = m_waiting.begin(); next != m_waiting.end() && next->first == m_added;
              next = m_waiting.erase(next), ++m_added)

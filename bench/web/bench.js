@@ -5,7 +5,7 @@
 import { createAudio } from './audio.js';
 import { openEvents } from './events.js';
 import { feedLine } from './feed.js';
-import { bitmaps, hex, paintFaces, paintGauge, sizeCanvas } from './painter.js';
+import { bitmaps, hex, paintFaces, paintGauge, paintShapes, sizeCanvas } from './painter.js';
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('panel');
@@ -60,6 +60,7 @@ function paint() {
   ctx.fillStyle = hex(list.background, level);
   ctx.fillRect(0, w.top, w.width, w.height);
   paintFaces(ctx, list, bench.window, level);  // the window's background bitmap, dimmed at night
+  paintShapes(ctx, list, bench.night, list.night_level);  // the stand-ins, lit with the panel's lights
   for (const g of list.gauges) {
     if (g.y >= w.top + w.height || g.y + g.height * g.scale[1] <= w.top) continue;
     ctx.save();
@@ -554,7 +555,11 @@ bench.fly = fly;  // the heights it last sent, for the tests
 function pickWindow() {
   const select = $('window');
   bench.panel.windows.forEach((w, n) => select.append(new Option(w.title || w.section, n)));
-  select.addEventListener('change', () => { bench.window = Number(select.value); requestPaint(); });
+  select.addEventListener('change', () => {
+    bench.window = Number(select.value);
+    events?.watch([bench.window]);  // frames draw the windows pages show
+    requestPaint();
+  });
 }
 
 $('zoom').addEventListener('change', requestPaint);
@@ -572,7 +577,9 @@ $('pause').addEventListener('click', () => post('/api/pause', { paused: !bench.s
 $('step').addEventListener('click', () => post('/api/step', {}));
 $('mark').addEventListener('click', () => post('/api/mark', $('mark-label').value || 'mark'));
 
-// The latest frame's text, not read yet; why recording stopped, once it has.
+// The bench's events (openEvents); the latest frame's text, not read yet;
+// why recording stopped, once it has.
+let events = null;
 let unread = null;
 let recordingStopped = null;
 
@@ -618,7 +625,7 @@ async function main() {
   await listScenarios();
   showPlayback(await (await fetch('/api/playback')).json());
   let lost = false;
-  openEvents({
+  events = openEvents({
     open: async () => {
       $('status').textContent = recordingStopped ?? 'live';
       if (!lost) return;
@@ -644,6 +651,7 @@ async function main() {
       if (bench.state) bench.state.paused = paused;
     },
   }, true);
+  events.watch([bench.window]);
   bench.ready = true;
 }
 main();

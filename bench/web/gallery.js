@@ -84,8 +84,8 @@ function paint() {
   const list = gallery.state.display;
   for (const g of list.gauges) {
     const c = gallery.cards.get(g.gauge);
-    if (!c || c.drawn) continue;
-    c.drawn = true;  // the first placed instance only
+    if (!c || c.drawn || g.drawn === false) continue;
+    c.drawn = true;  // the first placed instance drawn only
     // An overlay is its canvas and its picture: the picture hidden, only the see-through canvas is drawn.
     c.dark.hidden = !(c.overlay && g.items.length < c.info.elements.length);
     const w = Math.round(g.width * zoom), h = Math.round(g.height * zoom);
@@ -138,7 +138,8 @@ async function main() {
   $('status').textContent = `${count} gauges`;
   $('areas').addEventListener('change', requestPaint);
   // The needles move as the session flies.
-  openEvents({ frame: (data) => { unread = data; requestPaint(); } });
+  // Every window is shown: each gauge's first placement may lie in any.
+  openEvents({ frame: (data) => { unread = data; requestPaint(); } }).watch(gallery.panel.windows.map((w, n) => n));
   gallery.state = await (await fetch('/api/state')).json();
   requestPaint();
   gallery.ready = true;

@@ -1,7 +1,9 @@
 // Paints a gauge from its display list on a canvas: static images, needles
 // turned about their pivots, icons, drums seen through their windows,
-// strings in their boxes; and a window's face, the panel's background
-// bitmap. Shared by the bench and the gallery.
+// strings in their boxes; a window's face, the panel's background bitmap;
+// and the shapes the host draws itself (the stand-ins for the aircraft's
+// own instruments), as the renderer draws them. Shared by the bench and the
+// gallery.
 
 // Gives the canvas cssW x cssH CSS pixels of dpr device pixels each; a
 // canvas already of that size is left as it is (resizing clears it).
@@ -48,6 +50,44 @@ export function paintFaces(ctx, list, window, level) {
     ctx.filter = level < 1 ? `brightness(${level})` : 'none';
     ctx.drawImage(img, f.x, f.y, f.width, f.height);
     ctx.filter = 'none';
+  }
+}
+
+// The shapes the host draws (the display list's `shapes`, in panel pixels),
+// over the faces and under the gauges; at night those marked dim are dimmed
+// to `nightLevel`. Discs, rings, round-capped lines, boxes, and bold texts
+// centred on their point by their ink, as the renderer draws them.
+export function paintShapes(ctx, list, night, nightLevel) {
+  for (const s of list.shapes ?? []) {
+    const color = hex(s.color, night && s.dim ? nightLevel : 1);
+    if (s.kind === 'disc' || s.kind === 'ring') {
+      ctx.beginPath();
+      ctx.arc(s.x, s.y, s.radius, 0, 2 * Math.PI);
+      if (s.kind === 'disc') { ctx.fillStyle = color; ctx.fill(); continue; }
+      ctx.strokeStyle = color;
+      ctx.lineWidth = s.line_width;
+      ctx.stroke();
+    } else if (s.kind === 'line') {
+      ctx.beginPath();
+      ctx.moveTo(s.x, s.y);
+      ctx.lineTo(s.x2, s.y2);
+      ctx.strokeStyle = color;
+      ctx.lineWidth = s.line_width;
+      ctx.lineCap = 'round';
+      ctx.stroke();
+      ctx.lineCap = 'butt';
+    } else if (s.kind === 'box') {
+      ctx.fillStyle = color;
+      ctx.fillRect(s.x, s.y, s.width, s.height);
+    } else if (s.kind === 'text' && s.text && s.font_size > 0) {
+      ctx.fillStyle = color;
+      ctx.font = `bold ${s.font_size}px sans-serif`;
+      ctx.textAlign = 'left';
+      ctx.textBaseline = 'alphabetic';
+      const m = ctx.measureText(s.text);
+      ctx.fillText(s.text, s.x - (m.actualBoundingBoxRight - m.actualBoundingBoxLeft) / 2,
+        s.y + (m.actualBoundingBoxAscent - m.actualBoundingBoxDescent) / 2);
+    }
   }
 }
 

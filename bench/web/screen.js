@@ -7,7 +7,7 @@
 import { createAudio } from './audio.js';
 import { openEvents } from './events.js';
 import { feedWord } from './feed.js';
-import { bitmaps, hex, paintFaces, paintGauge, sizeCanvas } from './painter.js';
+import { bitmaps, hex, paintFaces, paintGauge, paintShapes, sizeCanvas } from './painter.js';
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('screen');
@@ -64,7 +64,10 @@ function paint() {
   ctx.setTransform(pixel, 0, 0, pixel, -r.x * pixel, -r.y * pixel);
   ctx.fillStyle = hex(list.background, 1);
   ctx.fillRect(r.x, r.y, r.w, r.h);
-  if (kind === 'window') paintFaces(ctx, list, r.window, 1);
+  if (kind === 'window') {
+    paintFaces(ctx, list, r.window, 1);
+    paintShapes(ctx, list, false, list.night_level);
+  }
   for (const n of r.gauges) {
     const g = list.gauges[n];
     ctx.save();
@@ -135,16 +138,32 @@ function onSound(call) {
   else audio.terminate();
 }
 
+// The window the screen shows, for the frames to draw it: the gauge's
+// (its first placement's) or the window asked for.
+function shownWindows() {
+  if (kind === 'gauge') {
+    const g = view.panel.gauges.find((g) => g.gauge === what);
+    return g ? [g.window] : [];
+  }
+  const n = Number(what);
+  return /^\d+$/.test(what ?? '') && view.panel.windows[n] ? [n] : [];
+}
+
 async function main() {
   view.panel = await (await fetch('/api/panel')).json();
   view.state = await (await fetch('/api/state')).json();
-  openEvents({
+  const events = openEvents({
     open: () => { $('status').textContent = ''; },
     error: () => { $('status').textContent = 'reconnecting'; },
     frame: (data) => { unread = data; requestPaint(); },
     sound: (data) => onSound(JSON.parse(data)),
-    session: async () => { view.panel = await (await fetch('/api/panel')).json(); requestPaint(); },
+    session: async () => {
+      view.panel = await (await fetch('/api/panel')).json();
+      events.watch(shownWindows());
+      requestPaint();
+    },
   });
+  events.watch(shownWindows());
   requestPaint();
   view.ready = true;
 }

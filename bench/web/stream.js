@@ -3,18 +3,35 @@
 // every page would hold one for as long as it is open). Each page is told
 // every event, in order. Of the bench's full pages one sounds: the first
 // open, then the next when it goes (each is told whether it is the one),
-// so that two tabs do not play every call twice.
+// so that two tabs do not play every call twice. Each page says which panel
+// windows it shows ({watch: [N, ...]}); the stream tells the server all of
+// them, whose frames then draw those windows only.
 const kinds = ['frame', 'sound', 'mark', 'session', 'paused', 'recording'];
 const ports = new Set();
 const benches = [];  // the bench pages, in the order they came: the first sounds
+const watching = new Map();  // port to the windows its page shows
 let source = null;
+let stream = null;  // the server's identifier of the stream open now
+let told = '';      // the windows the server was told of for it
 
 function send(message) { for (const port of ports) port.postMessage(message); }
 
+function windows() { return [...new Set([...watching.values()].flat())].sort((a, b) => a - b); }
+
+// The server told of the windows shown now, once for each change.
+function tell() {
+  const shown = windows();
+  if (stream === null || String(shown) === told) return;
+  told = String(shown);
+  fetch('/api/watch', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ stream, windows: shown }) }).catch(() => {});
+}
+
 function connect() {
-  source = new EventSource('/api/events');
+  source = new EventSource(`/api/events?windows=${windows().join(',')}`);
   source.addEventListener('open', () => send({ type: 'open' }));
   source.addEventListener('error', () => send({ type: 'error' }));
+  // A new stream (a reconnection too): the server learns its windows anew.
+  source.addEventListener('stream', (e) => { stream = JSON.parse(e.data).id; told = ''; tell(); });
   for (const kind of kinds) source.addEventListener(kind, (e) => send({ type: kind, data: e.data }));
 }
 
@@ -27,12 +44,19 @@ onconnect = (e) => {
       port.postMessage({ type: 'speaker', data: benches.length === 1 });
       return;
     }
+    if (m.data?.watch) {
+      watching.set(port, m.data.watch);
+      tell();
+      return;
+    }
     if (m.data !== 'bye') return;
     ports.delete(port);
+    watching.delete(port);
+    tell();
     const at = benches.indexOf(port);
     if (at >= 0) benches.splice(at, 1);
     if (at === 0 && benches.length) benches[0].postMessage({ type: 'speaker', data: true });
-    if (ports.size === 0) { source?.close(); source = null; }
+    if (ports.size === 0) { source?.close(); source = null; stream = null; }
   };
   if (!source) connect();
   else if (source.readyState === EventSource.OPEN) port.postMessage({ type: 'open' });

@@ -2,6 +2,8 @@
 // gives what it sends.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
 #include <string>
 
 #include "bench/request_checks.h"
@@ -78,6 +80,29 @@ TEST(BenchRequestChecks, SpeedsAndNames)
     EXPECT_TRUE(name.ends_with(".json")) << name;
     EXPECT_TRUE(recording_name("", 0).starts_with("live-"));
     EXPECT_TRUE(recording_name("my \"flight\".json", 0).starts_with("my__flight_-")) << "no quotes in a header";
+}
+
+TEST(BenchRequestChecks, WindowLists)
+{
+    using Windows = std::optional<std::set<size_t>>;
+    struct Case {
+        const char* name;
+        const char* text;
+        Windows windows;  // of a panel of six windows
+    } cases[] = {
+        {"none", "", std::set<size_t>{}},
+        {"one", "0", std::set<size_t>{0}},
+        {"several, in any order and twice", "5,0,3,0", std::set<size_t>{0, 3, 5}},
+        {"beyond the panel's windows", "6", std::nullopt},
+        {"a leading zero", "03", std::nullopt},
+        {"a sign", "+1", std::nullopt},
+        {"a blank", "0, 1", std::nullopt},
+        {"an empty item", "0,,1", std::nullopt},
+        {"a trailing comma", "1,", std::nullopt},
+        {"not a number", "main", std::nullopt},
+        {"too large for any count", "99999999999999999999999", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(window_list(c.text, 6), c.windows) << c.name;
 }
 
 }  // namespace

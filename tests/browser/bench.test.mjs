@@ -124,6 +124,31 @@ test('the window face lies under the gauges, dimmed at night', async () => {
   await settled();
 });
 
+test("the stand-ins for the aircraft's own instruments are painted as render draws them, dimmed at night with the lights off", async () => {
+  // The captain's attitude indicator (standin00 at 210, 20, 180 wide): sky
+  // above the middle, ground below; the clock's face (standin03) beside it.
+  const at = (x, y) => page.evaluate(({ x, y }) => {
+    const k = window.bench.scale * window.devicePixelRatio;
+    return Array.from(document.getElementById('panel').getContext('2d').getImageData(Math.round(x * k), Math.round(y * k), 1, 1).data);
+  }, { x, y });
+  const near = ([r, g, b], rgb, what) => {
+    const want = [rgb >> 16, (rgb >> 8) & 255, rgb & 255];
+    assert.ok([r, g, b].every((v, n) => Math.abs(v - want[n]) <= 4), `${what}: ${r},${g},${b}`);
+  };
+  const shapes = await page.evaluate(() => window.bench.state.display.shapes.length);
+  assert.ok(shapes > 100, `the display list carries the stand-ins: ${shapes} shapes`);
+  await settled();
+  near(await at(300, 45), 0x3f7fbf, 'the attitude indicator\'s sky');
+  near(await at(300, 150), 0x7a5632, 'its ground');
+  near(await at(85, 445), 0x34414f, 'the clock\'s face');
+  await page.locator('#night').check();
+  await settled();
+  const [r] = await at(300, 45);
+  assert.ok(r < 0x3f / 2, `the sky dimmed at night with the panel's lights off: ${r}`);
+  await page.locator('#night').uncheck();
+  await settled();
+});
+
 test('the radio altitude moved down through the 500 ft band plays the callout once', async () => {
   const type = async (selector, value) => {
     const input = page.locator(selector);
@@ -426,6 +451,65 @@ test('a session past what the bench keeps stops recording, and its page says so'
   }
 });
 
+test('frames draw only the windows the pages show: a stream says which, the page follows its window picker', async () => {
+  const panel = await (await fetch(base + 'api/panel')).json();
+  const windowOf = panel.gauges.map((g) => g.window);
+  // What a list draws: the windows of its gauges with items, and of those placed but not drawn.
+  const drawnWindows = (display) => [...new Set(display.gauges.flatMap((g, n) => (g.drawn === false ? [] : [windowOf[n]])))].sort((a, b) => a - b);
+  const undrawn = (display) => display.gauges.filter((g) => g.drawn === false);
+  // A raw stream: its events as they come, parsed.
+  const events = [];
+  const req = http.get({ host: '127.0.0.1', port, path: '/api/events?windows=3', agent: false }, (res) => {
+    let text = '';
+    res.on('data', (d) => {
+      text += d;
+      let end;
+      while ((end = text.indexOf('\n\n')) >= 0) {
+        const m = text.slice(0, end).match(/^event: (\w+)\ndata: (.*)$/s);
+        text = text.slice(end + 2);
+        if (m) events.push({ kind: m[1], data: JSON.parse(m[2]) });
+      }
+    });
+  });
+  const next = async (kind, since = 0) => {
+    for (let t = 0; t < 500; t++) {
+      const e = events.slice(since).find((e) => e.kind === kind);
+      if (e) return e;
+      await new Promise((r) => setTimeout(r, 10));
+    }
+    throw new Error(`no ${kind} event`);
+  };
+  try {
+    const { data: { id } } = await next('stream');
+    assert.equal(events[0].kind, 'stream', 'the first event names the stream');
+    // The bench page shows window 0, this stream window 3: both drawn, the others placed only.
+    let frame = (await next('frame', events.length)).data;
+    assert.deepEqual(drawnWindows(frame.display), [0, 3]);
+    assert.equal(frame.display.gauges.length, panel.gauges.length, 'every gauge keeps its place');
+    assert.ok(undrawn(frame.display).every((g) => g.items.length === 0 && g.width > 0));
+    const watch = (body) => fetch(base + 'api/watch', { method: 'POST', headers: asJson, body: JSON.stringify(body) });
+    assert.equal((await watch({ stream: id, windows: [1] })).status, 200);
+    const since = events.length;
+    frame = (await next('frame', since)).data;
+    assert.deepEqual(drawnWindows(frame.display), [0, 1]);
+    // The page's picker: its window is drawn once picked, and no longer once left.
+    await page.selectOption('#window', '3');
+    await page.waitForFunction(() => window.bench.state.display.gauges.some((g, n) => window.bench.panel.gauges[n].window === 3 && g.drawn !== false));
+    await page.selectOption('#window', '0');
+    await page.waitForFunction(() => !window.bench.state.display.gauges.some((g, n) => window.bench.panel.gauges[n].window === 3 && g.drawn !== false));
+    // Errors: windows the panel has not, a body without them, a stream gone.
+    assert.equal((await fetch(base + 'api/events?windows=0,99')).status, 400);
+    assert.equal((await watch({ stream: id, windows: [99] })).status, 400);
+    assert.equal((await watch({ stream: id })).status, 400);
+    assert.equal((await watch({ stream: id + 1000, windows: [0] })).status, 404);
+  } finally {
+    req.destroy();
+  }
+  // /api/state draws every window.
+  const state = await (await fetch(base + 'api/state')).json();
+  assert.equal(undrawn(state.display).length, 0);
+});
+
 test('one gauge or one window on a screen of its own, touched, following the session; sound only where asked', async () => {
   const context = await browser.newContext({ viewport: { width: 800, height: 480 }, hasTouch: true });
   try {
@@ -437,6 +521,13 @@ test('one gauge or one window on a screen of its own, touched, following the ses
     for (const p of [quiet, loud, window0]) await p.waitForFunction(() => window.screenView.ready && window.screenView.painted > 1);
     const size = await quiet.evaluate(() => { const c = document.getElementById('screen'); return [c.clientWidth, c.clientHeight]; });
     assert.ok(size[0] === 800 || size[1] === 480, `the gauge fills the screen: ${size}`);
+    // The window's screen paints the stand-ins too: the attitude indicator's sky.
+    await window0.waitForFunction(() => window.screenView.state.display.shapes?.length > 0);
+    const sky = await window0.evaluate(() => {
+      const v = window.screenView, k = v.scale * window.devicePixelRatio;
+      return Array.from(document.getElementById('screen').getContext('2d').getImageData(Math.round(300 * k), Math.round(45 * k), 1, 1).data);
+    });
+    assert.ok(Math.abs(sky[0] - 0x3f) <= 4 && Math.abs(sky[2] - 0xbf) <= 4, `the window's screen paints the stand-ins: ${sky}`);
     const before = await quiet.evaluate(() => window.screenView.state.display.gauges.find((g) => g.gauge === 'TOVRIXSGN').items.find((i) => i.element === 1).bitmap);
     // A touch on the left switch, at the gauge's own pixel (10, 20).
     const point = await loud.evaluate(() => {

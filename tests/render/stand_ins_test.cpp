@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <set>
 
 #include "display/panel_config.h"
 #include "display/snapshot.h"
@@ -17,13 +18,14 @@ using namespace tovrix::host;
 
 constexpr uint32_t pointer = 0xf2f2f2, lamp_green = 0x35d05a, lamp_red = 0xe03a2e, lamp_off = 0x22272c;
 
-// The needles of a round stand-in: its pointer-coloured lines from the
-// centre, in drawing order, as angles clockwise from twelve o'clock.
-std::vector<double> needle_angles(const std::vector<HostShape>& shapes, double cx, double cy)
+// The needles of a round stand-in: its pointer-coloured lines (or those of
+// another colour) from the centre, in drawing order, as angles clockwise
+// from twelve o'clock.
+std::vector<double> needle_angles(const std::vector<HostShape>& shapes, double cx, double cy, uint32_t color = pointer)
 {
     std::vector<double> angles;
     for (const HostShape& s : shapes)
-        if (s.kind == HostShape::Kind::line && s.color == pointer && s.x == cx && s.y == cy) {
+        if (s.kind == HostShape::Kind::line && s.color == color && s.x == cx && s.y == cy) {
             const double a = std::atan2(s.x2 - cx, cy - s.y2) * 180.0 / std::numbers::pi;
             angles.push_back(a < -1e-9 ? a + 360.0 : a);
         }
@@ -52,6 +54,39 @@ TEST(StandIn, AltimeterNeedlesFollowTheAltitudeToken)
         ASSERT_EQ(needles.size(), 2u) << c.name;
         EXPECT_NEAR(needles[0], c.thousands, 1e-6) << c.name;
         EXPECT_NEAR(needles[1], c.hundreds, 1e-6) << c.name;
+    }
+}
+
+// The clock's second hand: its one line from the centre in the accent colour.
+std::vector<double> second_hand(const std::vector<HostShape>& shapes, double cx, double cy)
+{
+    return needle_angles(shapes, cx, cy, 0xf0c020);
+}
+
+TEST(StandIn, ClockRunsWithTheFlightsTime)
+{
+    struct Case {
+        const char* name;
+        double seconds;
+        double hours, minutes, second;  // degrees of the hour, minute and second hands
+    } cases[] = {
+        {"ten past ten at the start", 0, 305, 60, 0},
+        {"90.5 s: 10:11:30, the second hand on the whole second", 90.5, 305 + 90.5 / 120, 60 + 90.5 / 10, 180},
+        {"2 h 50 min: one o'clock, round past twelve", 10200, 30, 0, 0},
+        {"before the start reads as the start", -5, 305, 60, 0},
+        {"NaN reads as the start", std::nan(""), 305, 60, 0},
+    };
+    const PanelStandIn clock{"clock", 60, 400, 90, 90, 1};
+    const Sim sim;
+    for (const Case& c : cases) {
+        const std::vector<HostShape> shapes = draw_stand_in(clock, 0, sim, c.seconds);
+        const std::vector<double> hands = needle_angles(shapes, 105, 445);
+        ASSERT_EQ(hands.size(), 2u) << c.name;
+        EXPECT_NEAR(hands[0], c.hours, 1e-6) << c.name;
+        EXPECT_NEAR(hands[1], c.minutes, 1e-6) << c.name;
+        const std::vector<double> second = second_hand(shapes, 105, 445);
+        ASSERT_EQ(second.size(), 1u) << c.name;
+        EXPECT_NEAR(second[0], c.second, 1e-6) << c.name;
     }
 }
 
@@ -163,6 +198,81 @@ TEST(BundledPanel, GaugesKeepToTheirWindowsAndTheirOwnClickAreas)
     };
     run_scenario(scenario, {TOVRIX_TEST_MODULE_DIR, nullptr, false, check});
     EXPECT_EQ(checked, all.placement().size());
+}
+
+// A panel picture's clock shows the flight's time at that frame; what the
+// stand-ins read is not what the gauges looked up, so a token only a
+// stand-in reads is still reported unread.
+TEST(BundledPanel, StandInsShowTheFlightAndReadNoTokenForTheGauges)
+{
+    const PanelConfig config = parse_panel_config(
+        "[Window00]\nsize_mm=400,300\n"
+        "gauge00=TOVRIX!TOVRIXSGN, 300, 0, 84\n"
+        "standin00=clock, 0, 0, 100\n"
+        "standin01=altimeter, 100, 0, 100\n"
+        "standin02=flaps, 200, 0, 100\n",
+        "clock.cfg");
+    Scenario scenario =
+        parse_scenario(R"({"rate_hz": 18, "tokens": {"74": 2500, "907": 15}, "steps": [{"frames": 100}]})", "s.json");
+    Art art(art_folder(TOVRIX_TEST_ART_DIR), face_folder(TOVRIX_TEST_ART_DIR));
+    RunReport report;
+    SnapshotOptions options{TOVRIX_TEST_MODULE_DIR, 90, {}, false};
+    options.report = &report;
+    const DisplayList list = snapshot_panel(scenario, config, art, options);
+    // 90 frames at 18 a second: 5 s past ten past ten.
+    const std::vector<double> second = second_hand(list.shapes, 50, 50);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NEAR(second[0], 30, 1e-6);
+    EXPECT_EQ(report.unread_tokens, (std::vector<int32_t>{74, 907}));
+}
+
+// Drawn for some windows only, the others' gauges keep their place in the
+// list, placed but without items, and their stand-ins are not drawn.
+TEST(BundledPanel, DrawnForSomeWindowsOnly)
+{
+    const PanelConfig config = parse_panel_config(
+        "[Window00]\nsize_mm=600,300\n"
+        "gauge00=TOVRIX!TOVRIXVSI, 0, 0\n"
+        "standin00=clock, 400, 0, 100\n"
+        "[Window01]\nsize_mm=400,200\n"
+        "gauge00=TOVRIX!TOVRIX_E1N1, 0, 0\n"
+        "standin00=altimeter, 200, 0, 100\n",
+        "two.cfg");
+    PanelLayout layout(config, TOVRIX_TEST_MODULE_DIR);
+    Scenario scenario = parse_scenario(R"({"steps": [{"frames": 1}]})", "one.json");
+    scenario.gauges = layout.placement();
+    Art art(art_folder(TOVRIX_TEST_ART_DIR), face_folder(TOVRIX_TEST_ART_DIR));
+    DisplayList all, some;
+    const std::set<size_t> second{1};
+    run_scenario(scenario, {TOVRIX_TEST_MODULE_DIR, nullptr, false, [&](const Checkpoint& c) {
+                                all = layout.draw(c.panel, art, false);
+                                some = layout.draw(c.panel, art, false, false, PanelLayout::Titles::none, 0.0, &second);
+                                return true;
+                            }});
+    EXPECT_EQ(some.width, all.width);
+    EXPECT_EQ(some.height, all.height);
+    ASSERT_EQ(some.gauges.size(), 2u);
+    ASSERT_EQ(all.gauges.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(some.gauges[k].gauge, all.gauges[k].gauge);
+        EXPECT_EQ(some.gauges[k].x, all.gauges[k].x);
+        EXPECT_EQ(some.gauges[k].y, all.gauges[k].y);
+        EXPECT_EQ(some.gauges[k].width, all.gauges[k].width);
+        EXPECT_EQ(some.gauges[k].scale_x, all.gauges[k].scale_x);
+    }
+    EXPECT_FALSE(some.gauges[0].drawn);
+    EXPECT_TRUE(some.gauges[0].items.empty());
+    EXPECT_TRUE(some.gauges[1].drawn);
+    EXPECT_EQ(some.gauges[1].items.size(), all.gauges[1].items.size());
+    EXPECT_FALSE(all.gauges[0].items.empty());
+    // Only the altimeter, below the first window's 300 pixels.
+    ASSERT_FALSE(some.shapes.empty());
+    EXPECT_LT(some.shapes.size(), all.shapes.size());
+    for (const HostShape& s : some.shapes) EXPECT_GE(s.y, 300) << s.text;
+    const nlohmann::json json = to_json(some);
+    EXPECT_EQ(json["gauges"][0]["drawn"], false);
+    EXPECT_FALSE(json["gauges"][1].contains("drawn"));
+    EXPECT_FALSE(to_json(all)["gauges"][0].contains("drawn"));
 }
 
 // A sheet titles each window above it, and moves the window down by its strip.
