@@ -54,6 +54,7 @@ int placements = 0;
 bool sendFailureSaid = false;
 uint32_t sequence = 0;
 uint32_t frame = 0;
+bool fullNext = true;          // the first frame after the link is placed is a full one
 uint64_t lastFullAt = 0;       // microseconds of the steady clock
 uint32_t framesSinceFull = 0;  // frames read since the last full frame
 double rateHz = 0;
@@ -123,6 +124,9 @@ void read_config()
 void open_link()
 {
     if (placements++ > 0) return;
+    fullNext = true;
+    lastFullAt = 0;  // the rate is measured afresh
+    framesSinceFull = 0;
     read_config();
     for (int32_t& id : namedId) id = -1;
     linkSocket = udp_open();
@@ -187,9 +191,10 @@ inline void offer(size_t& slot, size_t index, double value, bool full)
     ++frame;
     ++framesSinceFull;
     const uint64_t now = monotonic_microseconds();
-    const bool full = frame == 1 || now - lastFullAt >= full_every_us;
+    const bool full = fullNext || now - lastFullAt >= full_every_us;
+    fullNext = false;
     if (full) {
-        if (frame > 1 && now > lastFullAt) rateHz = framesSinceFull * 1e6 / static_cast<double>(now - lastFullAt);
+        if (lastFullAt > 0 && now > lastFullAt) rateHz = framesSinceFull * 1e6 / static_cast<double>(now - lastFullAt);
         lastFullAt = now;
         framesSinceFull = 0;
     }
