@@ -41,12 +41,10 @@ constexpr auto token_records(std::index_sequence<i...>)
 }
 auto tokenRecords = token_records(std::make_index_sequence<link_token_count>{});
 
-// What the last datagrams said of each variable, by list index.
-double sentValue[link_variable_count] = {};
+// Every variable's value as the last datagrams said it (its bits), by list
+// index, and whether they said it at all.
+uint64_t sentBits[link_variable_count] = {};
 bool sentKnown[link_variable_count] = {};
-// What this frame read.
-double readValue[link_variable_count] = {};
-bool readKnown[link_variable_count] = {};
 int32_t namedId[link_named_count];  // the host's id for each named variable, -1 until it has one
 
 uint8_t datagram[LINK_MAX_DATAGRAM];
@@ -56,11 +54,10 @@ int placements = 0;
 bool sendFailureSaid = false;
 uint32_t sequence = 0;
 uint32_t frame = 0;
+bool fullNext = true;          // the first frame after the link is placed is a full one
 uint64_t lastFullAt = 0;       // microseconds of the steady clock
 uint32_t framesSinceFull = 0;  // frames read since the last full frame
 double rateHz = 0;
-
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 void say(const char* text)
 {
@@ -127,6 +124,9 @@ void read_config()
 void open_link()
 {
     if (placements++ > 0) return;
+    fullNext = true;
+    lastFullAt = 0;  // the rate is measured afresh
+    framesSinceFull = 0;
     read_config();
     for (int32_t& id : namedId) id = -1;
     linkSocket = udp_open();
@@ -140,29 +140,15 @@ void close_link()
     linkSocket = udp_no_socket;
 }
 
-void read_variables(bool look_for_named)
-{
-    for (size_t i = 0; i < link_token_count; ++i) {
-        MODULE_VAR& var = tokenRecords.vars[i];
-        lookup_var(&var);
-        readValue[i] = var.var_value.n;
-        readKnown[i] = true;
-    }
-    // A named variable no gauge has made yet is looked for again with each
-    // full frame; once the host has given its id, the id stands.
-    for (size_t i = 0; i < link_named_count; ++i) {
-        if (namedId[i] < 0 && look_for_named) namedId[i] = check_named_variable(link_named[i]);
-        const size_t at = link_token_count + i;
-        readKnown[at] = namedId[i] >= 0;
-        readValue[at] = readKnown[at] ? get_named_variable_value(namedId[i]) : 0;
-    }
-}
+// Every variable of the list goes into one datagram: a frame is sent in
+// one part.
+static_assert(link_variable_count <= LINK_MAX_ENTRIES, "the variable list outgrew a datagram: send a frame in parts");
 
-void send(uint8_t kind, uint8_t part, uint8_t parts, size_t entries)
+void send(uint8_t kind, size_t entries)
 {
     const LinkHeader header = {.kind = kind,
-                               .part = part,
-                               .parts = parts,
+                               .part = 0,
+                               .parts = 1,
                                .entries = static_cast<uint16_t>(entries),
                                .sequence = sequence++,
                                .frame = frame,
@@ -184,44 +170,52 @@ void send(uint8_t kind, uint8_t part, uint8_t parts, size_t entries)
     }
 }
 
-// One frame: read everything, then send what is due.
+// Puts the variable's value into the datagram when it is due: in a full
+// frame always, otherwise when its bits differ from what was last sent (so
+// a NaN that stays NaN is not sent again).
+inline void offer(size_t& slot, size_t index, double value, bool full)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (!full && sentKnown[index] && bits == sentBits[index]) return;
+    sentBits[index] = bits;
+    sentKnown[index] = true;
+    link_put_entry(datagram, slot++, static_cast<uint16_t>(index), value);
+}
+
+// One frame: every variable read and, where due, written into the frame's
+// datagram, which is sent.
 [[gnu::noinline]] void link_frame()
 {
     if (linkSocket == udp_no_socket) return;
     ++frame;
     ++framesSinceFull;
     const uint64_t now = monotonic_microseconds();
-    const bool full_due = frame == 1 || now - lastFullAt >= full_every_us;
-    read_variables(full_due);
-    bool full = full_due;
-    size_t due = 0;
-    for (size_t i = 0; i < link_variable_count; ++i) {
-        // A variable that can no longer be read cannot be said in changes.
-        if (sentKnown[i] && !readKnown[i]) full = true;
-        if (readKnown[i] && (!sentKnown[i] || !same_bits(readValue[i], sentValue[i]))) ++due;
-    }
+    const bool full = fullNext || now - lastFullAt >= full_every_us;
+    fullNext = false;
     if (full) {
-        if (frame > 1 && now > lastFullAt) rateHz = framesSinceFull * 1e6 / static_cast<double>(now - lastFullAt);
+        if (lastFullAt > 0 && now > lastFullAt) rateHz = framesSinceFull * 1e6 / static_cast<double>(now - lastFullAt);
         lastFullAt = now;
         framesSinceFull = 0;
-        due = 0;
-        for (bool known : readKnown) due += known;
     }
-    const size_t parts = due == 0 ? 1 : (due + LINK_MAX_ENTRIES - 1) / LINK_MAX_ENTRIES;
-    const uint8_t kind = full ? LINK_KIND_FULL : LINK_KIND_CHANGES;
-    size_t part = 0, slot = 0;
-    for (size_t i = 0; i < link_variable_count; ++i) {
-        const bool changed = readKnown[i] && (!sentKnown[i] || !same_bits(readValue[i], sentValue[i]));
-        sentKnown[i] = readKnown[i];
-        if (!(full ? readKnown[i] : changed)) continue;
-        sentValue[i] = readValue[i];
-        link_put_entry(datagram, slot++, static_cast<uint16_t>(i), readValue[i]);
-        if (slot == LINK_MAX_ENTRIES && part + 1 < parts) {
-            send(kind, static_cast<uint8_t>(part++), static_cast<uint8_t>(parts), slot);
-            slot = 0;
+    size_t slot = 0;
+    for (size_t i = 0; i < link_token_count; ++i) {
+        MODULE_VAR& var = tokenRecords.vars[i];
+        lookup_var(&var);
+        offer(slot, i, var.var_value.n, full);
+    }
+    // A named variable no gauge has made yet is looked for again with each
+    // full frame (until then it is in no datagram); once the host has given
+    // its id, the id stands.
+    for (size_t i = 0; i < link_named_count; ++i) {
+        if (namedId[i] < 0) {
+            if (!full) continue;
+            namedId[i] = check_named_variable(link_named[i]);
+            if (namedId[i] < 0) continue;
         }
+        offer(slot, link_token_count + i, get_named_variable_value(namedId[i]), full);
     }
-    send(kind, static_cast<uint8_t>(part), static_cast<uint8_t>(parts), slot);
+    send(full ? LINK_KIND_FULL : LINK_KIND_CHANGES, slot);
 }
 
 // What a placed 1 x 1 text shows: nothing.

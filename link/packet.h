@@ -7,6 +7,7 @@
 // the buffer holds LINK_MAX_DATAGRAM bytes.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -45,22 +46,33 @@ struct LinkHeader {
     double rate_hz;     // panel frames a second the sender measured, 0 before it knows
 };
 
+// On a little-endian machine (x86, every Windows) a value is its own bytes.
 inline void link_put_u16(uint8_t* out, uint16_t value)
 {
-    out[0] = static_cast<uint8_t>(value);
-    out[1] = static_cast<uint8_t>(value >> 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &value, sizeof value);
+    } else {
+        out[0] = static_cast<uint8_t>(value);
+        out[1] = static_cast<uint8_t>(value >> 8);
+    }
 }
 
 inline void link_put_u32(uint8_t* out, uint32_t value)
 {
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(out, &value, sizeof value);
+    else
+        for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 inline void link_put_f64(uint8_t* out, double value)
 {
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(bits >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(out, &bits, sizeof bits);
+    else
+        for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
 inline uint16_t link_get_u16(const uint8_t* in) { return static_cast<uint16_t>(in[0] | in[1] << 8); }

@@ -29,6 +29,7 @@ seeds() {
     echo) ls tests/host/bad/*.json tests/render/bad/*.cfg ;;
     gaugesound_wave) ls build-test/share/tovrix/sound/TOVRIX/*.wav 2>/dev/null | head -10 || true ;;
     modules) ls tests/host/bad/*.json ;;  # any bytes make steps
+    link) ls fuzz/seeds/link/* ;;  # 0 and datagrams each after its length, or 1 and a configuration file
   esac
 }
 
@@ -74,7 +75,7 @@ fuzz_one() {
 }
 
 mkdir -p "$build/findings"
-targets=(scenario bench_request flight_profile panel_config resource_script bitmap json_number echo gaugesound_wave modules)
+targets=(scenario bench_request flight_profile panel_config resource_script bitmap json_number echo gaugesound_wave modules link)
 if [[ -n ${PARALLEL:-} ]]; then
   # All at once, one core each (PARALLEL=1 scripts/fuzz.sh 600: ten minutes).
   pids=()

@@ -1,4 +1,5 @@
 // tovrix record: the live link's feed written as a scenario, frame by frame.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <csignal>

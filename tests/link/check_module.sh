@@ -61,5 +61,31 @@ for c in "${cases[@]}"; do
     echo "$name: said, in $lines lines:"; cat "$folder/err"; echo "  expected one line matching: $said"; fail=1
   fi
 done
-[ $fail = 0 ] && echo "link module: every configuration file flies on, with at most its one line"
+# Removed and placed again, the link begins again with a full frame: what
+# it sent before may have gone unheard.
+cat >"$work/again.json" <<'JSON'
+{"gauges": ["TOVRIXLINK"], "steps": [{"frames": 3}, {"remove": "TOVRIXLINK"}, {"frames": 2}, {"place": "TOVRIXLINK"}, {"frames": 2}]}
+JSON
+kinds=$(python3 - "$tovrix" "$module" "$work" <<'PY'
+import os, socket, subprocess, sys
+tovrix, module, work = sys.argv[1:4]
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("127.0.0.1", 0))
+open(work + "/again.cfg", "w").write("port=%d\n" % s.getsockname()[1])
+subprocess.run([tovrix, "run", work + "/again.json", "--module", module, "--events", os.devnull, "--quiet"], check=True,
+               env=dict(os.environ, TOVRIX_LINK_CONFIG=work + "/again.cfg"), stdout=subprocess.DEVNULL)
+s.setblocking(False)
+kinds = []
+try:
+    while True:
+        d = s.recv(65536)
+        kinds.append("full" if d[6] == 1 else "changes")
+except BlockingIOError:
+    pass
+print(" ".join(kinds))
+PY
+)
+[ "$kinds" = "full changes changes full changes" ] || { echo "placed again: sent $kinds"; fail=1; }
+
+[ $fail = 0 ] && echo "link module: every configuration file flies on, with at most its one line; placed again, it begins with a full frame"
 exit $fail

@@ -207,6 +207,21 @@ TEST(Record, AnInterruptEndsTheRecordingWritten)
     EXPECT_EQ(recorder.scenario()["steps"], nlohmann::json::parse(R"([{"frames": 2}])"));
 }
 
+TEST(Record, MarksEverySoManySeconds)
+{
+    // Marks count from the first frame until the feed goes stale a second
+    // after the last: at 0.3, 0.6 and 0.9 s at least.
+    Recorder recorder("marks", {"--until-stale", "--mark-every", "0.3"});
+    ASSERT_NE(recorder.port(), 0) << read(recorder.errors());
+    recorder.send_full(0, 1, 0);
+    ASSERT_EQ(recorder.status(), 0) << read(recorder.errors());
+    const nlohmann::json steps = recorder.scenario()["steps"];
+    ASSERT_GE(steps.size(), 4u) << steps.dump();
+    EXPECT_EQ(steps[0], nlohmann::json::parse(R"({"frames": 1})"));
+    EXPECT_EQ(steps[1], nlohmann::json::parse(R"({"mark": "after 0.3 s"})"));
+    EXPECT_EQ(steps[2], nlohmann::json::parse(R"({"mark": "after 0.6 s"})"));
+}
+
 TEST(Record, NothingCameNothingWritten)
 {
     Recorder recorder("nothing", {});
