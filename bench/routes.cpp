@@ -182,7 +182,7 @@ void bitmap_routes(httplib::Server& svr, Bench& bench)
 }
 
 // Frames, sounds and marks as server-sent events, for as long as the page
-// stays.
+// stays, and a full frame again for a stream that asks.
 void stream_route(httplib::Server& svr, Broadcast& broadcast)
 {
     svr.Get("/api/events", [&](const httplib::Request&, httplib::Response& res) {
@@ -199,6 +199,14 @@ void stream_route(httplib::Server& svr, Broadcast& broadcast)
                 return sink.write(out->data(), out->size());
             },
             [&broadcast, client](bool) { broadcast.leave(client); });
+    });
+    // A page that missed a frame message of its stream asks for a full one.
+    post(svr, "/api/resync", max_request_body, [&](const std::string& text, httplib::Response& res) {
+        json body = json::parse(text, nullptr, false);
+        if (!body.is_object() || !body.contains("stream") || !body["stream"].is_number_unsigned())
+            return error(res, 400, "request: {\"stream\": NUMBER} expected");
+        if (!broadcast.resync(body["stream"].get<uint64_t>())) return error(res, 404, "no such stream");
+        res.set_content("{}\n", "application/json");
     });
 }
 

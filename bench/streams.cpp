@@ -18,7 +18,9 @@ constexpr auto keepalive = std::chrono::seconds(1);
 std::shared_ptr<Broadcast::Client> Broadcast::join()
 {
     std::lock_guard lock(m_mutex);
-    return m_clients.emplace_back(std::make_shared<Client>());
+    auto& client = m_clients.emplace_back(std::make_shared<Client>());
+    client->stream = ++m_streams;
+    return client;
 }
 
 void Broadcast::leave(const std::shared_ptr<Client>& client)
@@ -35,12 +37,28 @@ void Broadcast::event(const std::string& name, const json& data)
     m_ready.notify_all();
 }
 
-void Broadcast::frame(const json& data)
+void Broadcast::frame(json data)
 {
-    std::string message = "event: frame\ndata: " + data.dump() + "\n\n";
+    auto latest = std::make_shared<const json>(std::move(data));
     std::lock_guard lock(m_mutex);
-    for (auto& c : m_clients) c->frame = message;
+    // Most streams are one frame behind: the step is worked out once, for
+    // all of them.
+    m_step = m_latest ? json::diff(*m_latest, *latest).dump() : std::string();
+    m_latest = std::move(latest);
+    ++m_number;
     m_ready.notify_all();
+}
+
+bool Broadcast::resync(uint64_t stream)
+{
+    std::lock_guard lock(m_mutex);
+    for (auto& c : m_clients) {
+        if (c->stream != stream) continue;
+        c->resync = true;
+        m_ready.notify_all();
+        return true;
+    }
+    return false;
 }
 
 void Broadcast::close()
@@ -50,16 +68,42 @@ void Broadcast::close()
     m_ready.notify_all();
 }
 
+bool Broadcast::due(const Client& client) const
+{
+    return !client.told || !client.events.empty() || (m_latest && (client.resync || client.got_number != m_number));
+}
+
 std::optional<std::string> Broadcast::next(Client& client)
 {
     std::unique_lock lock(m_mutex);
-    m_ready.wait_for(lock, keepalive, [&] { return m_closed || !client.events.empty() || !client.frame.empty(); });
+    m_ready.wait_for(lock, keepalive, [&] { return m_closed || due(client); });
     if (m_closed) return std::nullopt;
     std::string out;
+    if (!client.told) out += "event: stream\ndata: " + json{{"stream", client.stream}}.dump() + "\n\n";
+    client.told = true;
     for (const std::string& e : client.events) out += e;
-    out += client.frame;
     client.events.clear();
-    client.frame.clear();
+    if (m_latest && (client.resync || client.got_number != m_number)) {
+        if (client.resync) client.got = nullptr;
+        client.resync = false;
+        auto to = m_latest;
+        uint64_t number = m_number;
+        const char* kind = client.got ? "delta" : "frame";
+        std::string data;
+        if (client.got && client.got_number + 1 == number) {
+            data = m_step;
+        } else {
+            // A stream that skipped frames, or one due a full frame: worked
+            // out for it alone, without holding up the others.
+            auto from = client.got;
+            lock.unlock();
+            data = from ? json::diff(*from, *to).dump() : to->dump();
+            lock.lock();
+        }
+        client.got = std::move(to);
+        client.got_number = number;
+        out += std::string("event: ") + kind + "\nid: " + std::to_string(++client.sent) + "\ndata: " + data + "\n\n";
+    }
     return out.empty() ? ": idle\n\n" : out;
 }
 

@@ -20,19 +20,32 @@
 
 namespace tovrix::app {
 
-// Every open page's queue of messages: sound calls and marks in order, and
-// the latest frame only (a slow page skips frames, never a sound).
+// Every open page's stream of messages: sound calls and marks in order, and
+// frames, latest wins (a slow page skips frames, never a sound). A stream
+// is first told its number, then gets a full frame, and after that only
+// what changed since the frame it last got, as a JSON Patch of the frame's
+// JSON (whatever it holds): a skipped frame's changes come with the next.
+// Each frame message is numbered on its stream; a page that finds it has
+// missed one asks for a full frame again (resync).
 class Broadcast {
 public:
     struct Client {
+        uint64_t stream = 0;
         std::deque<std::string> events;
-        std::string frame;
+        bool told = false;                          // its number sent
+        std::shared_ptr<const nlohmann::json> got;  // the frame it last got; none: a full frame is due
+        uint64_t got_number = 0;                    // which of the broadcast's frames that was
+        uint64_t sent = 0;                          // frame messages sent on this stream
+        bool resync = false;                        // a full frame asked for
     };
 
     std::shared_ptr<Client> join();
     void leave(const std::shared_ptr<Client>& client);
     void event(const std::string& name, const nlohmann::json& data);
-    void frame(const nlohmann::json& data);
+    void frame(nlohmann::json data);
+    // The stream is sent the latest frame in full next; false when there is
+    // no such stream.
+    bool resync(uint64_t stream);
     void close();
 
     // What the client is to be sent next, waiting up to a second for it: a
@@ -40,9 +53,15 @@ public:
     std::optional<std::string> next(Client& client);
 
 private:
+    bool due(const Client& client) const;
+
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::list<std::shared_ptr<Client>> m_clients;
+    uint64_t m_streams = 0;
+    std::shared_ptr<const nlohmann::json> m_latest;
+    uint64_t m_number = 0;  // the latest frame's
+    std::string m_step;     // the patch from the frame before the latest to it
     bool m_closed = false;
 };
 

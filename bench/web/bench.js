@@ -566,17 +566,25 @@ $('fly').addEventListener('change', (e) => fly.toggle(e.target.checked));
 let muteChosen = false;  // the user's own choice outweighs being told
 function mute(on) { audio.mute(on); $('mute').textContent = on ? 'unmute' : 'mute'; }
 $('mute').addEventListener('click', () => { muteChosen = true; mute(!audio.muted); });
-$('pause').addEventListener('click', () => post('/api/pause', { paused: !bench.state?.paused }));
+$('pause').addEventListener('click', () => post('/api/pause', { paused: !bench.paused }));
 $('step').addEventListener('click', () => post('/api/step', {}));
 $('mark').addEventListener('click', () => post('/api/mark', $('mark-label').value || 'mark'));
 
-// The latest frame's text, not read yet; why recording stopped, once it has.
+// The latest frame, not read yet; why recording stopped, once it has.
 let unread = null;
 let recordingStopped = null;
 
+// Told by the frames and by the paused event (the frame is the stream's,
+// not the page's to change).
+function showPaused(paused) {
+  bench.paused = paused;
+  $('pause').textContent = paused ? 'play' : 'pause';
+  $('step').disabled = !paused;
+}
+
 function takeFrame() {
   if (unread === null) return;
-  bench.state = JSON.parse(unread);
+  bench.state = unread;
   unread = null;
   bench.framesRead++;
   recordingStopped ??= bench.state.recording_stopped ?? null;
@@ -585,8 +593,7 @@ function takeFrame() {
   $('clock').textContent = `${clockOf(bench.state.frame)}${bench.playback ? ` of ${clockOf(bench.playback.frames)}, ${bench.playback.name}` : ''}`;
   fly.frame(bench.state);
   timeline.request();
-  $('pause').textContent = bench.state.paused ? 'play' : 'pause';
-  $('step').disabled = !bench.state.paused;
+  showPaused(bench.state.paused);
   showInputs(bench.state);
 }
 
@@ -604,7 +611,7 @@ async function main() {
       // The server may have restarted: what it plays now, and its latest frame.
       lost = false;
       onSession(await (await fetch('/api/playback')).json());
-      unread = await (await fetch('/api/state')).text();
+      unread = await (await fetch('/api/state')).json();
       requestPaint();
     },
     error: () => { lost = true; $('status').textContent = 'reconnecting'; },
@@ -616,12 +623,7 @@ async function main() {
     recording: (data) => { recordingStopped = JSON.parse(data).stopped; $('status').textContent = recordingStopped; },
     // Only one of this browser's bench pages sounds; the others start muted.
     speaker: (first) => { if (!muteChosen) mute(!first); },
-    paused: (data) => {
-      const paused = JSON.parse(data).paused;
-      $('pause').textContent = paused ? 'play' : 'pause';
-      $('step').disabled = !paused;
-      if (bench.state) bench.state.paused = paused;
-    },
+    paused: (data) => showPaused(JSON.parse(data).paused),
   }, true);
   bench.ready = true;
 }

@@ -3,19 +3,23 @@
 // every page would hold one for as long as it is open). Each page is told
 // every event, in order. Of the bench's full pages one sounds: the first
 // open, then the next when it goes (each is told whether it is the one),
-// so that two tabs do not play every call twice.
-const kinds = ['frame', 'sound', 'mark', 'session', 'paused', 'recording'];
+// so that two tabs do not play every call twice. Frame messages go with
+// their number on the stream (events.js applies them), and a page that
+// comes later is told the stream's number (to ask for a full frame).
+const kinds = ['stream', 'frame', 'delta', 'sound', 'mark', 'session', 'paused', 'recording'];
 const ports = new Set();
 const benches = [];  // the bench pages, in the order they came: the first sounds
 let source = null;
+let stream = null;  // the stream's opening message: its number
 
 function send(message) { for (const port of ports) port.postMessage(message); }
 
 function connect() {
   source = new EventSource('/api/events');
   source.addEventListener('open', () => send({ type: 'open' }));
-  source.addEventListener('error', () => send({ type: 'error' }));
-  for (const kind of kinds) source.addEventListener(kind, (e) => send({ type: kind, data: e.data }));
+  source.addEventListener('error', () => { stream = null; send({ type: 'error' }); });
+  for (const kind of kinds) source.addEventListener(kind, (e) => send({ type: kind, data: e.data, id: e.lastEventId }));
+  source.addEventListener('stream', (e) => { stream = e.data; });
 }
 
 onconnect = (e) => {
@@ -32,8 +36,9 @@ onconnect = (e) => {
     const at = benches.indexOf(port);
     if (at >= 0) benches.splice(at, 1);
     if (at === 0 && benches.length) benches[0].postMessage({ type: 'speaker', data: true });
-    if (ports.size === 0) { source?.close(); source = null; }
+    if (ports.size === 0) { source?.close(); source = null; stream = null; }
   };
   if (!source) connect();
   else if (source.readyState === EventSource.OPEN) port.postMessage({ type: 'open' });
+  if (stream !== null) port.postMessage({ type: 'stream', data: stream });
 };

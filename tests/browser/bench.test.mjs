@@ -316,7 +316,7 @@ test('event streams and slow connections do not hold the bench, and frames come 
     const frames = await new Promise((resolve) => {
       const req = http.get({ host: '127.0.0.1', port, path: '/api/events', agent: false }, (res) => {
         let n = 0;
-        res.on('data', (d) => { n += String(d).split('event: frame\n').length - 1; });
+        res.on('data', (d) => { n += String(d).split(/event: (?:frame|delta)\n/).length - 1; });
         setTimeout(() => { req.destroy(); resolve(n); }, 2000);
       });
     });
@@ -401,6 +401,57 @@ test('32 pages follow one session, each painting, and the bench answers in milli
     assert.equal(sounding.filter((t) => t === 'mute').length, 1, 'one page of the browser sounds, the others start muted');
   } finally {
     await context.close();
+  }
+});
+
+test('a page after many frames of changes only paints what a fresh page paints; a gap or a late tab gets a full frame', async () => {
+  const post = (p, body) => fetch(base + 'api/' + p, { method: 'POST', headers: asJson, body: JSON.stringify(body) });
+  const view = { viewport: { width: 1024, height: 600 }, deviceScaleFactor: 1 };
+  const [oldContext, freshContext] = [await browser.newContext(view), await browser.newContext(view)];
+  // What a page holds and paints once every bitmap is at hand.
+  const seen = async (p) => {
+    await p.waitForFunction(() => window.bench.loading === 0 && window.bench.paintedFrame === window.bench.state.frame);
+    await p.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    return p.evaluate(() => ({ state: JSON.stringify(window.bench.state), pixels: document.getElementById('panel').toDataURL() }));
+  };
+  const frames = (p) => p.evaluate(() => ({ ...window.benchFrames, frame: undefined }));
+  try {
+    const old = await oldContext.newPage();
+    await old.goto(base);
+    await old.waitForFunction(() => window.bench.ready && window.bench.painted > 2);
+    await post('play', { scenario: 'default_flight.json' });
+    await post('speed', { speed: 16 });
+    await old.waitForFunction(() => window.benchFrames.number > 120, null, { timeout: 30000 });
+    await post('pause', { paused: true });
+    await post('step', {});
+    const got = await frames(old);
+    assert.equal(got.resyncs, 0, 'the page had every change');
+    const fresh = await freshContext.newPage();
+    await fresh.goto(base);
+    await fresh.waitForFunction(() => window.bench.ready && window.bench.painted > 0);
+    const [a, b] = [await seen(old), await seen(fresh)];
+    assert.equal(a.state, b.state, 'the frame from changes is the full frame');
+    assert.ok(a.pixels === b.pixels, 'and paints the same');
+
+    // A tab joining the running stream (paused: nothing new comes) asks for the frame.
+    const late = await oldContext.newPage();
+    await late.goto(base);
+    await late.waitForFunction(() => window.bench.ready && window.bench.painted > 0, null, { timeout: 10000 });
+    assert.equal((await seen(late)).state, b.state);
+    // A missed frame message: the next change does not apply, and the page asks again.
+    await old.evaluate(() => { window.benchFrames.number -= 1; });
+    await post('step', {});
+    await old.waitForFunction(() => window.benchFrames.resyncs === 1);
+    await fresh.waitForFunction((f) => window.bench.state.frame === f, JSON.parse(b.state).frame + 1);
+    const [c, d] = [await seen(old), await seen(fresh)];
+    assert.equal(c.state, d.state);
+    assert.ok(c.pixels === d.pixels);
+  } finally {
+    await oldContext.close();
+    await freshContext.close();
+    await post('pause', { paused: false });
+    await post('play', { scenario: null });
+    await post('speed', { speed: 1 });
   }
 });
 
