@@ -140,7 +140,7 @@ void state_routes(httplib::Server& svr, Bench& bench)
         res.set_content(bench.panel().dump(), "application/json");
     });
     svr.Get("/api/state", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content(bench.state().dump(), "application/json");
+        res.set_content(bench.state_text(), "application/json");
     });
     svr.Get("/api/log", [&](const httplib::Request&, httplib::Response& res) {
         auto log = bench.log();

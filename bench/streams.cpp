@@ -61,6 +61,28 @@ bool Broadcast::resync(uint64_t stream)
     return false;
 }
 
+std::shared_ptr<const std::string> Broadcast::latest_text()
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_latest) return nullptr;
+    return text_of(lock, m_latest, m_number);
+}
+
+std::shared_ptr<const std::string> Broadcast::text_of(std::unique_lock<std::mutex>& lock,
+                                                      std::shared_ptr<const json> frame,
+                                                      uint64_t number)
+{
+    if (m_text_number == number) return m_text;
+    lock.unlock();
+    auto text = std::make_shared<const std::string>(frame->dump());
+    lock.lock();
+    if (number > m_text_number) {
+        m_text = text;
+        m_text_number = number;
+    }
+    return text;
+}
+
 void Broadcast::close()
 {
     std::lock_guard lock(m_mutex);
@@ -92,13 +114,15 @@ std::optional<std::string> Broadcast::next(Client& client)
         std::string data;
         if (client.got && client.got_number + 1 == number) {
             data = m_step;
-        } else {
-            // A stream that skipped frames, or one due a full frame: worked
-            // out for it alone, without holding up the others.
+        } else if (client.got) {
+            // A stream that skipped frames: worked out for it alone, without
+            // holding up the others.
             auto from = client.got;
             lock.unlock();
-            data = from ? json::diff(*from, *to).dump() : to->dump();
+            data = json::diff(*from, *to).dump();
             lock.lock();
+        } else {
+            data = *text_of(lock, to, number);
         }
         client.got = std::move(to);
         client.got_number = number;

@@ -46,6 +46,9 @@ public:
     // The stream is sent the latest frame in full next; false when there is
     // no such stream.
     bool resync(uint64_t stream);
+    // The latest frame's text (worked out once a frame); none before the
+    // first.
+    std::shared_ptr<const std::string> latest_text();
     void close();
 
     // What the client is to be sent next, waiting up to a second for it: a
@@ -54,14 +57,20 @@ public:
 
 private:
     bool due(const Client& client) const;
+    // The frame's text, kept for the latest; worked out without the lock.
+    std::shared_ptr<const std::string> text_of(std::unique_lock<std::mutex>& lock,
+                                               std::shared_ptr<const nlohmann::json> frame,
+                                               uint64_t number);
 
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::list<std::shared_ptr<Client>> m_clients;
     uint64_t m_streams = 0;
     std::shared_ptr<const nlohmann::json> m_latest;
-    uint64_t m_number = 0;  // the latest frame's
-    std::string m_step;     // the patch from the frame before the latest to it
+    uint64_t m_number = 0;                      // the latest frame's
+    std::string m_step;                         // the patch from the frame before the latest to it
+    std::shared_ptr<const std::string> m_text;  // the latest frame's, once asked for
+    uint64_t m_text_number = 0;
     bool m_closed = false;
 };
 

@@ -385,22 +385,46 @@ test('off loopback every request needs the access token printed; a page opened w
   }
 });
 
-test('32 pages follow one session, each painting, and the bench answers in milliseconds', async () => {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 600 } });
+test('32 pages, full benches and one-instrument screens, follow one session: every click answered, every page painting, /api/state in milliseconds', async () => {
+  const context = await browser.newContext({ viewport: { width: 800, height: 480 } });
+  // 20 benches, 6 screens of a gauge, 6 of a window.
+  const gauges = ['TOVRIXSGN', 'TOVRIXVSI', 'TOVRIXALTALRT', 'TOVRIXRADALT', 'TOVRIXASPD', 'TOVRIX_EPR1'];
+  const paths = [...Array(20).fill(''), ...gauges.map((g) => `gauge/${g}`), ...[0, 1, 2, 3, 4, 5].map((n) => `window/${n}`)];
+  const view = (p) => p.evaluate(() => {
+    const v = window.bench ?? window.screenView;
+    return { ready: Boolean(v?.ready), painted: v?.painted ?? 0, token: v?.state?.tokens['614'] };
+  });
   try {
-    const pages = await Promise.all(Array.from({ length: 32 }, () => context.newPage()));
-    await Promise.all(pages.map((p) => p.goto(base)));
-    await Promise.all(pages.map((p) => p.waitForFunction(() => window.bench.ready && window.bench.painted > 2, null, { timeout: 60000 })));
-    const start = Date.now();
-    await (await fetch(base + 'api/state')).json();
-    const took = Date.now() - start;
-    assert.ok(took < 1000, `/api/state took ${took} ms with 32 pages open`);
+    const pages = await Promise.all(paths.map(() => context.newPage()));
+    await Promise.all(pages.map((p, n) => p.goto(base + paths[n])));
+    await Promise.all(pages.map((p) => p.waitForFunction(() => {
+      const v = window.bench ?? window.screenView;
+      return v?.ready && v.painted > 1;
+    }, null, { timeout: 60000 })));
+    const painted = await Promise.all(pages.map(view));
+    // Each page clicks a signs switch, all at once: every click is answered.
+    const clicks = await Promise.all(pages.map((p) => p.evaluate(async () => (await fetch('/api/click', {
+      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ gauge: 'TOVRIXSGN', x: 10, y: 20, button: 'left' }),
+    })).status)));
+    assert.deepEqual(clicks, pages.map(() => 200));
+    const waits = [];
+    for (let n = 0; n < 20; n++) {
+      const start = performance.now();
+      await (await fetch(base + 'api/state')).arrayBuffer();
+      waits.push(performance.now() - start);
+    }
+    waits.sort((a, b) => a - b);
+    assert.ok(waits[10] < 50, `/api/state with 32 pages open: median ${waits[10].toFixed(1)} ms (${waits.map((w) => w.toFixed(0))})`);
     await fetch(base + 'api/set', { method: 'POST', headers: asJson, body: '{"tokens": {"614": 321}}' });
-    await Promise.all(pages.map((p) => p.waitForFunction(() => window.bench.state.tokens['614'] === 321, null, { timeout: 30000 })));
-    const sounding = await Promise.all(pages.map((p) => p.evaluate(() => document.getElementById('mute').textContent)));
+    await Promise.all(pages.map((p) => p.waitForFunction(() => (window.bench ?? window.screenView).state.tokens['614'] === 321, null, { timeout: 30000 })));
+    const now = await Promise.all(pages.map(view));
+    const still = paths.filter((_, n) => now[n].painted <= painted[n].painted);
+    assert.deepEqual(still, [], 'every page paints as the session goes');
+    const sounding = await Promise.all(pages.slice(0, 20).map((p) => p.evaluate(() => document.getElementById('mute').textContent)));
     assert.equal(sounding.filter((t) => t === 'mute').length, 1, 'one page of the browser sounds, the others start muted');
   } finally {
     await context.close();
+    await fetch(base + 'api/set', { method: 'POST', headers: asJson, body: '{"tokens": {"614": 0}}' });
   }
 });
 

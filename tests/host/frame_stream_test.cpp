@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/session_state.h"
+#include "bench/step_request.h"
 #include "bench/streams.h"
 #include "bench/system.h"
 #include "display/art.h"
@@ -170,6 +171,14 @@ TEST(FrameStream, TheBenchsFramesFromChangesAreItsFullFrames)
     EXPECT_EQ(page.full, 1u);
     EXPECT_EQ(page.deltas, 12u);
     EXPECT_LT(page.delta_bytes / page.deltas, full_bytes / 4) << "a change is a fraction of the frame";
+
+    // The state asked for is the frame shown, and what was set since once
+    // something was.
+    EXPECT_EQ(json::parse(bench.state_text()), page.frame);
+    bench.act(request_step("set", R"({"tokens": {"614": 321}})"));
+    json now = json::parse(bench.state_text());
+    EXPECT_EQ(now, bench.state());
+    EXPECT_EQ(now["tokens"]["614"], 321);
 }
 
 }  // namespace
