@@ -190,6 +190,103 @@ test("the wheel and the arrow keys turn the altitude alerter's knob", async () =
   await rolled(true);
 });
 
+test('at fit zoom click-area labels show only where they fit, clear of each other, and on the area pointed at', async () => {
+  await page.check('#areas');
+  try {
+    await page.selectOption('#zoom', 'fit');
+    await settled();
+    await page.mouse.move(0, 0);
+    await settled();
+    const labels = await page.evaluate(() => window.bench.areaLabels);
+    assert.ok(labels.shown.every((l) => !l.on), 'nothing pointed at');
+    assert.ok(labels.shown.length > 0 && labels.hidden.length > 0, `${labels.shown.length} shown, ${labels.hidden.length} hidden`);
+    const meets = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    const within = (l, a) => l.x >= a.x - 0.01 && l.y >= a.y - 0.01 && l.x + l.w <= a.x + a.w + 0.01 && l.y + l.h <= a.y + a.h + 0.01;
+    labels.shown.forEach((l, n) => {
+      assert.ok(within(l.label, l.area), `${l.gauge} area ${l.index}: its label inside it`);
+      for (const k of labels.shown.slice(n + 1)) assert.ok(!meets(l.label, k.label), `${l.gauge} ${l.index} and ${k.gauge} ${k.index} apart`);
+    });
+    // Pointed at, an area without a label shows its own, on top.
+    const r = await page.evaluate(() => { const b = document.getElementById('panel').getBoundingClientRect(); return { x: b.left, y: b.top }; });
+    const h = labels.hidden[0];
+    const point = { x: r.x + h.area.x + h.area.w / 2, y: r.y + h.area.y + h.area.h / 2 };
+    await page.mouse.move(point.x, point.y);
+    await page.waitForFunction(() => window.bench.areaLabels.shown.some((l) => l.on));
+    const on = await page.evaluate(() => window.bench.areaLabels.shown.find((l) => l.on));
+    assert.ok(within({ x: point.x - r.x, y: point.y - r.y, w: 0, h: 0 }, on.area), 'the label of the area under the pointer');
+  } finally {
+    await page.mouse.move(0, 0);
+    await page.uncheck('#areas');
+  }
+});
+
+test('Tab and Shift-Tab move a visible focus from click area to click area; Enter clicks it, Shift-Enter right-clicks', async () => {
+  const focused = () => page.evaluate(() => window.bench.focused);
+  const areas = await page.evaluate(() => {
+    const b = window.bench;
+    return b.state.display.gauges.flatMap((g, n) => (b.panel.gauges[n]?.window === b.window ? b.panel.gauges[n].areas.map((_, index) => ({ gauge: g.gauge, index })) : []));
+  });
+  await page.focus('#panel');
+  await page.keyboard.press('Tab');
+  assert.deepEqual(await focused(), areas[0]);
+  await page.keyboard.press('Tab');
+  assert.deepEqual(await focused(), areas[1]);
+  await page.keyboard.press('Shift+Tab');
+  assert.deepEqual(await focused(), areas[0]);
+  // The focus is drawn: with the session paused, the pixels around the
+  // area differ with it and without.
+  await fetch(base + 'api/pause', { method: 'POST', headers: asJson, body: '{"paused": true}' });
+  const g = await gauge(areas[0].gauge);
+  const a = await page.evaluate((f) => window.bench.panel.gauges.find((g) => g.gauge === f.gauge).areas[f.index], areas[0]);
+  const ring = async () => {
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    return pixels(g, { x: a.x - 3, y: a.y - 3, w: a.w + 6, h: a.h + 6 });
+  };
+  const withRing = await ring();
+  await page.evaluate(() => document.getElementById('panel').blur());
+  assert.notEqual(await ring(), withRing, 'the focused area is outlined');
+  await fetch(base + 'api/pause', { method: 'POST', headers: asJson, body: '{"paused": false}' });
+  await page.focus('#panel');
+  await page.keyboard.press('Tab');
+  // On to the signs switch's first area; Enter turns it on, and it chimes.
+  const signs = areas.findIndex((a) => a.gauge === 'TOVRIXSGN');
+  for (let n = 0; n < signs; n++) await page.keyboard.press('Tab');
+  assert.deepEqual(await focused(), areas[signs]);
+  const icon = async () => (await gauge('TOVRIXSGN')).items.find((i) => i.element === 1).bitmap;
+  const before = await icon();
+  const chimes = await heard('ZV4Signs.wav');
+  await page.keyboard.press('Enter');
+  await page.evaluate(() => window.bench.answered());
+  await page.waitForFunction((b) => window.bench.state.display.gauges.find((g) => g.gauge === 'TOVRIXSGN').items.find((i) => i.element === 1).bitmap !== b, before);
+  await page.keyboard.press(' ');
+  await page.evaluate(() => window.bench.answered());
+  await page.waitForFunction((b) => window.bench.state.display.gauges.find((g) => g.gauge === 'TOVRIXSGN').items.find((i) => i.element === 1).bitmap === b, before);
+  assert.ok(await heard('ZV4Signs.wav') > chimes);
+  // Shift-Enter on the altitude alerter's knob is its right click.
+  const knob = areas.findIndex((a) => a.gauge === 'TOVRIXALTALRTKNB');
+  await page.evaluate(() => document.getElementById('panel').blur());
+  await page.focus('#panel');
+  for (let n = 0; n <= knob; n++) await page.keyboard.press('Tab');
+  assert.deepEqual(await focused(), areas[knob]);
+  await page.keyboard.press('Shift+Enter');
+  await page.keyboard.press('Enter');
+  await page.evaluate(() => window.bench.answered());
+  await fetch(base + 'api/pause', { method: 'POST', headers: asJson, body: '{"paused": true}' });
+  const steps = JSON.parse(await (await fetch(base + 'api/recording')).text()).steps;
+  await fetch(base + 'api/pause', { method: 'POST', headers: asJson, body: '{"paused": false}' });
+  const clicks = steps.filter((s) => s.click).map((s) => s.click).slice(-2);
+  assert.deepEqual(clicks.map((c) => [c.gauge, c.button]), [['TOVRIXALTALRTKNB', 'right'], ['TOVRIXALTALRTKNB', 'left']]);
+  // From the last area Tab leaves the panel for the page's next control.
+  await page.evaluate(() => document.getElementById('panel').blur());
+  assert.equal(await focused(), null);
+  await page.focus('#panel');
+  await page.keyboard.press('Shift+Tab');
+  assert.deepEqual(await focused(), areas.at(-1));
+  await page.keyboard.press('Tab');
+  assert.notEqual(await page.evaluate(() => document.activeElement.id), 'panel');
+  assert.equal(await focused(), null);
+});
+
 test('what was done on the page, saved as a scenario, replays to the same event log', async () => {
   await fetch(base + 'api/pause', { method: 'POST', headers: asJson, body: '{"paused": true}' });
   const live = await (await fetch(base + 'api/log')).text();
