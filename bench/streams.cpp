@@ -40,10 +40,16 @@ void Broadcast::event(const std::string& name, const json& data)
 void Broadcast::frame(json data)
 {
     auto latest = std::make_shared<const json>(std::move(data));
+    // Frames are freed here, once the lock is let go, by the thread that
+    // made them: freeing another thread's allocations costs a stream
+    // several times as much.
+    std::vector<std::shared_ptr<const json>> retired;
     std::lock_guard lock(m_mutex);
     // Most streams are one frame behind: the step is worked out once, for
     // all of them.
     m_step = m_latest ? json::diff(*m_latest, *latest).dump() : std::string();
+    retired.swap(m_retired);
+    retired.push_back(std::move(m_latest));
     m_latest = std::move(latest);
     ++m_number;
     m_ready.notify_all();
@@ -124,6 +130,7 @@ std::optional<std::string> Broadcast::next(Client& client)
         } else {
             data = *text_of(lock, to, number);
         }
+        if (client.got) m_retired.push_back(std::move(client.got));
         client.got = std::move(to);
         client.got_number = number;
         out += std::string("event: ") + kind + "\nid: " + std::to_string(++client.sent) + "\ndata: " + data + "\n\n";

@@ -67,9 +67,10 @@ private:
     std::list<std::shared_ptr<Client>> m_clients;
     uint64_t m_streams = 0;
     std::shared_ptr<const nlohmann::json> m_latest;
-    uint64_t m_number = 0;                      // the latest frame's
-    std::string m_step;                         // the patch from the frame before the latest to it
-    std::shared_ptr<const std::string> m_text;  // the latest frame's, once asked for
+    uint64_t m_number = 0;                                         // the latest frame's
+    std::string m_step;                                            // the patch from the frame before the latest to it
+    std::vector<std::shared_ptr<const nlohmann::json>> m_retired;  // frames the streams have done with
+    std::shared_ptr<const std::string> m_text;                     // the latest frame's, once asked for
     uint64_t m_text_number = 0;
     bool m_closed = false;
 };
