@@ -50,7 +50,7 @@ export function applyPatch(doc, ops) {
 
 // The latest frame from a stream's frame and delta messages.
 function frames(on) {
-  const s = { stream: null, frame: null, number: 0, asked: false, resyncs: 0 };
+  const s = { stream: null, frame: null, number: 0, asked: false, resyncs: 0, full: 0 };
   const resync = () => {
     if (s.asked || s.stream === null) return;
     s.asked = true;
@@ -68,6 +68,7 @@ function frames(on) {
       s.frame = JSON.parse(data);
       s.number = Number(id);
       s.asked = false;
+      s.full++;
       on.frame?.(s.frame);
     },
     delta(data, id) {

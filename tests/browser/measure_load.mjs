@@ -62,12 +62,15 @@ console.log(`memory with 32 pages: ${rss().toFixed(0)} MB`);
 for (const speed of [1, 16]) {
   await post('speed', { speed });
   await sleep(1000);
-  const before = await Promise.all(pages.map((p) => p.evaluate(() => ({ in: window.bench.framesIn, read: window.bench.framesRead, painted: window.bench.painted }))));
+  const counts = () => Promise.all(pages.map((p) => p.evaluate(() => ({ in: window.bench.framesIn, read: window.bench.framesRead, painted: window.bench.painted, full: window.benchFrames.full, resyncs: window.benchFrames.resyncs }))));
+  const before = await counts();
   const load = await busy(5);
-  const after = await Promise.all(pages.map((p) => p.evaluate(() => ({ in: window.bench.framesIn, read: window.bench.framesRead, painted: window.bench.painted }))));
+  const after = await counts();
   const per = (k) => median(after.map((a, n) => (a[k] - before[n][k]) / 5));
   const waits = [];
   for (let n = 0; n < 20; n++) { const t = performance.now(); await (await fetch(base + 'api/state')).arrayBuffer(); waits.push(performance.now() - t); }
+  const sum = (k) => after.reduce((n, a, i) => n + a[k] - before[i][k], 0);
+  console.log(`${speed}x, 32 pages: ${sum('resyncs')} resyncs asked, ${(sum('full') / 32).toFixed(1)} full frames a page in 5 s`);
   console.log(`${speed}x, 32 pages: each gets ${per('in').toFixed(1)} frames/s, reads ${per('read').toFixed(1)}, paints ${per('painted').toFixed(1)} (medians); server CPU ${(load * 100).toFixed(0)} % of a core; /api/state median ${median(waits).toFixed(1)} ms, max ${Math.max(...waits).toFixed(1)} ms`);
 }
 await context.close();
