@@ -112,7 +112,7 @@ std::optional<std::string> Broadcast::next(Client& client)
     for (const std::string& e : client.events) out += e;
     client.events.clear();
     if (m_latest && (client.resync || client.got_number != m_number)) {
-        if (client.resync) client.got = nullptr;
+        if (client.resync && client.got) m_retired.push_back(std::move(client.got));
         client.resync = false;
         auto to = m_latest;
         uint64_t number = m_number;
