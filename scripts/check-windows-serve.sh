@@ -130,6 +130,8 @@ for side in native wine; do
   )
   for n in $(seq 16); do
     status=$(cat "$work/deep.$side.$n")
+    # A connection Wine's sockets did not take in the burst is sent again.
+    [ "$status" != 000 ] || status=$(refused "$url" /api/mark "$work/deep.json")
     [ "$status" = 400 ] || { report "$side: a body nested 32768 deep answered $status, not 400"; break; }
   done
   status=$(refused "$url" /api/play "$work/deep-scenario.json")
