@@ -147,7 +147,7 @@ void state_routes(httplib::Server& svr, Bench& bench)
         res.set_content(bench.panel().dump(), "application/json");
     });
     svr.Get("/api/state", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content(bench.state().dump(), "application/json");
+        res.set_content(bench.state_text(), "application/json");
     });
     svr.Get("/api/log", [&](const httplib::Request&, httplib::Response& res) {
         auto log = bench.log();
@@ -189,7 +189,7 @@ void bitmap_routes(httplib::Server& svr, Bench& bench)
 }
 
 // Frames, sounds and marks as server-sent events, for as long as the page
-// stays.
+// stays, and a full frame again for a stream that asks.
 void stream_route(httplib::Server& svr, Bench& bench, Broadcast& broadcast)
 {
     // ?windows=0,3: the panel windows the stream's pages show (the main
@@ -202,7 +202,12 @@ void stream_route(httplib::Server& svr, Bench& bench, Broadcast& broadcast)
                          400,
                          "request: windows: the panel's window numbers (0 to " +
                              std::to_string(bench.window_count() - 1) + ") apart by commas expected");
+        const std::set<size_t> watched = broadcast.watched();
+        const bool drawn = std::includes(watched.begin(), watched.end(), windows->begin(), windows->end());
         auto client = broadcast.join(std::move(*windows));
+        // A window no stream showed: a frame drawn for it now, not at the
+        // next frame flown (none while paused).
+        if (!drawn) bench.show();
         res.set_header("Cache-Control", "no-store");
         res.set_chunked_content_provider(
             "text/event-stream",
@@ -238,6 +243,14 @@ void stream_route(httplib::Server& svr, Bench& bench, Broadcast& broadcast)
         if (!broadcast.watch(body["stream"].get<uint64_t>(), std::move(*windows)))
             return error(res, 404, "no such stream");
         bench.show();
+        res.set_content("{}\n", "application/json");
+    });
+    // A page that missed a frame message of its stream asks for a full one.
+    post(svr, "/api/resync", max_request_body, [&](const std::string& text, httplib::Response& res) {
+        json body = json::parse(text, nullptr, false);
+        if (!body.is_object() || !body.contains("stream") || !body["stream"].is_number_unsigned())
+            return error(res, 400, "request: {\"stream\": NUMBER} expected");
+        if (!broadcast.resync(body["stream"].get<uint64_t>())) return error(res, 404, "no such stream");
         res.set_content("{}\n", "application/json");
     });
 }

@@ -69,6 +69,7 @@ void Bench::play(std::optional<host::Scenario> scenario, const std::string& name
 void Bench::speed(double speed)
 {
     std::lock_guard lock(m_mutex);
+    m_stale = true;
     m_speed = speed;
     m_hurry = true;
     m_clock.notify_one();
@@ -88,6 +89,7 @@ bool Bench::seek(size_t index)
     }
     auto slice = std::chrono::steady_clock::now();
     while (m_script_index < mark.step && !m_script.empty()) {
+        m_stale = true;
         if (play_script(mark.step)) m_session->run_frame();
         m_relay.flush(true);
         if (std::chrono::steady_clock::now() - slice < seek_slice) continue;
@@ -99,6 +101,7 @@ bool Bench::seek(size_t index)
         slice = std::chrono::steady_clock::now();
     }
     if (m_script_index == mark.step && !m_script.empty()) {
+        m_stale = true;
         m_session->apply(std::get<host::MarkStep>(m_script.front()));
         m_script.pop_front();
         ++m_script_index;
@@ -172,6 +175,7 @@ void Bench::step()
 void Bench::pause(bool paused)
 {
     std::lock_guard lock(m_mutex);
+    m_stale = true;
     m_paused = paused;
     m_broadcast.event("paused", {{"paused", paused}});
 }
@@ -179,6 +183,7 @@ void Bench::pause(bool paused)
 bool Bench::act(const host::Step& step)
 {
     std::lock_guard lock(m_mutex);
+    m_stale = true;
     if (const auto* set = std::get_if<host::SetStep>(&step)) {
         m_session->apply(*set);
         bound_locked();
@@ -208,6 +213,13 @@ json Bench::state()
 {
     std::lock_guard lock(m_mutex);
     return state_locked();
+}
+
+std::string Bench::state_text()
+{
+    if (!m_stale)
+        if (auto shown = m_broadcast.latest_text()) return *shown;
+    return state().dump();
 }
 
 std::optional<std::string> Bench::log()
@@ -292,7 +304,9 @@ void Bench::bound_locked()
         m_session->stop_recording();
         dropped = true;
     }
-    if (dropped) m_broadcast.event("recording", {{"stopped", stopped_locked()}});
+    if (!dropped) return;
+    m_stale = true;
+    m_broadcast.event("recording", {{"stopped", stopped_locked()}});
 }
 
 const char* Bench::stopped_locked()
@@ -314,6 +328,9 @@ void Bench::show_locked()
     auto start = std::chrono::steady_clock::now();
     const std::set<size_t> windows = m_broadcast.watched();
     m_broadcast.frame(state_locked(&windows));
+    // The frame shown is /api/state's answer only while it draws every
+    // window, as /api/state does.
+    m_stale = windows.size() != m_config.windows.size();
     m_shown_at = std::chrono::steady_clock::now();
     m_show_cost = m_shown_at - start;
     m_unshown = false;
@@ -347,6 +364,7 @@ void Bench::next_step()
 
 void Bench::start_locked(std::optional<host::Scenario> s, const std::string& name)
 {
+    m_stale = true;
     m_session.reset();  // its end (gauges removed, modules unloaded) belongs to the session before
     m_relay.discard();
     m_log.str({});

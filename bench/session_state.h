@@ -95,6 +95,10 @@ public:
     // Sends the pages a frame now, drawn for the windows they show (after a
     // stream changed them).
     void show();
+    // The same as text, without waiting for the session: the frame shown
+    // last (the pages' latest), unless a request has changed the session
+    // since (then worked out anew, so that a request's answer is seen).
+    std::string state_text();
     // Nullopt once the session outgrew the kept log.
     std::optional<std::string> log();
     std::optional<std::string> recording();
@@ -166,6 +170,7 @@ private:
     std::chrono::steady_clock::time_point m_shown_at{};
     std::chrono::steady_clock::duration m_show_cost{};  // of the latest frame shown
     bool m_unshown = false;                             // a frame flown and not shown yet
+    std::atomic<bool> m_stale{true};                    // a request changed the session since the frame shown
     uint64_t m_seeks = 0;                               // seeks and plays begun: the latest one counts
     uint64_t m_seeking = 0;                             // the seek under way (0: none)
     std::atomic<bool> m_stopping = false;

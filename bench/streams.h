@@ -20,29 +20,44 @@
 
 namespace tovrix::app {
 
-// Every open page's queue of messages: sound calls and marks in order, and
-// the latest frame only (a slow page skips frames, never a sound). Each
-// stream says which panel windows its pages show; frames draw those only.
+// Every open page's stream of messages: sound calls and marks in order, and
+// frames, latest wins (a slow page skips frames, never a sound). A stream
+// is first told its number, then gets a full frame, and after that only
+// what changed since the frame it last got, as a JSON Patch of the frame's
+// JSON (whatever it holds): a skipped frame's changes come with the next.
+// Each frame message is numbered on its stream; a page that finds it has
+// missed one asks for a full frame again (resync). Each stream says which
+// panel windows its pages show; frames draw those only.
 class Broadcast {
 public:
     struct Client {
-        uint64_t id = 0;
+        uint64_t stream = 0;
         std::set<size_t> windows;  // of the panel file, counted from 0
         std::deque<std::string> events;
-        std::string frame;
+        bool told = false;                          // its number sent
+        std::shared_ptr<const nlohmann::json> got;  // the frame it last got; none: a full frame is due
+        uint64_t got_number = 0;                    // which of the broadcast's frames that was
+        uint64_t sent = 0;                          // frame messages sent on this stream
+        bool resync = false;                        // a full frame asked for
     };
 
     // A new stream showing `windows`; its first message is a `stream` event
-    // with its identifier, for watch().
+    // with its number, for watch() and resync().
     std::shared_ptr<Client> join(std::set<size_t> windows);
     void leave(const std::shared_ptr<Client>& client);
     // The windows the stream's pages show from now on; false for no such
     // stream.
-    bool watch(uint64_t id, std::set<size_t> windows);
+    bool watch(uint64_t stream, std::set<size_t> windows);
     // The windows some stream's pages show.
     std::set<size_t> watched();
     void event(const std::string& name, const nlohmann::json& data);
-    void frame(const nlohmann::json& data);
+    void frame(nlohmann::json data);
+    // The stream is sent the latest frame in full next; false when there is
+    // no such stream.
+    bool resync(uint64_t stream);
+    // The latest frame's text (worked out once a frame); none before the
+    // first.
+    std::shared_ptr<const std::string> latest_text();
     void close();
 
     // What the client is to be sent next, waiting up to a second for it: a
@@ -50,10 +65,22 @@ public:
     std::optional<std::string> next(Client& client);
 
 private:
+    bool due(const Client& client) const;
+    // The frame's text, kept for the latest; worked out without the lock.
+    std::shared_ptr<const std::string> text_of(std::unique_lock<std::mutex>& lock,
+                                               std::shared_ptr<const nlohmann::json> frame,
+                                               uint64_t number);
+
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::list<std::shared_ptr<Client>> m_clients;
-    uint64_t m_next_id = 1;
+    uint64_t m_streams = 0;
+    std::shared_ptr<const nlohmann::json> m_latest;
+    uint64_t m_number = 0;                                         // the latest frame's
+    std::string m_step;                                            // the patch from the frame before the latest to it
+    std::vector<std::shared_ptr<const nlohmann::json>> m_retired;  // frames the streams have done with
+    std::shared_ptr<const std::string> m_text;                     // the latest frame's, once asked for
+    uint64_t m_text_number = 0;
     bool m_closed = false;
 };
 

@@ -13,7 +13,9 @@
 #  - the bundled flights, the gallery's reference, and the playback of the
 #    scenario flown and of the bundled flight profile, played on both;
 # and the Windows bench refuses paths out of its folders through a
-# backslash or a drive name.
+# backslash or a drive name, and hostile bodies (nested deep under the size
+# cap, 16 at once; a scenario nested deep; chunked past the cap) with 400
+# or 413, and answers /api/state after them.
 # Called by scripts/check-windows-host.sh, with Wine set up; alone it sets
 # Wine up itself.
 # Usage: scripts/check-windows-serve.sh NATIVE_TOVRIX WINDOWS_BUILD_FOLDER
@@ -108,6 +110,38 @@ for path in '/..%5c..%5c..%5c..%5cCMakeLists.txt' '/sound/..%5c..%5c..%5c..%5c..
   [ "$status" = 404 ] || report "$path: answered $status by the Windows bench, not 404"
 done
 
+# Hostile bodies: each refused, and the bench still answers. A worker's
+# stack is smaller under Windows: 32 KB of '[' under the cap, 16 at once.
+head -c 32768 /dev/zero | tr '\0' '[' >"$work/deep.json"
+printf '{"name":"deep.json","text":"%s"}' "$(cat "$work/deep.json")" >"$work/deep-scenario.json"
+printf '"%s"' "$(head -c 900000 /dev/zero | tr '\0' x)" >"$work/large.json"
+refused() {
+  local url=$1 path=$2 file=$3; shift 3
+  curl -sS --max-time 30 -o /dev/null -w '%{http_code}' -X POST -H 'Content-Type: application/json' "$@" \
+    --data-binary @"$file" "$url$path" 2>/dev/null || true
+}
+for side in native wine; do
+  url_var=${side}_url
+  url=${!url_var}
+  # At once (the subshell waits for its own requests only).
+  (
+    for n in $(seq 16); do refused "$url" /api/mark "$work/deep.json" >"$work/deep.$side.$n" & done
+    wait
+  )
+  for n in $(seq 16); do
+    status=$(cat "$work/deep.$side.$n")
+    # A connection Wine's sockets did not take in the burst is sent again.
+    [ "$status" != 000 ] || status=$(refused "$url" /api/mark "$work/deep.json")
+    [ "$status" = 400 ] || { report "$side: a body nested 32768 deep answered $status, not 400"; break; }
+  done
+  status=$(refused "$url" /api/play "$work/deep-scenario.json")
+  [ "$status" = 400 ] || report "$side: a scenario nested 32768 deep answered $status, not 400"
+  # Past the cap the bench may close the connection before all is sent.
+  status=$(refused "$url" /api/mark "$work/large.json" -H 'Transfer-Encoding: chunked')
+  [ "$status" = 413 ] || [ "$status" = 000 ] || report "$side: a chunked body of 900 KB answered $status, not 413"
+  get "$url" /api/state >/dev/null || report "$side: the bench did not answer /api/state after the hostile bodies"
+done
+
 # The same pixels, whichever encoder wrote the PNG: a bitmap each module's
 # gauges show, opaque and with black keyed out.
 checked=0
@@ -136,5 +170,5 @@ post "$wine_url" /api/play '{"scenario":"go_around.json"}' || report "/api/play:
 same profile /api/playback
 jq -e '.marks | length > 0' "$work/profile.wine" >/dev/null || report "/api/playback: the profile played has no marks"
 
-[ $fail -eq 0 ] && echo "Windows bench under Wine: the panel, frame $wine_frame's state and event log, $checked bitmaps, the page, the gallery's reference and a profile's playback as natively"
+[ $fail -eq 0 ] && echo "Windows bench under Wine: the panel, frame $wine_frame's state and event log, $checked bitmaps, the page, the gallery's reference and a profile's playback as natively; hostile bodies refused, the bench still up"
 exit $fail

@@ -22,6 +22,8 @@ const bench = {
   paintMs: [],        // what the latest paints took, for the budgets
   heard: [],          // sounds started: {file, id, loop, frame}
   log: [],            // sound calls heard and marks as they came, as the main job's table names them
+  focused: null,      // the click area the keys work: {gauge, index}
+  areaLabels: null,   // with click areas shown: the labels drawn and the areas without one
   framesIn: 0,        // frames the stream brought
   framesRead: 0,      // frames read (the latest when the page paints)
 };
@@ -70,25 +72,52 @@ function paint() {
     ctx.restore();
   }
   if (bench.areas) paintAreas(w);
+  paintFocus();
   bench.painted++;
   bench.paintedFrame = bench.state.frame;
   bench.paintMs.push(performance.now() - start);
   if (bench.paintMs.length > 240) bench.paintMs.shift();
 }
 
+// Every area outlined; its label only where it fits inside the area and
+// clear of the labels drawn before it (at fit zoom most would overlap),
+// and always for the area pointed at or focused, on a dark ground.
 function paintAreas(w) {
-  ctx.lineWidth = 1 / bench.scale;
-  ctx.font = `${10 / bench.scale}px sans-serif`;
+  const unit = 1 / bench.scale;  // a CSS pixel, in panel pixels
+  ctx.lineWidth = unit;
+  ctx.font = `${10 * unit}px sans-serif`;
   ctx.textBaseline = 'top';
+  const shown = [], hidden = [], last = [];
+  const css = (b) => ({ x: b.x * bench.scale, y: (b.y - w.top) * bench.scale, w: b.w * bench.scale, h: b.h * bench.scale });
+  const meets = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
   for (const { g, info } of placedGauges(w)) {
-    for (const a of info.areas) {
-      const x = g.x + a.x * g.scale[0], y = g.y + a.y * g.scale[1];
-      ctx.strokeStyle = a.repeat ? '#f80' : '#0f0';
-      ctx.strokeRect(x, y, a.w * g.scale[0], a.h * g.scale[1]);
-      ctx.fillStyle = ctx.strokeStyle;
-      ctx.fillText(areaText(a, false), x + 1, y + 1);  // orange says held
-    }
+    info.areas.forEach((a, index) => {
+      const box = { x: g.x + a.x * g.scale[0], y: g.y + a.y * g.scale[1], w: a.w * g.scale[0], h: a.h * g.scale[1] };
+      ctx.strokeStyle = a.repeat ? '#f80' : '#0f0';  // orange says held
+      ctx.strokeRect(box.x, box.y, box.w, box.h);
+      const text = areaText(a, false);
+      const label = { x: box.x + unit, y: box.y + unit, w: ctx.measureText(text).width, h: 10 * unit };
+      const named = { gauge: g.gauge, index, area: css(box) };
+      if ([hovered, focusedArea()].some((h) => h && h.gauge === g.gauge && h.area === a)) {
+        last.push({ text, label, color: ctx.strokeStyle, named });
+      } else if (label.w + 2 * unit <= box.w && label.h + 2 * unit <= box.h && !shown.some((l) => meets(l.label, label))) {
+        ctx.fillStyle = ctx.strokeStyle;
+        ctx.fillText(text, label.x, label.y);
+        shown.push({ label, named });
+      } else {
+        hidden.push(named);
+      }
+    });
   }
+  for (const { text, label, color, named } of last) {
+    ctx.fillStyle = 'rgba(0, 0, 0, 0.75)';
+    ctx.fillRect(label.x - unit, label.y - unit, label.w + 2 * unit, label.h + 2 * unit);
+    ctx.fillStyle = color;
+    ctx.fillText(text, label.x, label.y);
+    shown.push({ label, named, on: true });
+  }
+  // For the tests: the labels drawn and the areas without one, in CSS pixels.
+  bench.areaLabels = { shown: shown.map((l) => ({ ...l.named, label: css(l.label), on: Boolean(l.on) })), hidden };
 }
 
 // What an area does, in a few letters: its buttons and its cursor's kind.
@@ -177,12 +206,75 @@ function turnKnob(h, up) {
 }
 canvas.addEventListener('wheel', (e) => { if (turnKnob(hit(e), e.deltaY < 0)) e.preventDefault(); }, { passive: false });
 canvas.addEventListener('keydown', (e) => {
-  if ((e.key === 'ArrowUp' || e.key === 'ArrowDown') && turnKnob(pointedAt, e.key === 'ArrowUp')) e.preventDefault();
+  const knob = focusedArea() ?? pointedAt;
+  if ((e.key === 'ArrowUp' || e.key === 'ArrowDown') && turnKnob(knob, e.key === 'ArrowUp')) e.preventDefault();
 });
-canvas.addEventListener('pointerleave', release);
+
+// ---- Keys: Tab and Shift-Tab move a focus from click area to click area of
+// the window shown (in the gauges' drawing order, then the areas'), leaving
+// the panel past the last or the first; Enter or Space clicks the focused
+// area (left; with Shift, right), the arrow keys turn it as a knob.
+let focus = null;  // the focused area's index among windowAreas()
+let tabbedIn = 0;  // the panel reached by Tab (1) or Shift-Tab (-1)
+function windowAreas() {
+  if (!bench.state) return [];
+  const out = [];
+  for (const { g, info } of placedGauges(bench.panel.windows[bench.window]))
+    info.areas.forEach((area, index) => out.push({ gauge: g.gauge, g, area, index, x: area.x + (area.w >> 1), y: area.y + (area.h >> 1) }));
+  return out;
+}
+function focusedArea() { return focus === null ? null : windowAreas()[focus] ?? null; }
+function moveFocus(to) {
+  focus = to;
+  const f = focusedArea();
+  bench.focused = f && { gauge: f.gauge, index: f.index };
+  requestPaint();
+}
+function paintFocus() {
+  const f = focusedArea();
+  if (!f || document.activeElement !== canvas) return;
+  const unit = 1 / bench.scale;
+  const x = f.g.x + f.area.x * f.g.scale[0], y = f.g.y + f.area.y * f.g.scale[1];
+  ctx.lineWidth = 2 * unit;
+  ctx.setLineDash([3 * unit, 2 * unit]);
+  ctx.strokeStyle = '#ff0';
+  ctx.strokeRect(x - unit, y - unit, f.area.w * f.g.scale[0] + 2 * unit, f.area.h * f.g.scale[1] + 2 * unit);
+  ctx.setLineDash([]);
+}
+// Tab's own move of the focus follows its keydown at once.
+addEventListener('keydown', (e) => {
+  tabbedIn = e.key === 'Tab' ? (e.shiftKey ? -1 : 1) : 0;
+  setTimeout(() => { tabbedIn = 0; });
+}, true);
+canvas.addEventListener('focus', () => {
+  const n = windowAreas().length;
+  if (tabbedIn && n) moveFocus(tabbedIn > 0 ? 0 : n - 1);
+  tabbedIn = 0;
+});
+canvas.addEventListener('blur', () => moveFocus(null));
+canvas.addEventListener('keydown', (e) => {
+  if (e.altKey || e.ctrlKey || e.metaKey) return;
+  if (e.key === 'Tab') {
+    const n = windowAreas().length;
+    const to = focus === null ? (e.shiftKey ? n - 1 : 0) : focus + (e.shiftKey ? -1 : 1);
+    if (to < 0 || to >= n) return moveFocus(null);  // on to the page's next control
+    e.preventDefault();
+    moveFocus(to);
+  } else if (e.key === 'Enter' || e.key === ' ') {
+    const f = focusedArea();
+    if (!f) return;
+    e.preventDefault();
+    const button = e.shiftKey ? 'right' : 'left';
+    if (f.area[button]) post('/api/click', { gauge: f.gauge, x: f.x, y: f.y, button });
+  }
+});
+let hovered = null;  // the area under the pointer now, its label shown
+canvas.addEventListener('pointerleave', () => { release(); hovered = null; if (bench.areas) requestPaint(); });
 canvas.addEventListener('pointermove', (e) => {
   const h = hit(e);
   if (h) pointedAt = h;
+  if (h?.area !== hovered?.area && bench.areas) requestPaint();
+  hovered = h;
   canvas.style.cursor = h ? h.area.cursor : 'default';
   // The gauge and its own pixel, as a scenario's click step names them.
   canvas.title = h ? `${h.gauge} (${h.x}, ${h.y}): ${areaText(h.area)}` : '';
@@ -558,7 +650,7 @@ function pickWindow() {
   select.addEventListener('change', () => {
     bench.window = Number(select.value);
     events?.watch([bench.window]);  // frames draw the windows pages show
-    requestPaint();
+    moveFocus(null);
   });
 }
 
@@ -573,19 +665,27 @@ $('fly').addEventListener('change', (e) => fly.toggle(e.target.checked));
 let muteChosen = false;  // the user's own choice outweighs being told
 function mute(on) { audio.mute(on); $('mute').textContent = on ? 'unmute' : 'mute'; }
 $('mute').addEventListener('click', () => { muteChosen = true; mute(!audio.muted); });
-$('pause').addEventListener('click', () => post('/api/pause', { paused: !bench.state?.paused }));
+$('pause').addEventListener('click', () => post('/api/pause', { paused: !bench.paused }));
 $('step').addEventListener('click', () => post('/api/step', {}));
 $('mark').addEventListener('click', () => post('/api/mark', $('mark-label').value || 'mark'));
 
-// The bench's events (openEvents); the latest frame's text, not read yet;
-// why recording stopped, once it has.
+// The bench's events (openEvents); the latest frame, not read yet; why
+// recording stopped, once it has.
 let events = null;
 let unread = null;
 let recordingStopped = null;
 
+// Told by the frames and by the paused event (the frame is the stream's,
+// not the page's to change).
+function showPaused(paused) {
+  bench.paused = paused;
+  $('pause').textContent = paused ? 'play' : 'pause';
+  $('step').disabled = !paused;
+}
+
 function takeFrame() {
   if (unread === null) return;
-  bench.state = JSON.parse(unread);
+  bench.state = unread;
   unread = null;
   bench.framesRead++;
   recordingStopped ??= bench.state.recording_stopped ?? null;
@@ -594,8 +694,7 @@ function takeFrame() {
   $('clock').textContent = `${clockOf(bench.state.frame)}${bench.playback ? ` of ${clockOf(bench.playback.frames)}, ${bench.playback.name}` : ''}`;
   fly.frame(bench.state);
   timeline.request();
-  $('pause').textContent = bench.state.paused ? 'play' : 'pause';
-  $('step').disabled = !bench.state.paused;
+  showPaused(bench.state.paused);
   showInputs(bench.state);
   if (bench.state.feed) showFeed(bench.state.feed);
 }
@@ -632,7 +731,7 @@ async function main() {
       // The server may have restarted: what it plays now, and its latest frame.
       lost = false;
       onSession(await (await fetch('/api/playback')).json());
-      unread = await (await fetch('/api/state')).text();
+      unread = await (await fetch('/api/state')).json();
       requestPaint();
     },
     error: () => { lost = true; $('status').textContent = 'reconnecting'; },
@@ -644,12 +743,7 @@ async function main() {
     recording: (data) => { recordingStopped = JSON.parse(data).stopped; $('status').textContent = recordingStopped; },
     // Only one of this browser's bench pages sounds; the others start muted.
     speaker: (first) => { if (!muteChosen && !bench.panel.feed) mute(!first); },
-    paused: (data) => {
-      const paused = JSON.parse(data).paused;
-      $('pause').textContent = paused ? 'play' : 'pause';
-      $('step').disabled = !paused;
-      if (bench.state) bench.state.paused = paused;
-    },
+    paused: (data) => showPaused(JSON.parse(data).paused),
   }, true);
   events.watch([bench.window]);
   bench.ready = true;

@@ -111,13 +111,13 @@ function paint() {
 }
 
 let queued = false;
-let unread = null;  // the latest frame's text, read when the page paints next
+let unread = null;  // the latest frame, read when the page paints next
 function requestPaint() {
   if (queued) return;
   queued = true;
   requestAnimationFrame(() => {
     queued = false;
-    if (unread !== null) { gallery.state = JSON.parse(unread); unread = null; }
+    if (unread !== null) { gallery.state = unread; unread = null; }
     paint();
   });
 }

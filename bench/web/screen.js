@@ -42,7 +42,7 @@ function requestPaint() {
   queued = true;
   requestAnimationFrame(() => {
     queued = false;
-    if (unread !== null) { view.state = JSON.parse(unread); unread = null; }
+    if (unread !== null) { view.state = unread; unread = null; }
     paint();
   });
 }

@@ -3,15 +3,17 @@
 // every page would hold one for as long as it is open). Each page is told
 // every event, in order. Of the bench's full pages one sounds: the first
 // open, then the next when it goes (each is told whether it is the one),
-// so that two tabs do not play every call twice. Each page says which panel
-// windows it shows ({watch: [N, ...]}); the stream tells the server all of
-// them, whose frames then draw those windows only.
-const kinds = ['frame', 'sound', 'mark', 'session', 'paused', 'recording'];
+// so that two tabs do not play every call twice. Frame messages go with
+// their number on the stream (events.js applies them), and a page that
+// comes later is told the stream's number (to ask for a full frame). Each
+// page says which panel windows it shows ({watch: [N, ...]}); the stream
+// tells the server all of them, whose frames then draw those windows only.
+const kinds = ['stream', 'frame', 'delta', 'sound', 'mark', 'session', 'paused', 'recording'];
 const ports = new Set();
 const benches = [];  // the bench pages, in the order they came: the first sounds
 const watching = new Map();  // port to the windows its page shows
 let source = null;
-let stream = null;  // the server's identifier of the stream open now
+let stream = null;  // the stream's opening message (its number), while it is open
 let told = '';      // the windows the server was told of for it
 
 function send(message) { for (const port of ports) port.postMessage(message); }
@@ -23,16 +25,16 @@ function tell() {
   const shown = windows();
   if (stream === null || String(shown) === told) return;
   told = String(shown);
-  fetch('/api/watch', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ stream, windows: shown }) }).catch(() => {});
+  fetch('/api/watch', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ stream: JSON.parse(stream).stream, windows: shown }) }).catch(() => {});
 }
 
 function connect() {
   source = new EventSource(`/api/events?windows=${windows().join(',')}`);
   source.addEventListener('open', () => send({ type: 'open' }));
-  source.addEventListener('error', () => send({ type: 'error' }));
+  source.addEventListener('error', () => { stream = null; send({ type: 'error' }); });
+  for (const kind of kinds) source.addEventListener(kind, (e) => send({ type: kind, data: e.data, id: e.lastEventId }));
   // A new stream (a reconnection too): the server learns its windows anew.
-  source.addEventListener('stream', (e) => { stream = JSON.parse(e.data).id; told = ''; tell(); });
-  for (const kind of kinds) source.addEventListener(kind, (e) => send({ type: kind, data: e.data }));
+  source.addEventListener('stream', (e) => { stream = e.data; told = ''; tell(); });
 }
 
 onconnect = (e) => {
@@ -60,4 +62,5 @@ onconnect = (e) => {
   };
   if (!source) connect();
   else if (source.readyState === EventSource.OPEN) port.postMessage({ type: 'open' });
+  if (stream !== null) port.postMessage({ type: 'stream', data: stream });
 };

@@ -19,7 +19,7 @@ uint64_t stream_id(Broadcast& broadcast, Broadcast::Client& client)
     const std::string first = broadcast.next(client).value();
     const std::string head = "event: stream\ndata: ";
     EXPECT_TRUE(first.starts_with(head)) << first;
-    return nlohmann::json::parse(first.substr(head.size())).at("id").get<uint64_t>();
+    return nlohmann::json::parse(first.substr(head.size())).at("stream").get<uint64_t>();
 }
 
 TEST(BenchStreams, WindowsShownAreThoseOfTheStreamsOpen)

@@ -11,6 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { applyPatch } from '../../bench/web/events.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const tovrix = process.env.TOVRIX ?? path.join(here, '../../build-test/bin/tovrix');
@@ -215,6 +216,103 @@ test("the wheel and the arrow keys turn the altitude alerter's knob", async () =
   await rolled(true);
 });
 
+test('at fit zoom click-area labels show only where they fit, clear of each other, and on the area pointed at', async () => {
+  await page.check('#areas');
+  try {
+    await page.selectOption('#zoom', 'fit');
+    await settled();
+    await page.mouse.move(0, 0);
+    await settled();
+    const labels = await page.evaluate(() => window.bench.areaLabels);
+    assert.ok(labels.shown.every((l) => !l.on), 'nothing pointed at');
+    assert.ok(labels.shown.length > 0 && labels.hidden.length > 0, `${labels.shown.length} shown, ${labels.hidden.length} hidden`);
+    const meets = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    const within = (l, a) => l.x >= a.x - 0.01 && l.y >= a.y - 0.01 && l.x + l.w <= a.x + a.w + 0.01 && l.y + l.h <= a.y + a.h + 0.01;
+    labels.shown.forEach((l, n) => {
+      assert.ok(within(l.label, l.area), `${l.gauge} area ${l.index}: its label inside it`);
+      for (const k of labels.shown.slice(n + 1)) assert.ok(!meets(l.label, k.label), `${l.gauge} ${l.index} and ${k.gauge} ${k.index} apart`);
+    });
+    // Pointed at, an area without a label shows its own, on top.
+    const r = await page.evaluate(() => { const b = document.getElementById('panel').getBoundingClientRect(); return { x: b.left, y: b.top }; });
+    const h = labels.hidden[0];
+    const point = { x: r.x + h.area.x + h.area.w / 2, y: r.y + h.area.y + h.area.h / 2 };
+    await page.mouse.move(point.x, point.y);
+    await page.waitForFunction(() => window.bench.areaLabels.shown.some((l) => l.on));
+    const on = await page.evaluate(() => window.bench.areaLabels.shown.find((l) => l.on));
+    assert.ok(within({ x: point.x - r.x, y: point.y - r.y, w: 0, h: 0 }, on.area), 'the label of the area under the pointer');
+  } finally {
+    await page.mouse.move(0, 0);
+    await page.uncheck('#areas');
+  }
+});
+
+test('Tab and Shift-Tab move a visible focus from click area to click area; Enter clicks it, Shift-Enter right-clicks', async () => {
+  const focused = () => page.evaluate(() => window.bench.focused);
+  const areas = await page.evaluate(() => {
+    const b = window.bench;
+    return b.state.display.gauges.flatMap((g, n) => (b.panel.gauges[n]?.window === b.window ? b.panel.gauges[n].areas.map((_, index) => ({ gauge: g.gauge, index })) : []));
+  });
+  await page.focus('#panel');
+  await page.keyboard.press('Tab');
+  assert.deepEqual(await focused(), areas[0]);
+  await page.keyboard.press('Tab');
+  assert.deepEqual(await focused(), areas[1]);
+  await page.keyboard.press('Shift+Tab');
+  assert.deepEqual(await focused(), areas[0]);
+  // The focus is drawn: with the session paused, the pixels around the
+  // area differ with it and without.
+  await fetch(base + 'api/pause', { method: 'POST', headers: asJson, body: '{"paused": true}' });
+  const g = await gauge(areas[0].gauge);
+  const a = await page.evaluate((f) => window.bench.panel.gauges.find((g) => g.gauge === f.gauge).areas[f.index], areas[0]);
+  const ring = async () => {
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    return pixels(g, { x: a.x - 3, y: a.y - 3, w: a.w + 6, h: a.h + 6 });
+  };
+  const withRing = await ring();
+  await page.evaluate(() => document.getElementById('panel').blur());
+  assert.notEqual(await ring(), withRing, 'the focused area is outlined');
+  await fetch(base + 'api/pause', { method: 'POST', headers: asJson, body: '{"paused": false}' });
+  await page.focus('#panel');
+  await page.keyboard.press('Tab');
+  // On to the signs switch's first area; Enter turns it on, and it chimes.
+  const signs = areas.findIndex((a) => a.gauge === 'TOVRIXSGN');
+  for (let n = 0; n < signs; n++) await page.keyboard.press('Tab');
+  assert.deepEqual(await focused(), areas[signs]);
+  const icon = async () => (await gauge('TOVRIXSGN')).items.find((i) => i.element === 1).bitmap;
+  const before = await icon();
+  const chimes = await heard('ZV4Signs.wav');
+  await page.keyboard.press('Enter');
+  await page.evaluate(() => window.bench.answered());
+  await page.waitForFunction((b) => window.bench.state.display.gauges.find((g) => g.gauge === 'TOVRIXSGN').items.find((i) => i.element === 1).bitmap !== b, before);
+  await page.keyboard.press(' ');
+  await page.evaluate(() => window.bench.answered());
+  await page.waitForFunction((b) => window.bench.state.display.gauges.find((g) => g.gauge === 'TOVRIXSGN').items.find((i) => i.element === 1).bitmap === b, before);
+  assert.ok(await heard('ZV4Signs.wav') > chimes);
+  // Shift-Enter on the altitude alerter's knob is its right click.
+  const knob = areas.findIndex((a) => a.gauge === 'TOVRIXALTALRTKNB');
+  await page.evaluate(() => document.getElementById('panel').blur());
+  await page.focus('#panel');
+  for (let n = 0; n <= knob; n++) await page.keyboard.press('Tab');
+  assert.deepEqual(await focused(), areas[knob]);
+  await page.keyboard.press('Shift+Enter');
+  await page.keyboard.press('Enter');
+  await page.evaluate(() => window.bench.answered());
+  await fetch(base + 'api/pause', { method: 'POST', headers: asJson, body: '{"paused": true}' });
+  const steps = JSON.parse(await (await fetch(base + 'api/recording')).text()).steps;
+  await fetch(base + 'api/pause', { method: 'POST', headers: asJson, body: '{"paused": false}' });
+  const clicks = steps.filter((s) => s.click).map((s) => s.click).slice(-2);
+  assert.deepEqual(clicks.map((c) => [c.gauge, c.button]), [['TOVRIXALTALRTKNB', 'right'], ['TOVRIXALTALRTKNB', 'left']]);
+  // From the last area Tab leaves the panel for the page's next control.
+  await page.evaluate(() => document.getElementById('panel').blur());
+  assert.equal(await focused(), null);
+  await page.focus('#panel');
+  await page.keyboard.press('Shift+Tab');
+  assert.deepEqual(await focused(), areas.at(-1));
+  await page.keyboard.press('Tab');
+  assert.notEqual(await page.evaluate(() => document.activeElement.id), 'panel');
+  assert.equal(await focused(), null);
+});
+
 test('what was done on the page, saved as a scenario, replays to the same event log', async () => {
   await fetch(base + 'api/pause', { method: 'POST', headers: asJson, body: '{"paused": true}' });
   const live = await (await fetch(base + 'api/log')).text();
@@ -341,7 +439,7 @@ test('event streams and slow connections do not hold the bench, and frames come 
     const frames = await new Promise((resolve) => {
       const req = http.get({ host: '127.0.0.1', port, path: '/api/events', agent: false }, (res) => {
         let n = 0;
-        res.on('data', (d) => { n += String(d).split('event: frame\n').length - 1; });
+        res.on('data', (d) => { n += String(d).split(/event: (?:frame|delta)\n/).length - 1; });
         setTimeout(() => { req.destroy(); resolve(n); }, 2000);
       });
     });
@@ -410,22 +508,97 @@ test('off loopback every request needs the access token printed; a page opened w
   }
 });
 
-test('32 pages follow one session, each painting, and the bench answers in milliseconds', async () => {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 600 } });
+test('32 pages, full benches and one-instrument screens, follow one session: every click answered, every page painting, /api/state in milliseconds', async () => {
+  const context = await browser.newContext({ viewport: { width: 800, height: 480 } });
+  // 20 benches, 6 screens of a gauge, 6 of a window.
+  const gauges = ['TOVRIXSGN', 'TOVRIXVSI', 'TOVRIXALTALRT', 'TOVRIXRADALT', 'TOVRIXASPD', 'TOVRIX_EPR1'];
+  const paths = [...Array(20).fill(''), ...gauges.map((g) => `gauge/${g}`), ...[0, 1, 2, 3, 4, 5].map((n) => `window/${n}`)];
+  const view = (p) => p.evaluate(() => {
+    const v = window.bench ?? window.screenView;
+    return { ready: Boolean(v?.ready), painted: v?.painted ?? 0, token: v?.state?.tokens['614'] };
+  });
   try {
-    const pages = await Promise.all(Array.from({ length: 32 }, () => context.newPage()));
-    await Promise.all(pages.map((p) => p.goto(base)));
-    await Promise.all(pages.map((p) => p.waitForFunction(() => window.bench.ready && window.bench.painted > 2, null, { timeout: 60000 })));
-    const start = Date.now();
-    await (await fetch(base + 'api/state')).json();
-    const took = Date.now() - start;
-    assert.ok(took < 1000, `/api/state took ${took} ms with 32 pages open`);
+    const pages = await Promise.all(paths.map(() => context.newPage()));
+    await Promise.all(pages.map((p, n) => p.goto(base + paths[n])));
+    await Promise.all(pages.map((p) => p.waitForFunction(() => {
+      const v = window.bench ?? window.screenView;
+      return v?.ready && v.painted > 1;
+    }, null, { timeout: 60000 })));
+    const painted = await Promise.all(pages.map(view));
+    // Each page clicks a signs switch, all at once: every click is answered.
+    const clicks = await Promise.all(pages.map((p) => p.evaluate(async () => (await fetch('/api/click', {
+      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ gauge: 'TOVRIXSGN', x: 10, y: 20, button: 'left' }),
+    })).status)));
+    assert.deepEqual(clicks, pages.map(() => 200));
+    const waits = [];
+    for (let n = 0; n < 20; n++) {
+      const start = performance.now();
+      await (await fetch(base + 'api/state')).arrayBuffer();
+      waits.push(performance.now() - start);
+    }
+    waits.sort((a, b) => a - b);
+    assert.ok(waits[10] < 50, `/api/state with 32 pages open: median ${waits[10].toFixed(1)} ms (${waits.map((w) => w.toFixed(0))})`);
     await fetch(base + 'api/set', { method: 'POST', headers: asJson, body: '{"tokens": {"614": 321}}' });
-    await Promise.all(pages.map((p) => p.waitForFunction(() => window.bench.state.tokens['614'] === 321, null, { timeout: 30000 })));
-    const sounding = await Promise.all(pages.map((p) => p.evaluate(() => document.getElementById('mute').textContent)));
+    await Promise.all(pages.map((p) => p.waitForFunction(() => (window.bench ?? window.screenView).state.tokens['614'] === 321, null, { timeout: 30000 })));
+    const now = await Promise.all(pages.map(view));
+    const still = paths.filter((_, n) => now[n].painted <= painted[n].painted);
+    assert.deepEqual(still, [], 'every page paints as the session goes');
+    const sounding = await Promise.all(pages.slice(0, 20).map((p) => p.evaluate(() => document.getElementById('mute').textContent)));
     assert.equal(sounding.filter((t) => t === 'mute').length, 1, 'one page of the browser sounds, the others start muted');
   } finally {
     await context.close();
+    await fetch(base + 'api/set', { method: 'POST', headers: asJson, body: '{"tokens": {"614": 0}}' });
+  }
+});
+
+test('a page after many frames of changes only paints what a fresh page paints; a gap or a late tab gets a full frame', async () => {
+  const post = (p, body) => fetch(base + 'api/' + p, { method: 'POST', headers: asJson, body: JSON.stringify(body) });
+  const view = { viewport: { width: 1024, height: 600 }, deviceScaleFactor: 1 };
+  const [oldContext, freshContext] = [await browser.newContext(view), await browser.newContext(view)];
+  // What a page holds and paints once every bitmap is at hand.
+  const seen = async (p) => {
+    await p.waitForFunction(() => window.bench.loading === 0 && window.bench.paintedFrame === window.bench.state.frame);
+    await p.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    return p.evaluate(() => ({ state: JSON.stringify(window.bench.state), pixels: document.getElementById('panel').toDataURL() }));
+  };
+  const frames = (p) => p.evaluate(() => ({ ...window.benchFrames, frame: undefined }));
+  try {
+    const old = await oldContext.newPage();
+    await old.goto(base);
+    await old.waitForFunction(() => window.bench.ready && window.bench.painted > 2);
+    await post('play', { scenario: 'default_flight.json' });
+    await post('speed', { speed: 16 });
+    await old.waitForFunction(() => window.benchFrames.number > 120, null, { timeout: 30000 });
+    await post('pause', { paused: true });
+    await post('step', {});
+    const got = await frames(old);
+    assert.equal(got.resyncs, 0, 'the page had every change');
+    const fresh = await freshContext.newPage();
+    await fresh.goto(base);
+    await fresh.waitForFunction(() => window.bench.ready && window.bench.painted > 0);
+    const [a, b] = [await seen(old), await seen(fresh)];
+    assert.equal(a.state, b.state, 'the frame from changes is the full frame');
+    assert.ok(a.pixels === b.pixels, 'and paints the same');
+
+    // A tab joining the running stream (paused: nothing new comes) asks for the frame.
+    const late = await oldContext.newPage();
+    await late.goto(base);
+    await late.waitForFunction(() => window.bench.ready && window.bench.painted > 0, null, { timeout: 10000 });
+    assert.equal((await seen(late)).state, b.state);
+    // A missed frame message: the next change does not apply, and the page asks again.
+    await old.evaluate(() => { window.benchFrames.number -= 1; });
+    await post('step', {});
+    await old.waitForFunction(() => window.benchFrames.resyncs === 1);
+    await fresh.waitForFunction((f) => window.bench.state.frame === f, JSON.parse(b.state).frame + 1);
+    const [c, d] = [await seen(old), await seen(fresh)];
+    assert.equal(c.state, d.state);
+    assert.ok(c.pixels === d.pixels);
+  } finally {
+    await oldContext.close();
+    await freshContext.close();
+    await post('pause', { paused: false });
+    await post('play', { scenario: null });
+    await post('speed', { speed: 1 });
   }
 });
 
@@ -459,15 +632,20 @@ test('frames draw only the windows the pages show: a stream says which, the page
   const undrawn = (display) => display.gauges.filter((g) => g.drawn === false);
   // A raw stream: its events as they come, parsed.
   const events = [];
+  let latest = null;  // the stream's frame, its changes applied
   const req = http.get({ host: '127.0.0.1', port, path: '/api/events?windows=3', agent: false }, (res) => {
     let text = '';
     res.on('data', (d) => {
       text += d;
       let end;
       while ((end = text.indexOf('\n\n')) >= 0) {
-        const m = text.slice(0, end).match(/^event: (\w+)\ndata: (.*)$/s);
+        const m = text.slice(0, end).match(/^event: (\w+)\n(?:id: \d+\n)?data: (.*)$/s);
         text = text.slice(end + 2);
-        if (m) events.push({ kind: m[1], data: JSON.parse(m[2]) });
+        if (!m) continue;
+        // A frame's changes give the frame they make.
+        if (m[1] === 'delta') events.push({ kind: 'frame', data: (latest = applyPatch(structuredClone(latest), JSON.parse(m[2]))) });
+        else events.push({ kind: m[1], data: JSON.parse(m[2]) });
+        if (m[1] === 'frame') latest = events.at(-1).data;
       }
     });
   });
@@ -480,10 +658,10 @@ test('frames draw only the windows the pages show: a stream says which, the page
     throw new Error(`no ${kind} event`);
   };
   try {
-    const { data: { id } } = await next('stream');
+    const { data: { stream: id } } = await next('stream');
     assert.equal(events[0].kind, 'stream', 'the first event names the stream');
     // The bench page shows window 0, this stream window 3: both drawn, the others placed only.
-    let frame = (await next('frame', events.length)).data;
+    let frame = (await next('frame')).data;
     assert.deepEqual(drawnWindows(frame.display), [0, 3]);
     assert.equal(frame.display.gauges.length, panel.gauges.length, 'every gauge keeps its place');
     assert.ok(undrawn(frame.display).every((g) => g.items.length === 0 && g.width > 0));

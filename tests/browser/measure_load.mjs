@@ -1,18 +1,21 @@
 // The bench under load (docs/figures.md): not a test, a timed command.
 //   node tests/browser/measure_load.mjs [path/to/tovrix] [minutes at 16x]
-// Frames a stream gets a second at 1x and 16x, 32 pages on one server (what
-// each reads and paints, /api/state's latency, the server's CPU), and the
-// server's memory over a long session at 16x.
-import { spawn } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+// Frames and bytes a stream gets a second at 1x and 16x, 32 pages on one
+// server (what each reads and paints, /api/state's latency, the server's
+// CPU), and one long session at 16x (3.75 minutes: an hour of flight): the
+// server's memory and CPU over it, and its recording replayed by tovrix run
+// to the same event log.
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const tovrix = process.argv[2] ?? path.join(here, '../../build-test/bin/tovrix');
-const minutes = Number(process.argv[3] ?? 2);
+const minutes = Number(process.argv[3] ?? 3.75);
 const asJson = { 'Content-Type': 'application/json' };
 const server = spawn(tovrix, ['serve', '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
 const base = await new Promise((resolve) => {
@@ -27,12 +30,18 @@ const cpu = () => { const f = readFileSync(`/proc/${server.pid}/stat`, 'utf8').s
 const rss = () => Number(readFileSync(`/proc/${server.pid}/status`, 'utf8').match(/VmRSS:\s+(\d+)/)[1]) / 1024;
 async function busy(seconds) { const c0 = cpu(); await sleep(seconds * 1000); return (cpu() - c0) / seconds; }
 
-// Frames and bytes a stream gets over `seconds`.
+// Frames (in full or changes only) and bytes a stream gets over `seconds`,
+// after its first second (its first frame is in full).
 const stream = (seconds) => new Promise((resolve) => {
   const req = http.get(base + 'api/events', { agent: false }, (res) => {
-    let frames = 0, bytes = 0;
-    res.on('data', (d) => { bytes += d.length; frames += String(d).split('event: frame\n').length - 1; });
-    setTimeout(() => { req.destroy(); resolve({ frames: frames / seconds, kb: bytes / 1024 / seconds }); }, seconds * 1000);
+    let frames = 0, bytes = 0, counting = false;
+    setTimeout(() => { counting = true; }, 1000);
+    res.on('data', (d) => {
+      if (!counting) return;
+      bytes += d.length;
+      frames += String(d).split(/event: (?:frame|delta)\n/).length - 1;
+    });
+    setTimeout(() => { req.destroy(); resolve({ frames: frames / seconds, kb: bytes / 1024 / seconds }); }, (seconds + 1) * 1000);
   });
 });
 
@@ -41,7 +50,7 @@ await post('play', { scenario: 'default_flight.json' });
 for (const speed of [1, 16]) {
   await post('speed', { speed });
   const s = await stream(5);
-  console.log(`${speed}x, one stream: ${s.frames.toFixed(1)} frames/s, ${s.kb.toFixed(0)} KB/s`);
+  console.log(`${speed}x, one stream: ${s.frames.toFixed(1)} frames/s, ${s.kb.toFixed(1)} KB/s, ${(s.kb / s.frames).toFixed(2)} KB a frame`);
 }
 
 const browser = await chromium.launch({ executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium' });
@@ -53,26 +62,49 @@ console.log(`memory with 32 pages: ${rss().toFixed(0)} MB`);
 for (const speed of [1, 16]) {
   await post('speed', { speed });
   await sleep(1000);
-  const before = await Promise.all(pages.map((p) => p.evaluate(() => ({ in: window.bench.framesIn, read: window.bench.framesRead, painted: window.bench.painted }))));
+  const counts = () => Promise.all(pages.map((p) => p.evaluate(() => ({ in: window.bench.framesIn, read: window.bench.framesRead, painted: window.bench.painted, full: window.benchFrames.full, resyncs: window.benchFrames.resyncs }))));
+  const before = await counts();
   const load = await busy(5);
-  const after = await Promise.all(pages.map((p) => p.evaluate(() => ({ in: window.bench.framesIn, read: window.bench.framesRead, painted: window.bench.painted }))));
+  const after = await counts();
   const per = (k) => median(after.map((a, n) => (a[k] - before[n][k]) / 5));
   const waits = [];
   for (let n = 0; n < 20; n++) { const t = performance.now(); await (await fetch(base + 'api/state')).arrayBuffer(); waits.push(performance.now() - t); }
+  const sum = (k) => after.reduce((n, a, i) => n + a[k] - before[i][k], 0);
+  console.log(`${speed}x, 32 pages: ${sum('resyncs')} resyncs asked, ${(sum('full') / 32).toFixed(1)} full frames a page in 5 s`);
   console.log(`${speed}x, 32 pages: each gets ${per('in').toFixed(1)} frames/s, reads ${per('read').toFixed(1)}, paints ${per('painted').toFixed(1)} (medians); server CPU ${(load * 100).toFixed(0)} % of a core; /api/state median ${median(waits).toFixed(1)} ms, max ${Math.max(...waits).toFixed(1)} ms`);
 }
 await context.close();
 await browser.close();
 
-// A long session at 16x, the default flight played again and again.
+// One session at 16x for `minutes` (3.75: an hour of flight): the default
+// flight, then the session flying on, a signs switch clicked every 5 s.
+await post('play', { scenario: 'default_flight.json' });
+await post('speed', { speed: 16 });
 const start = Date.now();
-let played = 0;
+const c0 = cpu();
+let peak = 0;
 while (Date.now() - start < minutes * 60000) {
-  await post('play', { scenario: 'default_flight.json' });
-  await post('speed', { speed: 16 });
-  played++;
-  while ((await (await fetch(base + 'api/state')).json()).script && Date.now() - start < minutes * 60000) await sleep(1000);
+  await post('click', { gauge: 'TOVRIXSGN', x: 10, y: 20, button: 'left' });
+  await sleep(5000);
+  peak = Math.max(peak, rss());
 }
+const load = (cpu() - c0) / ((Date.now() - start) / 1000);
+await post('pause', { paused: true });
+const state = await (await fetch(base + 'api/state')).json();
+const rate = (await (await fetch(base + 'api/playback')).json()).rate_hz;
 const log = await fetch(base + 'api/log');
-console.log(`after ${minutes} min at 16x (${played} flights): memory ${rss().toFixed(0)} MB; /api/log ${log.status}`);
+const recording = await fetch(base + 'api/recording');
+console.log(`after ${minutes} min at 16x (${(state.frame / rate / 60).toFixed(1)} min of flight, ${state.frame} frames): memory ${rss().toFixed(0)} MB (at most ${peak.toFixed(0)}); server CPU ${(load * 100).toFixed(0)} % of a core; /api/log ${log.status}, /api/recording ${recording.status}`);
+if (log.ok && recording.ok) {
+  const live = await log.text();
+  const dir = mkdtempSync(path.join(os.tmpdir(), 'bench-hour-'));
+  writeFileSync(path.join(dir, 'recording.json'), await recording.text());
+  execFileSync(tovrix, ['run', path.join(dir, 'recording.json'), '--events', path.join(dir, 'events.jsonl')]);
+  const replayed = readFileSync(path.join(dir, 'events.jsonl'), 'utf8');
+  const recorded = readFileSync(path.join(dir, 'recording.json')).length;
+  // Past the live log only the end of the run: the gauges removed, the modules unloaded.
+  const rest = replayed.slice(live.length).trim().split('\n').map((l) => JSON.parse(l).event);
+  const same = replayed.startsWith(live) && rest.every((e) => ['stop', 'terminate', 'library'].includes(e));
+  console.log(`the recording (${(recorded / 1024).toFixed(0)} KB) replayed by tovrix run: ${same ? 'the same event log' : 'A DIFFERENT EVENT LOG'} (${(live.length / 1048576).toFixed(1)} MB, ${live.split('\n').length - 1} lines)`);
+}
 server.kill('SIGTERM');
