@@ -170,9 +170,11 @@ private:
     std::chrono::steady_clock::time_point m_shown_at{};
     std::chrono::steady_clock::duration m_show_cost{};  // of the latest frame shown
     bool m_unshown = false;                             // a frame flown and not shown yet
-    std::atomic<bool> m_stale{true};                    // a request changed the session since the frame shown
-    uint64_t m_seeks = 0;                               // seeks and plays begun: the latest one counts
-    uint64_t m_seeking = 0;                             // the seek under way (0: none)
+    // The frame shown is not /api/state's answer: a request changed the
+    // session since, or it draws fewer windows.
+    std::atomic<bool> m_stale{true};
+    uint64_t m_seeks = 0;    // seeks and plays begun: the latest one counts
+    uint64_t m_seeking = 0;  // the seek under way (0: none)
     std::atomic<bool> m_stopping = false;
     Feed* m_feed = nullptr;
     bool m_fed = false;  // a datagram came since the latest frame
