@@ -688,6 +688,31 @@ test('frames draw only the windows the pages show: a stream says which, the page
   assert.equal(undrawn(state.display).length, 0);
 });
 
+test('without shared workers a screen holds its own stream: its window drawn, changes applied, the session followed', async () => {
+  const context = await browser.newContext({ viewport: { width: 800, height: 480 } });
+  try {
+    await context.addInitScript(() => { delete window.SharedWorker; });
+    const screen = await context.newPage();
+    screen.on('pageerror', (e) => { throw e; });
+    const panel = await (await fetch(base + 'api/panel')).json();
+    const shown = panel.gauges.findIndex((g) => g.window === 3);
+    assert.ok(shown >= 0, 'window 3 has gauges');
+    await screen.goto(base + 'window/3');
+    assert.equal(await screen.evaluate(() => typeof window.SharedWorker), 'undefined');
+    // The stream opened by the page itself tells the server its window:
+    // the frames it gets draw it.
+    await screen.waitForFunction(() => window.screenView.ready && window.benchFrames?.number > 3, null, { timeout: 10000 });
+    await screen.waitForFunction((n) => window.benchFrames.frame.display.gauges[n].drawn !== false, shown, { timeout: 5000 });
+    assert.equal(await screen.evaluate(() => window.benchFrames.full), 1, 'one full frame, then changes');
+    await fetch(base + 'api/set', { method: 'POST', headers: asJson, body: '{"tokens": {"614": 123}}' });
+    await screen.waitForFunction(() => window.screenView.state.tokens['614'] === 123);
+    await fetch(base + 'api/set', { method: 'POST', headers: asJson, body: '{"tokens": {"614": 0}}' });
+    await screen.waitForFunction(() => window.screenView.state.tokens['614'] === 0);
+  } finally {
+    await context.close();
+  }
+});
+
 test('one gauge or one window on a screen of its own, touched, following the session; sound only where asked', async () => {
   const context = await browser.newContext({ viewport: { width: 800, height: 480 }, hasTouch: true });
   try {
