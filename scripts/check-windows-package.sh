@@ -141,7 +141,7 @@ else
   bitmap=$(curl -sS --fail --max-time 20 "$bench_url/api/state" |
     jq -r 'first(.display.gauges[] | .module as $m | .items[] | select(.bitmap != null) | "\($m)/\(.bitmap)")')
   for path in / /gallery.html /api/gauges "/api/bitmap/$bitmap.png" /sound/TOVRIX/ZV4Signs.wav; do
-    curl -sS --fail --max-time 20 -o /dev/null "$bench_url$path" || report "TOVRIX bench/bench.cmd: $path is not served"
+    curl -sS --fail --max-time 20 -o "$root/answer" "$bench_url$path" || report "TOVRIX bench/bench.cmd: $path is not served"
   done
   grep -q "could not be started" <(tr -d '\r' <"$root/bench.err") ||
     report "TOVRIX bench/bench.cmd: no word of the browser it was to open"

@@ -106,7 +106,7 @@ jq -e '.display | length > 0' "$work/state.wine" >/dev/null || report "/api/stat
 # and encoded, and through a drive name.
 for path in '/..%5c..%5c..%5c..%5cCMakeLists.txt' '/sound/..%5c..%5c..%5c..%5c..%5cCMakeLists.txt' \
   '/..\..\..\..\CMakeLists.txt' '/%5c..%5c..%5c..%5c..%5cCMakeLists.txt' '/Z:/etc/hostname' '/sound/Z:%2fetc%2fhostname'; do
-  status=$(curl -sS --path-as-is --max-time 20 -o /dev/null -w '%{http_code}' "$wine_url$path" || true)
+  status=$(curl -sS --path-as-is --max-time 20 -o "$work/answer" -w '%{http_code}' "$wine_url$path" || true)
   [ "$status" = 404 ] || report "$path: answered $status by the Windows bench, not 404"
 done
 
@@ -117,7 +117,8 @@ printf '{"name":"deep.json","text":"%s"}' "$(cat "$work/deep.json")" >"$work/dee
 printf '"%s"' "$(head -c 900000 /dev/zero | tr '\0' x)" >"$work/large.json"
 refused() {
   local url=$1 path=$2 file=$3; shift 3
-  curl -sS --max-time 30 -o /dev/null -w '%{http_code}' -X POST -H 'Content-Type: application/json' "$@" \
+  # Each answer into a file of its own: 16 of them run at once.
+  curl -sS --max-time 30 -o "$work/answer.$BASHPID" -w '%{http_code}' -X POST -H 'Content-Type: application/json' "$@" \
     --data-binary @"$file" "$url$path" 2>/dev/null || true
 }
 for side in native wine; do

@@ -76,7 +76,7 @@ done
 # The cost: callgrind inside the link's frame only, over the default flight.
 TOVRIX_LINK_CONFIG="$work/link.cfg" valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*link_frame*' \
   --callgrind-out-file="$work/link.out" "$build/bin/tovrix" run "$work/busy.json" --module "$build/lib/TOVRIX_LINK.so" \
-  --events /dev/null --quiet >/dev/null 2>"$work/valgrind.log" || { cat "$work/valgrind.log" >&2; exit 1; }
+  --events "$work/events.jsonl" --quiet >/dev/null 2>"$work/valgrind.log" || { cat "$work/valgrind.log" >&2; exit 1; }
 frames=$(python3 -c "import json; print(sum(s.get('frames', 0) for s in json.load(open('$work/busy.json'))['steps']))")
 total=$(sed -n 's/^summary: \([0-9]*\).*/\1/p; s/^totals: \([0-9]*\).*/\1/p' "$work/link.out" | head -1)
 echo "cost: $((total / frames)) instructions per frame inside the link's frame ($frames frames of the default flight)"
